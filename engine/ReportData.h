@@ -1,0 +1,52 @@
+// The scan state of one report: its list, the per-mask byte totals, the report's own copies of
+// the masks, the file counts. The report window carries it; so does the command-line report.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "engine/ReportList.h"
+#include "engine/ReportOptions.h"
+
+/// Told to a running scan when its report goes away, so the scan stops without touching it.
+struct ScanToken {
+    bool bStopped = false;
+};
+
+/// Byte and file totals of one directory's sub-tree.
+struct ScanTotals {
+    std::uint64_t dwBytes = 0;
+    std::int64_t nFiles = 0;
+};
+
+struct ReportData {
+    /// Copies the masks of ReportOptions; totals start at 0.
+    ReportData();
+    /// Stops a scan that still runs into this report.
+    ~ReportData();
+    ReportData(const ReportData&) = delete;
+    ReportData& operator=(const ReportData&) = delete;
+
+    CReportList* m_pList = nullptr;
+    std::uint64_t m_dwMaskBytes[MASK_COUNT + 1] = {};  // slots 1 to 5
+    std::string m_szMask[MASK_COUNT + 1];              // slots 1 to 5
+    std::int64_t m_lTotalFiles = 0;
+    std::string m_strName;
+    std::int64_t m_nFileCount = 0;
+
+    /// Files with several hard links met so far, by device and inode: counted once per report.
+    struct FileId {
+        std::uint64_t dev, ino;
+        bool operator==(const FileId&) const = default;
+    };
+    struct FileIdHash {
+        std::size_t operator()(const FileId& f) const noexcept {
+            return static_cast<std::size_t>(f.ino * 0x9E3779B97F4A7C15ull ^ f.dev);
+        }
+    };
+    std::unordered_set<FileId, FileIdHash> m_seenLinks;
+
+    std::shared_ptr<ScanToken> m_pScanToken = std::make_shared<ScanToken>();
+};

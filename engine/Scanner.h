@@ -1,0 +1,18 @@
+// The directory scanner: walks a tree depth first from its root and turns every directory into
+// its report lines, counting bytes and files per directory, per sub-tree and per mask.
+#pragma once
+
+#include <string>
+
+#include "engine/ReportData.h"
+
+/// Walks the directory at path (ending in its separator: "C:\" for a drive, resolved through
+/// the drive table; "/data/" for a native path, whose sub-directories are then named with "/")
+/// into report. Returns the sub-tree's totals. A scan ends early when PumpMessages says the
+/// program is quitting or the report goes away; the lines already added stay.
+ScanTotals ScanDirectory(const std::string& path, ReportData& report);
+
+/// Formats one directory's line or lines in the report's layout and adds them to its list, then
+/// sets m_lTotalFiles from m_nFileCount. m_strName becomes the directory's path.
+void EmitDirectoryLines(ReportData& report, const std::string& path, std::uint64_t ownBytes,
+                        std::int64_t ownFiles, std::uint64_t subBytes, std::int64_t subFiles);

@@ -1,0 +1,71 @@
+// The storage and order of a list box's items, without any window: the list box control keeps
+// its items here, and so does the command-line report. Sorted adds cost about O(log n) each,
+// so a list of a million lines fills as fast as a small one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace lst {
+
+/// How Add places an item.
+enum class ListOrder {
+    Unsorted,       // Add appends
+    ByText,         // Add puts the item at its place by CompareListText
+    ByKeyThenText,  // by ItemData::qwKey, then by CompareListText
+};
+
+/// What an item carries beside its text. The store reads only qwKey (ByKeyThenText); the rest
+/// belongs to whoever added the item.
+struct ItemData {
+    std::uint64_t qwKey = 0;
+    std::uint32_t dw[4] = {};
+};
+
+/// The list's collation: ASCII a-z fold to A-Z, bytes compare as unsigned values, except that
+/// the blank sorts below every other byte; a text that begins a longer one comes first.
+/// Returns <0, 0 or >0.
+int CompareListText(std::string_view a, std::string_view b);
+
+/// Told of every item that enters the store, with its index, after it is in place.
+class IListObserver {
+public:
+    virtual void OnItemInserted(int nIndex) = 0;
+    virtual void OnReset() = 0;
+
+protected:
+    ~IListObserver() = default;
+};
+
+/// Items: text (bytes, any length, NUL included) and ItemData, in list order.
+class CListStore {
+public:
+    explicit CListStore(ListOrder order = ListOrder::Unsorted);
+    ~CListStore();
+    CListStore(const CListStore&) = delete;
+    CListStore& operator=(const CListStore&) = delete;
+
+    ListOrder GetOrder() const;
+    /// Sorted: to its place (after equal items); unsorted: last. Returns the item's index.
+    int Add(std::string_view text, const ItemData& data = {});
+    /// Inserts before nIndex; -1 appends. Returns the index, or -1 when nIndex is past the end.
+    /// Never sorts, as on the old control.
+    int Insert(int nIndex, std::string_view text, const ItemData& data = {});
+    int GetCount() const;
+    /// The item's text; valid until the store changes. Empty for an index out of range.
+    std::string_view GetText(int nIndex) const;
+    /// The item's data; a zero record for an index out of range.
+    const ItemData& GetItemData(int nIndex) const;
+    /// False for an index out of range.
+    bool SetItemData(int nIndex, const ItemData& data);
+    void Clear();
+    /// At most one observer; nullptr removes it.
+    void SetObserver(IListObserver* pObserver);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_pImpl;
+};
+
+}  // namespace lst

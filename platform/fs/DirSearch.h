@@ -1,0 +1,88 @@
+// The directory search: entries of one directory, first and next, in the order the file system
+// lists them, with the DOS attribute bits, the size and the directory flag.
+// POSIX only. A search can read ahead: other directories of the same walk are listed and measured
+// on worker threads, but what a search delivers, and in what order, is exactly what a plain
+// listing of that one directory gives.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace fs {
+
+// Attribute bits, as the old search reported them.
+constexpr std::uint8_t A_RDONLY = 0x01;
+constexpr std::uint8_t A_HIDDEN = 0x02;  // here: the name begins with "."
+constexpr std::uint8_t A_SYSTEM = 0x04;
+constexpr std::uint8_t A_VOLID = 0x08;  // never delivered
+constexpr std::uint8_t A_SUBDIR = 0x10;
+constexpr std::uint8_t A_ARCH = 0x20;  // here: a regular file
+
+class CSearchWalk;
+
+/// Where a search looks: a directory the walk can open. Made from a native path for the root
+/// of a walk, and from a delivered sub-directory entry for everything below, so that a name
+/// holding "\" or any other byte but "/" is never re-parsed from text.
+struct DirRef {
+    std::uint32_t nNode = 0;  // the walk's own number for the directory; 0 = none
+};
+
+/// One entry as the search delivers it.
+struct FindData {
+    std::string name;          // the name's bytes, as stored
+    std::uint8_t attrib = 0;   // A_* bits
+    std::uint64_t size = 0;    // apparent size (st_size); 0 for a directory, device, pipe, socket
+    std::uint64_t dev = 0;     // device and inode, to count a hard-linked file once
+    std::uint64_t ino = 0;
+    std::uint32_t nlink = 1;   // link count of a file
+    DirRef sub;                // for a sub-directory: where its own search looks
+};
+
+/// One walk of a tree from its root: owns the read-ahead workers and what they have read but
+/// not yet delivered. Only one thread (the scanner's) uses it and its searches. Destroying it
+/// stops the workers; every CDirSearch of the walk must be gone by then.
+class CSearchWalk {
+public:
+    /// nThreads 0 picks the machine's core count; 1 reads nothing ahead.
+    explicit CSearchWalk(unsigned nThreads = 0);
+    ~CSearchWalk();
+    CSearchWalk(const CSearchWalk&) = delete;
+    CSearchWalk& operator=(const CSearchWalk&) = delete;
+
+    /// The root of the walk, a native directory path. Its file system is the walk's: a
+    /// sub-directory on another file system is not delivered. Read-ahead starts here.
+    DirRef Root(const std::string& nativePath);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_pImpl;
+    friend class CDirSearch;
+};
+
+/// One search of one directory, as the old find-first / find-next pair: each level of a
+/// recursive walk keeps its own. Cheap to make; frees what it read when destroyed.
+class CDirSearch {
+public:
+    explicit CDirSearch(CSearchWalk& walk);
+    ~CDirSearch();
+    CDirSearch(const CDirSearch&) = delete;
+    CDirSearch& operator=(const CDirSearch&) = delete;
+
+    /// Starts the search of dir and delivers its first entry that attribMask admits (a
+    /// directory needs A_SUBDIR, a hidden entry A_HIDDEN; "." and ".." are never delivered,
+    /// as every reader passes over them). False when the directory cannot be read or holds nothing
+    /// admitted; *errnoOut (when given) then holds the reason, 0 for an empty directory.
+    bool FindFirst(DirRef dir, unsigned attribMask, FindData* out, int* errnoOut = nullptr);
+    /// The next admitted entry; false when there is none. An error in the middle of the
+    /// listing ends it the same way.
+    bool FindNext(FindData* out);
+
+private:
+    CSearchWalk& m_walk;
+    struct State;
+    std::unique_ptr<State> m_pState;
+};
+
+}  // namespace fs
