@@ -30,13 +30,13 @@ struct DirRef {
 
 /// One entry as the search delivers it.
 struct FindData {
-    std::string name;          // the name's bytes, as stored
-    std::uint8_t attrib = 0;   // A_* bits
-    std::uint64_t size = 0;    // apparent size (st_size); 0 for a directory, device, pipe, socket
-    std::uint64_t dev = 0;     // device and inode, to count a hard-linked file once
+    std::string name;         // the name's bytes, as stored
+    std::uint8_t attrib = 0;  // A_* bits
+    std::uint64_t size = 0;   // apparent size (st_size); 0 for a directory, device, pipe, socket
+    std::uint64_t dev = 0;    // device and inode, to count a hard-linked file once
     std::uint64_t ino = 0;
-    std::uint32_t nlink = 1;   // link count of a file
-    DirRef sub;                // for a sub-directory: where its own search looks
+    std::uint32_t nlink = 1;  // link count of a file
+    DirRef sub;               // for a sub-directory: where its own search looks
 };
 
 /// One walk of a tree from its root: owns the read-ahead workers and what they have read but

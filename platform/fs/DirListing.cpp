@@ -1,0 +1,131 @@
+#include "platform/fs/DirListing.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "platform/fs/DirSearch.h"
+
+namespace fs::detail {
+namespace {
+
+// The record getdents64 fills; glibc declares no such type of its own.
+struct RawDirent {
+    std::uint64_t d_ino;
+    std::int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
+
+constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+bool IsDotOrDotDot(const char* n) {
+    return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
+}
+
+// The attribute bits of an entry that could not be measured: its type from the listing only.
+std::uint8_t AttribFromType(unsigned char type) {
+    if (type == DT_DIR)
+        return A_SUBDIR;
+    if (type == DT_REG)
+        return A_ARCH;
+    return 0;
+}
+
+}  // namespace
+
+void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf) {
+    for (;;) {
+        long n = syscall(SYS_getdents64, fd, buf.data(), buf.size());
+        if (n == 0)
+            return;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            m_nErr = errno;
+            return;
+        }
+        for (long off = 0; off < n;) {
+            const auto* d = reinterpret_cast<const RawDirent*>(buf.data() + off);
+            off += d->d_reclen;
+            if (IsDotOrDotDot(d->d_name))
+                continue;
+            ListedEntry e;
+            struct statx sx;
+            if (statx(fd, d->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                      STATX_TYPE | STATX_SIZE | STATX_NLINK | STATX_INO, &sx) == 0) {
+                e.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+                e.ino = sx.stx_ino;
+                e.nlink = sx.stx_nlink;
+                if (S_ISDIR(sx.stx_mode)) {
+                    // A mount point: its entry shows the mounted root, which has another device.
+                    if (e.dev != walkDev)
+                        continue;
+                    e.attrib = A_SUBDIR;
+                } else if (S_ISREG(sx.stx_mode)) {
+                    e.attrib = A_ARCH;
+                    e.size = sx.stx_size;
+                } else if (S_ISLNK(sx.stx_mode)) {
+                    e.size = sx.stx_size;
+                }
+            } else if (errno == ENOENT) {
+                continue;  // gone since it was listed
+            } else {
+                e.dev = walkDev;
+                e.ino = d->d_ino;
+                e.nlink = 1;
+                e.attrib = AttribFromType(d->d_type);
+            }
+            if (d->d_name[0] == '.')
+                e.attrib |= A_HIDDEN;
+            std::size_t len = std::strlen(d->d_name);
+            if (m_strNames.size() + len > UINT32_MAX) {
+                m_nErr = EOVERFLOW;
+                return;
+            }
+            e.nameOff = static_cast<std::uint32_t>(m_strNames.size());
+            e.nameLen = static_cast<std::uint16_t>(len);
+            m_strNames.append(d->d_name, len);
+            m_aEntries.push_back(e);
+        }
+    }
+}
+
+int OpenBelow(int baseFd, const std::vector<const std::string*>& components) {
+    int fd = baseFd;
+    std::string rel;
+    for (const std::string* c : components) {
+        // A path over PATH_MAX is refused whole: open the part that fits and go on from there.
+        if (!rel.empty() && rel.size() + 1 + c->size() >= PATH_MAX) {
+            int next = openat(fd, rel.c_str(), kOpenFlags);
+            int err = errno;
+            if (fd != baseFd)
+                close(fd);
+            if (next < 0) {
+                errno = err;
+                return -1;
+            }
+            fd = next;
+            rel.clear();
+        }
+        if (!rel.empty())
+            rel += '/';
+        rel += *c;
+    }
+    int res = openat(fd, rel.empty() ? "." : rel.c_str(), kOpenFlags);
+    int err = errno;
+    if (fd != baseFd)
+        close(fd);
+    errno = err;
+    return res;
+}
+
+}  // namespace fs::detail

@@ -1,0 +1,61 @@
+#include "platform/fs/DirSearch.h"
+
+#include "platform/fs/SearchWalk.h"
+
+namespace fs {
+
+struct CDirSearch::State {
+    std::unique_ptr<detail::CDirListing> pListing;
+    std::size_t nNext = 0;
+    unsigned nMask = 0;
+};
+
+CDirSearch::CDirSearch(CSearchWalk& walk) : m_walk(walk), m_pState(std::make_unique<State>()) {}
+
+CDirSearch::~CDirSearch() {
+    if (m_pState->pListing)
+        m_walk.m_pImpl->Release(std::move(m_pState->pListing));
+}
+
+bool CDirSearch::FindFirst(DirRef dir, unsigned attribMask, FindData* out, int* errnoOut) {
+    if (m_pState->pListing)
+        m_walk.m_pImpl->Release(std::move(m_pState->pListing));
+    m_pState->pListing = m_walk.m_pImpl->Take(dir.nNode);
+    m_pState->nNext = 0;
+    m_pState->nMask = attribMask;
+    if (FindNext(out)) {
+        if (errnoOut)
+            *errnoOut = 0;
+        return true;
+    }
+    if (errnoOut)
+        *errnoOut = m_pState->pListing->m_nErr;
+    return false;
+}
+
+bool CDirSearch::FindNext(FindData* out) {
+    const detail::CDirListing* p = m_pState->pListing.get();
+    if (!p)
+        return false;
+    // An entry is admitted unless it carries a hidden, system or directory bit the mask lacks.
+    const unsigned refused = (A_HIDDEN | A_SYSTEM | A_SUBDIR) & ~m_pState->nMask;
+    const std::size_t count = p->m_aEntries.size();
+    for (std::size_t i = m_pState->nNext; i < count; ++i) {
+        const detail::ListedEntry& e = p->m_aEntries[i];
+        if (e.attrib & refused)
+            continue;
+        m_pState->nNext = i + 1;
+        out->name.assign(p->m_strNames, e.nameOff, e.nameLen);
+        out->attrib = e.attrib;
+        out->size = e.size;
+        out->dev = e.dev;
+        out->ino = e.ino;
+        out->nlink = e.nlink;
+        out->sub = DirRef{e.sub};
+        return true;
+    }
+    m_pState->nNext = count;
+    return false;
+}
+
+}  // namespace fs
