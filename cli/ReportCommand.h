@@ -1,0 +1,26 @@
+// tarnwick-report: the report engine on the command line. Scans a directory exactly as the
+// report job scans a drive and prints the report's lines in the list's order.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+/// What the command line asked for.
+struct ReportRequest {
+    std::int16_t nSortMode = 1;
+    std::vector<std::string> masks;  // as typed, at most five
+    bool bSummary = false;
+    std::string directory;
+};
+
+/// Parses argv[1..]; false with a reason in *error when the command line is not valid.
+bool ParseReportArgs(int argc, const char* const* argv, ReportRequest* request, std::string* error);
+
+/// The usage text, ending in a newline.
+const char* ReportUsage();
+
+/// Runs the report: lines (and the summary) to out, errors and progress to err.
+/// Returns the exit status: 0, 1 when some directory could not be read, 2 when the
+/// directory itself cannot be.
+int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err);

@@ -1,0 +1,232 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli/ReportCommand.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// A small tree in a fresh temporary folder, removed at the end.
+class TempTree {
+public:
+    TempTree() {
+        char tmpl[] = "/tmp/tarnwick-cli-XXXXXX";
+        m_root = mkdtemp(tmpl);
+    }
+    ~TempTree() {
+        std::error_code ec;
+        for (auto& p : stdfs::recursive_directory_iterator(m_root, ec)) {
+            chmod(p.path().c_str(), 0755);
+        }
+        stdfs::remove_all(m_root, ec);
+    }
+    std::string Path(const std::string& rel = "") const { return m_root + "/" + rel; }
+    void Dir(const std::string& rel) const { stdfs::create_directories(Path(rel)); }
+    void File(const std::string& rel, std::size_t size) const {
+        std::ofstream(Path(rel)) << std::string(size, 'x');
+    }
+
+private:
+    std::string m_root;
+};
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(std::FILE* f) {
+    std::rewind(f);
+    std::string s;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, n);
+    std::fclose(f);
+    return s;
+}
+
+RunResult Run(std::vector<std::string> args) {
+    args.insert(args.begin(), "tarnwick-report");
+    std::vector<const char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.c_str());
+    ReportRequest request;
+    std::string error;
+    if (!ParseReportArgs(static_cast<int>(argv.size()), argv.data(), &request, &error)) {
+        return {2, "", error};
+    }
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    int status = RunReport(request, out, err);
+    return {status, ReadAll(out), ReadAll(err)};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return lines;
+}
+
+std::string Pad(const std::string& s, std::size_t n) {
+    return s + std::string(n - s.size(), ' ');
+}
+
+TEST(ReportArgs, RejectsWhatItDoesNotKnow) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{}, "no directory"},
+        {{"--sort=name", "/tmp"}, "unknown sort value"},
+        {{"--frobnicate", "/tmp"}, "unknown option"},
+        {{"/tmp", "/var"}, "two directories"},
+        {{"--mask=A", "--mask=B", "--mask=C", "--mask=D", "--mask=E", "--mask=F", "/tmp"},
+         "six masks"},
+        {{"--summary"}, "options but no directory"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.args).status, 2) << c.why;
+    }
+    EXPECT_NE(std::string(ReportUsage()).find("usage: tarnwick-report"), std::string::npos);
+}
+
+TEST(ReportArgs, TakesSortMasksAndSummary) {
+    const char* argv[] = {"tarnwick-report", "--sort=size", "--mask=exe", "--mask=.txt",
+                          "--summary",       "--",          "-odd-dir"};
+    ReportRequest request;
+    std::string error;
+    ASSERT_TRUE(ParseReportArgs(7, argv, &request, &error)) << error;
+    EXPECT_EQ(request.nSortMode, 2);
+    EXPECT_EQ(request.masks, (std::vector<std::string>{"exe", ".txt"}));
+    EXPECT_TRUE(request.bSummary);
+    EXPECT_EQ(request.directory, "-odd-dir");
+}
+
+TEST(ReportCommand, MissingOrPlainFileDirectoryIsAnErrorWithNothingOnStdout) {
+    TempTree tree;
+    tree.File("plain", 3);
+    RunResult missing = Run({tree.Path("nowhere")});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "tarnwick-report: cannot read " + tree.Path("nowhere") +
+                               ": No such file or directory\n");
+    RunResult plain = Run({tree.Path("plain")});
+    EXPECT_EQ(plain.status, 2);
+    EXPECT_EQ(plain.out, "");
+    EXPECT_EQ(plain.err,
+              "tarnwick-report: cannot read " + tree.Path("plain") + ": Not a directory\n");
+}
+
+TEST(ReportCommand, PrintsTheLinesThenTheSummary) {
+    TempTree tree;
+    tree.File("a.exe", 60);
+    tree.File("b.txt", 40);
+    tree.Dir("sub");
+    tree.File("sub/c.EXE", 50);
+    std::string root = tree.Path();  // ends in "/"
+    std::string sub = root + "sub/";
+
+    RunResult r = Run({"--mask=exe", "--mask=zzz", "--summary", root.substr(0, root.size() - 1)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    auto line = [](const std::string& name, const char* figure, int count, bool subtree) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "(%12s)  [%6d]", figure, count);
+        return Pad(name, 80) + buf + Pad(name, 80) + (subtree ? "**" : "");
+    };
+    std::vector<std::string> expected = {
+        line(root, "100", 2, false), line(root, "150", 3, true),
+        line(sub, "50", 1, false),   "",
+        "Mask 1: EXE: 110 bytes",    "Mask 2: ZZZ: 0 bytes",
+        "Mask 3: : 0 bytes",         "Mask 4: : 0 bytes",
+        "Mask 5: : 0 bytes",         "Total Files: 3",
+    };
+    EXPECT_EQ(Lines(r.out), expected);
+}
+
+TEST(ReportCommand, UnreadableSubdirectoryIsNamedAndGivesStatusOne) {
+    if (geteuid() == 0) {
+        // Root reads everything; run the same check as an unprivileged user in a child.
+        TempTree tree;
+        tree.Dir("locked");
+        tree.File("locked/f", 5);
+        chmod(tree.Path().c_str(), 0755);
+        chmod(tree.Path("locked").c_str(), 0);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(77);
+            RunResult r = Run({tree.Path()});
+            std::string msg = std::to_string(r.status) + "\n" + r.err;
+            if (write(fds[1], msg.data(), msg.size()) < 0)
+                _exit(78);
+            _exit(0);
+        }
+        close(fds[1]);
+        std::string got;
+        char buf[512];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0)
+            got.append(buf, static_cast<size_t>(n));
+        close(fds[0]);
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 77)
+            GTEST_SKIP() << "cannot drop root";
+        EXPECT_EQ(got, "1\ntarnwick-report: cannot read " + tree.Path("locked/") +
+                           ": Permission denied\n");
+        return;
+    }
+    TempTree tree;
+    tree.Dir("locked");
+    chmod(tree.Path("locked").c_str(), 0);
+    RunResult r = Run({tree.Path()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "tarnwick-report: cannot read " + tree.Path("locked/") + ": Permission denied\n");
+    EXPECT_NE(r.out.find(tree.Path("locked/")), std::string::npos) << "its zero line is kept";
+}
+
+TEST(ReportCommand, RelativeDirectoryNamesLinesAsGiven) {
+    TempTree tree;
+    tree.Dir("rel/inner");
+    tree.File("rel/inner/f", 7);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(tree.Path().c_str()), 0);
+    RunResult r = Run({"--sort=flat", "rel"});
+    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(0, 5), "rel/ ");
+    EXPECT_EQ(lines[1].substr(0, 11), "rel/inner/ ");
+    EXPECT_EQ(lines[2].substr(0, 5), "rel/ ");
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 2), "**");
+}
+
+}  // namespace
