@@ -42,8 +42,13 @@ std::uint8_t AttribFromType(unsigned char type) {
 
 }  // namespace
 
-void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf) {
+void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf,
+                       const std::atomic<bool>* pStop) {
     for (;;) {
+        if (pStop && pStop->load(std::memory_order_relaxed)) {
+            m_nErr = ECANCELED;
+            return;
+        }
         long n = syscall(SYS_getdents64, fd, buf.data(), buf.size());
         if (n == 0)
             return;

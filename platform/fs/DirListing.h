@@ -2,6 +2,7 @@
 // waits, read ahead or not, until its search delivers it. Private to the directory search.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,8 +30,10 @@ struct CDirListing {
     int m_nErr = 0;
 
     /// Reads the open directory fd to its end. Sub-directories whose device is not walkDev are
-    /// left out. buf is the caller's scratch space for the raw records.
-    void Read(int fd, std::uint64_t walkDev, std::vector<char>& buf);
+    /// left out. buf is the caller's scratch space for the raw records. When *pStop turns true
+    /// the reading ends early with ECANCELED.
+    void Read(int fd, std::uint64_t walkDev, std::vector<char>& buf,
+              const std::atomic<bool>* pStop = nullptr);
 };
 
 /// Opens the directory reached from baseFd by the components (outermost first), in as few

@@ -1,0 +1,86 @@
+// Read-ahead against the plain search over one generated tree of a few thousand directories:
+// the same entries in the same order, also when a walk is dropped part way.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/fs/DirSearch.h"
+#include "platform/fs/SearchWalk.h"
+#include "tests/fs/SearchHelpers.h"
+#include "tests/fs/TempTree.h"
+
+namespace {
+
+class ReadAheadTest : public ::testing::TestWithParam<unsigned> {
+protected:
+    // Irregular on purpose: fan-outs, depths and file counts vary, some directories are empty,
+    // some hidden, a few hold a hard link or a symbolic link.
+    static void SetUpTestSuite() {
+        s_pTree = new CTempTree;
+        std::mt19937 rng(20240611);
+        std::vector<std::string> dirs = {""};
+        int nDirs = 0;
+        for (std::size_t i = 0; i < dirs.size() && nDirs < 3000; ++i) {
+            const std::string base = dirs[i].empty() ? "" : dirs[i] + "/";
+            int fan = static_cast<int>(rng() % 7);
+            for (int k = 0; k < fan && nDirs < 3000; ++k, ++nDirs) {
+                std::string d = base + (rng() % 9 == 0 ? ".h" : "d") + std::to_string(k);
+                s_pTree->Dir(d);
+                dirs.push_back(d);
+            }
+            int files = static_cast<int>(rng() % 6);
+            for (int k = 0; k < files; ++k)
+                s_pTree->File(base + "f" + std::to_string(k), rng() % 100000);
+            if (i % 97 == 5)
+                s_pTree->Link("f0", base + "ln");
+            if (i % 89 == 3 && files > 0)
+                link(s_pTree->At(base + "f0").c_str(), s_pTree->At(base + "hard").c_str());
+        }
+        fs::CSearchWalk walk(1);
+        s_plain = WalkLines(walk, walk.Root(s_pTree->Path()));
+    }
+    static void TearDownTestSuite() {
+        delete s_pTree;
+        s_pTree = nullptr;
+    }
+
+    static CTempTree* s_pTree;
+    static std::vector<std::string> s_plain;
+};
+
+CTempTree* ReadAheadTest::s_pTree = nullptr;
+std::vector<std::string> ReadAheadTest::s_plain;
+
+TEST_P(ReadAheadTest, WholeWalkEqualsThePlainWalk) {
+    ASSERT_GT(s_plain.size(), 3000u);
+    // A small limit keeps the workers stopping and starting again all through the walk.
+    for (std::size_t limit : {std::size_t{0}, std::size_t{0}, std::size_t{40}, std::size_t{1}}) {
+        fs::CSearchWalk::Impl::SetHeldLimit(limit);
+        fs::CSearchWalk walk(GetParam());
+        EXPECT_EQ(WalkLines(walk, walk.Root(s_pTree->Path())), s_plain) << "limit " << limit;
+    }
+    fs::CSearchWalk::Impl::SetHeldLimit(0);
+}
+
+TEST_P(ReadAheadTest, WalkDroppedPartWayGaveThePlainBeginning) {
+    for (std::size_t cut :
+         {std::size_t{0}, std::size_t{1}, std::size_t{37}, std::size_t{900}, s_plain.size() / 2}) {
+        fs::CSearchWalk walk(GetParam());
+        std::vector<std::string> part = WalkLines(walk, walk.Root(s_pTree->Path()), cut);
+        ASSERT_EQ(part.size(), cut);
+        EXPECT_TRUE(std::equal(part.begin(), part.end(), s_plain.begin())) << "cut " << cut;
+    }
+    // A walk whose root is never searched still stops cleanly with its workers busy.
+    fs::CSearchWalk idle(GetParam());
+    idle.Root(s_pTree->Path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ReadAheadTest, ::testing::Values(2u, 8u, 0u));
+
+}  // namespace

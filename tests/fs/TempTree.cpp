@@ -1,0 +1,72 @@
+#include "tests/fs/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CTempTree::CTempTree() {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tarnwick-fs-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) == nullptr) {
+        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+        return;
+    }
+    m_strPath = buf.data();
+}
+
+CTempTree::~CTempTree() {
+    if (m_strPath.empty())
+        return;
+    RemoveBelow(AT_FDCWD, m_strPath.c_str());
+}
+
+std::string CTempTree::At(const std::string& rel) const {
+    return m_strPath + "/" + rel;
+}
+
+void CTempTree::Dir(const std::string& rel) const {
+    EXPECT_EQ(mkdir(At(rel).c_str(), 0755), 0) << rel << ": " << std::strerror(errno);
+}
+
+void CTempTree::File(const std::string& rel, std::uint64_t size) const {
+    int fd = open(At(rel).c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << rel << ": " << std::strerror(errno);
+    EXPECT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0) << rel << ": " << std::strerror(errno);
+    close(fd);
+}
+
+void CTempTree::Link(const std::string& target, const std::string& rel) const {
+    EXPECT_EQ(symlink(target.c_str(), At(rel).c_str()), 0) << rel << ": " << std::strerror(errno);
+}
+
+void RemoveBelow(int dirFd, const char* name) {
+    if (unlinkat(dirFd, name, 0) == 0 || errno == ENOENT)
+        return;
+    fchmodat(dirFd, name, 0700, 0);
+    int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // Names first, removal after: removing while reading may skip entries.
+    std::vector<std::string> names;
+    if (DIR* d = fdopendir(dup(fd))) {
+        while (dirent* e = readdir(d)) {
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.emplace_back(e->d_name);
+        }
+        closedir(d);
+    }
+    for (const std::string& n : names)
+        RemoveBelow(fd, n.c_str());
+    close(fd);
+    unlinkat(dirFd, name, AT_REMOVEDIR);
+}
