@@ -1,0 +1,194 @@
+#include "platform/base/ListStore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+using lst::CListStore;
+using lst::CompareListText;
+using lst::ItemData;
+using lst::ListOrder;
+
+namespace {
+
+int Sign(int v) {
+    return (v > 0) - (v < 0);
+}
+
+ItemData Tag(std::uint32_t tag, std::uint64_t key = 0) {
+    ItemData d;
+    d.qwKey = key;
+    d.dw[0] = tag;
+    return d;
+}
+
+std::vector<std::string> Texts(const CListStore& store) {
+    std::vector<std::string> out;
+    for (int i = 0; i < store.GetCount(); ++i)
+        out.emplace_back(store.GetText(i));
+    return out;
+}
+
+}  // namespace
+
+TEST(CompareListText, Table) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string a, b;
+        int sign;
+    } cases[] = {
+        {"abc", "ABC", 0},   {"", "", 0},           {"ABC", "ABD", -1},
+        {"AB", "ABC", -1},                      // a beginning comes first
+        {"", "A", -1},       {" ", "!", -1},    // the blank lowest ...
+        {" ", "\x01", -1},                      // ... below control bytes ...
+        {" ", "\0"s, -1},                       // ... and below NUL
+        {"A B", "A\tB", -1}, {" 5", "12", -1},  // right-aligned figures: fewer digits, more blanks
+        {",", "0", -1},      {"1,000", "1000", -1}, {"0", "9", -1},
+        {"\xff", "z", 1},                                            // bytes compare unsigned
+        {"\x80", "\x7f", 1}, {"Z", "[", -1},        {"z", "[", -1},  // a-z fold before comparing
+        {"_", "a", 1},       {"\\", "A", 1},        {"C:\\DOS\\", "C:\\DOS\\SUB\\", -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Sign(CompareListText(c.a, c.b)), c.sign)
+            << '"' << c.a << "\" vs \"" << c.b << '"';
+        EXPECT_EQ(Sign(CompareListText(c.b, c.a)), -c.sign)
+            << '"' << c.b << "\" vs \"" << c.a << '"';
+    }
+}
+
+TEST(ListStore, UnsortedAddAppendsAndInsertTopGoesFirst) {
+    CListStore store;
+    EXPECT_EQ(store.GetOrder(), ListOrder::Unsorted);
+    EXPECT_EQ(store.Add("b"), 0);
+    EXPECT_EQ(store.Add("a"), 1);
+    EXPECT_EQ(store.Insert(0, "top"), 0);
+    EXPECT_EQ(store.Insert(-1, "end"), 3);
+    EXPECT_EQ(store.Insert(4, "after end"), 4);  // the index just past the end appends
+    EXPECT_EQ(store.Insert(6, "x"), -1);
+    EXPECT_EQ(store.Insert(-2, "x"), -1);
+    EXPECT_EQ(Texts(store), (std::vector<std::string>{"top", "b", "a", "end", "after end"}));
+}
+
+TEST(ListStore, SortedAddKeepsEqualItemsInArrivalOrder) {
+    CListStore store(ListOrder::ByText);
+    const char* adds[] = {"delta", "Alpha", "charlie", "alpha", "bravo", "ALPHA"};
+    for (std::uint32_t i = 0; i < 6; ++i)
+        store.Add(adds[i], Tag(i));
+    EXPECT_EQ(Texts(store),
+              (std::vector<std::string>{"Alpha", "alpha", "ALPHA", "bravo", "charlie", "delta"}));
+    EXPECT_EQ(store.GetItemData(0).dw[0], 1u);
+    EXPECT_EQ(store.GetItemData(1).dw[0], 3u);
+    EXPECT_EQ(store.GetItemData(2).dw[0], 5u);
+    // Insert never sorts, also on a sorted list.
+    EXPECT_EQ(store.Insert(0, "zulu"), 0);
+    EXPECT_EQ(store.GetText(0), "zulu");
+}
+
+TEST(ListStore, KeyOrderComesBeforeText) {
+    CListStore store(ListOrder::ByKeyThenText);
+    store.Add("a", Tag(0, 1000));
+    store.Add("z", Tag(1, 5));
+    store.Add("b", Tag(2, 1000));
+    store.Add("m", Tag(3, 0xFFFFFFFFFFFFull));
+    store.Add("A", Tag(4, 5));
+    EXPECT_EQ(Texts(store), (std::vector<std::string>{"A", "z", "a", "b", "m"}));
+}
+
+TEST(ListStore, OutOfRangeReadsAreEmpty) {
+    CListStore store;
+    store.Add("one", Tag(7));
+    EXPECT_EQ(store.GetText(1), "");
+    EXPECT_EQ(store.GetText(-1), "");
+    EXPECT_EQ(store.GetItemData(5).dw[0], 0u);
+    EXPECT_FALSE(store.SetItemData(1, Tag(9)));
+    EXPECT_TRUE(store.SetItemData(0, Tag(9)));
+    EXPECT_EQ(store.GetItemData(0).dw[0], 9u);
+}
+
+TEST(ListStore, KeepsAnyBytesAndAnyLength) {
+    using namespace std::string_literals;
+    CListStore store;
+    const std::string withNul = "a\0b\nc\xff"s;
+    const std::string big(100000, 'x');
+    store.Add(withNul);
+    store.Add("");
+    store.Add(big);
+    store.Add(std::string(9000, 'y'));
+    EXPECT_EQ(store.GetText(0), withNul);
+    EXPECT_EQ(store.GetText(1), "");
+    EXPECT_EQ(store.GetText(2), big);
+    EXPECT_EQ(store.GetText(3), std::string(9000, 'y'));
+}
+
+TEST(ListStore, ObserverHearsEveryInsertAndTheReset) {
+    struct Recorder : lst::IListObserver {
+        std::vector<int> inserted;
+        int nResets = 0;
+        const CListStore* pStore = nullptr;
+        std::vector<std::string> seen;
+        void OnItemInserted(int nIndex) override {
+            inserted.push_back(nIndex);
+            seen.emplace_back(pStore->GetText(nIndex));  // in place when told
+        }
+        void OnReset() override { ++nResets; }
+    } rec;
+    CListStore store(ListOrder::ByText);
+    rec.pStore = &store;
+    store.SetObserver(&rec);
+    store.Add("b");
+    store.Add("a");
+    store.Insert(1, "x");
+    store.Clear();
+    EXPECT_EQ(rec.inserted, (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(rec.seen, (std::vector<std::string>{"b", "a", "x"}));
+    EXPECT_EQ(rec.nResets, 1);
+    EXPECT_EQ(store.GetCount(), 0);
+    store.SetObserver(nullptr);
+    store.Add("c");
+    EXPECT_EQ(rec.inserted.size(), 3u);
+    EXPECT_EQ(store.GetText(0), "c");
+}
+
+// Many items cross many chunk boundaries: the store must agree with a plain reference
+// list after every kind of insert, sorted and by index.
+TEST(ListStore, AgreesWithAReferenceAcrossManyChunks) {
+    std::mt19937 rng(12345);
+    for (ListOrder order : {ListOrder::ByText, ListOrder::ByKeyThenText}) {
+        CListStore store(order);
+        struct Ref {
+            std::string text;
+            std::uint64_t key;
+            std::uint32_t tag;
+        };
+        std::vector<Ref> ref;
+        for (std::uint32_t i = 0; i < 30000; ++i) {
+            std::string text = "line " + std::to_string(rng() % 5000);
+            const std::uint64_t key = rng() % 50;
+            store.Add(text, Tag(i, key));
+            ref.push_back({text, key, i});
+        }
+        std::stable_sort(ref.begin(), ref.end(), [order](const Ref& a, const Ref& b) {
+            if (order == ListOrder::ByKeyThenText && a.key != b.key)
+                return a.key < b.key;
+            return CompareListText(a.text, b.text) < 0;
+        });
+        ASSERT_EQ(store.GetCount(), 30000);
+        for (int i = 0; i < store.GetCount(); ++i) {
+            ASSERT_EQ(store.GetText(i), ref[static_cast<std::size_t>(i)].text) << i;
+            ASSERT_EQ(store.GetItemData(i).dw[0], ref[static_cast<std::size_t>(i)].tag) << i;
+        }
+    }
+
+    CListStore store;
+    std::vector<std::string> ref;
+    for (int i = 0; i < 30000; ++i) {
+        const int where = i % 3 == 0 ? 0 : static_cast<int>(rng() % (ref.size() + 1));
+        const std::string text = std::to_string(i);
+        ASSERT_EQ(store.Insert(where, text), where);
+        ref.insert(ref.begin() + where, text);
+    }
+    EXPECT_EQ(Texts(store), ref);
+}
