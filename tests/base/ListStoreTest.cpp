@@ -183,12 +183,12 @@ TEST(ListStore, AgreesWithAReferenceAcrossManyChunks) {
     }
 
     CListStore store;
-    std::vector<std::string> ref;
+    std::vector<int> ref;
     for (int i = 0; i < 30000; ++i) {
         const int where = i % 3 == 0 ? 0 : static_cast<int>(rng() % (ref.size() + 1));
-        const std::string text = std::to_string(i);
-        ASSERT_EQ(store.Insert(where, text), where);
-        ref.insert(ref.begin() + where, text);
+        ASSERT_EQ(store.Insert(where, std::to_string(i)), where);
+        ref.insert(ref.begin() + where, i);
     }
-    EXPECT_EQ(Texts(store), ref);
+    for (int i = 0; i < store.GetCount(); ++i)
+        ASSERT_EQ(store.GetText(i), std::to_string(ref[static_cast<std::size_t>(i)])) << i;
 }
