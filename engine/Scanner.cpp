@@ -1,0 +1,196 @@
+#include "engine/Scanner.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "engine/ReportLine.h"
+#include "engine/ScanSeams.h"
+#include "engine/TextRoutines.h"
+#include "platform/fs/DirSearch.h"
+#include "platform/fs/DriveTable.h"
+
+namespace {
+
+// Read-only, hidden, system, sub-directory and archive: everything but the volume label.
+constexpr unsigned kAttribMask = 0x37;
+
+// One directory being walked: its search and its working values.
+struct Level {
+    std::unique_ptr<fs::CDirSearch> pSearch;
+    std::uint64_t ownBytes = 0;
+    std::uint64_t subBytes = 0;
+    std::int64_t ownFiles = 0;
+    std::int64_t subFiles = 0;
+    std::size_t nParentPathLen = 0;
+    bool bHaveEntry = false;
+};
+
+// The state of one scan. The levels form an explicit stack rather than the call stack, so a
+// tree of any depth cannot overflow the thread's stack.
+class CScan {
+public:
+    CScan(ReportData& report, char cSeparator)
+        : m_report(report), m_pToken(report.m_pScanToken), m_cSeparator(cSeparator) {
+        for (int k = 1; k <= MASK_COUNT; ++k) {
+            m_masks[k] = report.m_szMask[k];
+            m_bAnyMask = m_bAnyMask || !m_masks[k].empty();
+        }
+    }
+
+    ScanTotals Run(const std::string& path, const std::string& nativeRoot, bool bResolved) {
+        m_path = path;
+        fs::DirRef root{};
+        if (bResolved)
+            root = m_walk.Root(nativeRoot);
+        Enter(root, bResolved ? 0 : ENOENT);
+        ScanTotals result;
+        while (!m_levels.empty()) {
+            Level& level = m_levels.back();
+            if (level.bHaveEntry) {
+                // The report may have gone inside the pump: from then on touch nothing of it.
+                if (!PumpMessages() || m_pToken->bStopped)
+                    return ScanTotals{};
+                if (m_entry.attrib & fs::A_SUBDIR) {
+                    if (m_entry.name != "." && m_entry.name != "..") {
+                        const std::size_t nLen = m_path.size();
+                        m_path += m_entry.name;
+                        m_path += m_cSeparator;
+                        Enter(m_entry.sub, 0);
+                        m_levels.back().nParentPathLen = nLen;
+                        continue;
+                    }
+                } else {
+                    CountFile(level);
+                }
+                level.bHaveEntry = level.pSearch->FindNext(&m_entry);
+                continue;
+            }
+            EmitDirectoryLines(m_report, m_path, level.ownBytes, level.ownFiles, level.subBytes,
+                               level.subFiles);
+            result = ScanTotals{level.subBytes, level.subFiles};
+            m_path.resize(level.nParentPathLen);
+            m_levels.pop_back();
+            if (!m_levels.empty()) {
+                Level& parent = m_levels.back();
+                parent.subBytes += result.dwBytes;
+                parent.subFiles += result.nFiles;
+                parent.bHaveEntry = parent.pSearch->FindNext(&m_entry);
+            }
+        }
+        return result;
+    }
+
+private:
+    // Shows progress and starts the directory's search; its first entry lands in m_entry.
+    void Enter(fs::DirRef dir, int nErrUnresolved) {
+        ScanSetLeftText(m_path.c_str());
+        char middle[48];
+        std::snprintf(middle, sizeof middle, "File Count : %" PRId64, m_report.m_nFileCount);
+        ScanSetMiddleText(middle);
+
+        Level level;
+        level.pSearch = std::make_unique<fs::CDirSearch>(m_walk);
+        int nErr = nErrUnresolved;
+        if (nErr == 0)
+            level.bHaveEntry = level.pSearch->FindFirst(dir, kAttribMask, &m_entry, &nErr);
+        if (!level.bHaveEntry && nErr != 0)
+            ScanReadFailed(m_path.c_str(), nErr);
+        m_levels.push_back(std::move(level));
+    }
+
+    void CountFile(Level& level) {
+        // A file with several names counts once, where the walk meets it first.
+        if (m_entry.nlink > 1 && !m_report.m_seenLinks.insert({m_entry.dev, m_entry.ino}).second)
+            return;
+        const std::uint64_t size = m_entry.size;
+        ++level.ownFiles;
+        ++level.subFiles;
+        ++m_report.m_nFileCount;
+        level.ownBytes += size;
+        level.subBytes += size;
+        if (!m_bAnyMask)
+            return;
+        // Masks are typed in upper case and meet the name with its letters upper-cased.
+        m_upperName = m_entry.name;
+        for (char& c : m_upperName) {
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        }
+        for (int k = 1; k <= MASK_COUNT; ++k) {
+            if (!m_masks[k].empty() && FindFrom(m_upperName, m_masks[k], 0) != 0)
+                m_report.m_dwMaskBytes[k] += size;
+        }
+    }
+
+    ReportData& m_report;
+    const std::shared_ptr<ScanToken> m_pToken;
+    const char m_cSeparator;
+    std::string m_masks[MASK_COUNT + 1];
+    bool m_bAnyMask = false;
+    // The walk before the levels: every search of the walk must be gone before the walk.
+    fs::CSearchWalk m_walk;
+    std::vector<Level> m_levels;
+    fs::FindData m_entry;
+    std::string m_path;
+    std::string m_upperName;
+};
+
+}  // namespace
+
+ScanTotals ScanDirectory(const std::string& path, ReportData& report) {
+    std::string named = path;
+    std::string native;
+    bool bResolved;
+    char cSeparator;
+    if (!path.empty() && path[0] == '/') {
+        cSeparator = '/';
+        if (named.back() != '/')
+            named += '/';
+        native = named;
+        bResolved = true;
+    } else {
+        cSeparator = '\\';
+        if (named.empty() || named.back() != '\\')
+            named += '\\';
+        // A letter without a drive reads as a drive that is not there.
+        bResolved = fs::NativePathOfDrivePath(named, &native);
+    }
+    CScan scan(report, cSeparator);
+    return scan.Run(named, native, bResolved);
+}
+
+void EmitDirectoryLines(ReportData& report, const std::string& path, std::uint64_t ownBytes,
+                        std::int64_t ownFiles, std::uint64_t subBytes, std::int64_t subFiles) {
+    report.m_strName = path;
+    CReportList* pList = report.m_pList;
+    if (pList != nullptr) {
+        const std::int16_t nMode = pList->m_nSortMode;
+        // One buffer for the lines of every directory: the list copies each line it takes.
+        thread_local std::string line;
+        lst::ItemData data;
+        auto place = [&](LineKind kind) {
+            if (PlaceOfLine(nMode, kind) == LinePlace::Top)
+                pList->InsertString(0, line, data);
+            else
+                pList->AddString(line, data);
+        };
+        if (ownBytes == subBytes) {
+            FormatReportLine(nMode, LineKind::Single, report.m_strName, subBytes, ownFiles, &line,
+                             &data);
+            place(LineKind::Single);
+        } else {
+            // Size order shows the own count on the sub-tree line as well.
+            const std::int64_t subTreeCount = nMode == SORT_SIZE ? ownFiles : subFiles;
+            FormatReportLine(nMode, LineKind::SubTree, report.m_strName, subBytes, subTreeCount,
+                             &line, &data);
+            place(LineKind::SubTree);
+            FormatReportLine(nMode, LineKind::Own, report.m_strName, ownBytes, ownFiles, &line,
+                             &data);
+            place(LineKind::Own);
+        }
+    }
+    report.m_lTotalFiles = report.m_nFileCount;
+}

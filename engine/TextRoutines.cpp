@@ -1,0 +1,58 @@
+#include "engine/TextRoutines.h"
+
+#include <string>
+
+// Each routine has one result buffer, overwritten by its next call. One per thread, so that a
+// reader on another thread cannot overwrite the scanner's text in the middle of its use.
+namespace {
+thread_local std::string g_subString;
+thread_local std::string g_leftString;
+thread_local char g_thousands[32];
+}  // namespace
+
+const char* SubString(std::string_view text, int nStart, int nCount) {
+    if (nCount <= 0 || nStart < 0 || static_cast<std::size_t>(nStart) >= text.size()) {
+        g_subString.clear();
+    } else {
+        g_subString.assign(
+            text.substr(static_cast<std::size_t>(nStart), static_cast<std::size_t>(nCount)));
+    }
+    return g_subString.c_str();
+}
+
+const char* LeftString(std::string_view text, int n) {
+    if (n <= 0)
+        g_leftString.clear();
+    else
+        g_leftString.assign(text.substr(0, static_cast<std::size_t>(n)));
+    return g_leftString.c_str();
+}
+
+int FindFrom(std::string_view text, std::string_view needle, int nFrom) {
+    if (needle.empty())
+        return 0;
+    const std::size_t from = nFrom < 0 ? 0 : static_cast<std::size_t>(nFrom);
+    if (from >= text.size())
+        return 0;
+    const std::size_t at = text.find(needle, from);
+    return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+const char* FormatThousands(std::uint64_t value) {
+    char digits[24];
+    int nDigits = 0;
+    do {
+        digits[nDigits++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    // The digits came lowest first; a "," goes before every group of three counted from the
+    // right, except before the first digit.
+    char* out = g_thousands;
+    for (int i = nDigits - 1; i >= 0; --i) {
+        *out++ = digits[i];
+        if (i > 0 && i % 3 == 0)
+            *out++ = ',';
+    }
+    *out = '\0';
+    return g_thousands;
+}
