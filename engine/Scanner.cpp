@@ -145,9 +145,14 @@ ScanTotals ScanDirectory(const std::string& path, ReportData& report) {
     std::string native;
     bool bResolved;
     char cSeparator;
-    if (!path.empty() && path[0] == '/') {
+    // "X:\..." is a drive path, mapped through the drive table; any other path is native, as
+    // the command line gives it ("/data", "photos"), and its sub-directories are named with "/".
+    const bool bDrivePath =
+        path.size() >= 3 && path[1] == ':' && path[2] == '\\' &&
+        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    if (!bDrivePath) {
         cSeparator = '/';
-        if (named.back() != '/')
+        if (named.empty() || named.back() != '/')
             named += '/';
         native = named;
         bResolved = true;

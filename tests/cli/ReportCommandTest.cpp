@@ -58,7 +58,7 @@ std::string ReadAll(std::FILE* f) {
     return s;
 }
 
-RunResult Run(std::vector<std::string> args) {
+RunResult RunCli(std::vector<std::string> args) {
     args.insert(args.begin(), "tarnwick-report");
     std::vector<const char*> argv;
     for (auto& a : args)
@@ -105,7 +105,7 @@ TEST(ReportArgs, RejectsWhatItDoesNotKnow) {
         {{"--summary"}, "options but no directory"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Run(c.args).status, 2) << c.why;
+        EXPECT_EQ(RunCli(c.args).status, 2) << c.why;
     }
     EXPECT_NE(std::string(ReportUsage()).find("usage: tarnwick-report"), std::string::npos);
 }
@@ -125,12 +125,12 @@ TEST(ReportArgs, TakesSortMasksAndSummary) {
 TEST(ReportCommand, MissingOrPlainFileDirectoryIsAnErrorWithNothingOnStdout) {
     TempTree tree;
     tree.File("plain", 3);
-    RunResult missing = Run({tree.Path("nowhere")});
+    RunResult missing = RunCli({tree.Path("nowhere")});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(missing.err, "tarnwick-report: cannot read " + tree.Path("nowhere") +
                                ": No such file or directory\n");
-    RunResult plain = Run({tree.Path("plain")});
+    RunResult plain = RunCli({tree.Path("plain")});
     EXPECT_EQ(plain.status, 2);
     EXPECT_EQ(plain.out, "");
     EXPECT_EQ(plain.err,
@@ -146,7 +146,7 @@ TEST(ReportCommand, PrintsTheLinesThenTheSummary) {
     std::string root = tree.Path();  // ends in "/"
     std::string sub = root + "sub/";
 
-    RunResult r = Run({"--mask=exe", "--mask=zzz", "--summary", root.substr(0, root.size() - 1)});
+    RunResult r = RunCli({"--mask=exe", "--mask=zzz", "--summary", root.substr(0, root.size() - 1)});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     auto line = [](const std::string& name, const char* figure, int count, bool subtree) {
@@ -180,7 +180,7 @@ TEST(ReportCommand, UnreadableSubdirectoryIsNamedAndGivesStatusOne) {
             close(fds[0]);
             if (setgid(65534) != 0 || setuid(65534) != 0)
                 _exit(77);
-            RunResult r = Run({tree.Path()});
+            RunResult r = RunCli({tree.Path()});
             std::string msg = std::to_string(r.status) + "\n" + r.err;
             if (write(fds[1], msg.data(), msg.size()) < 0)
                 _exit(78);
@@ -204,7 +204,7 @@ TEST(ReportCommand, UnreadableSubdirectoryIsNamedAndGivesStatusOne) {
     TempTree tree;
     tree.Dir("locked");
     chmod(tree.Path("locked").c_str(), 0);
-    RunResult r = Run({tree.Path()});
+    RunResult r = RunCli({tree.Path()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "tarnwick-report: cannot read " + tree.Path("locked/") + ": Permission denied\n");
@@ -218,7 +218,7 @@ TEST(ReportCommand, RelativeDirectoryNamesLinesAsGiven) {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(tree.Path().c_str()), 0);
-    RunResult r = Run({"--sort=flat", "rel"});
+    RunResult r = RunCli({"--sort=flat", "rel"});
     ASSERT_EQ(chdir(cwd), 0);
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = Lines(r.out);
