@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth x11-apps
-  poppler-utils
+  poppler-utils time
   clang-format
 )
 
