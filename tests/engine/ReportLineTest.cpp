@@ -1,0 +1,263 @@
+// The line layouts of every SortMode, the item data each line carries, the one reader of lines,
+// and the orders the report lists give them.
+#include "engine/ReportLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ScanFixture.h"
+#include "engine/ReportList.h"
+#include "engine/Scanner.h"
+#include "engine/TextRoutines.h"
+
+namespace {
+
+struct Line {
+    std::string text;
+    lst::ItemData data;
+};
+
+Line Make(std::int16_t mode, LineKind kind, const std::string& name, std::uint64_t figure,
+          std::int64_t count) {
+    Line l;
+    FormatReportLine(mode, kind, name, figure, count, &l.text, &l.data);
+    return l;
+}
+
+// The fields the readers' fixed columns give.
+struct Fixed {
+    std::string figure, count, name;
+};
+Fixed FixedColumns(const std::string& text, std::int16_t mode) {
+    if (mode == SORT_SIZE)
+        return {SubString(text, 1, 12), SubString(text, 17, 6), SubString(text, 25, 80)};
+    return {SubString(text, 81, 12), SubString(text, 97, 6), SubString(text, 104, 80)};
+}
+
+std::string Trim(std::string_view s) {
+    const auto b = s.find_first_not_of(' ');
+    const auto e = s.find_last_not_of(' ');
+    return b == std::string_view::npos ? "" : std::string(s.substr(b, e - b + 1));
+}
+
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    while (n-- > 0)
+        out += s;
+    return out;
+}
+
+}  // namespace
+
+// Every layout, against the format strings that define it, for names and figures that fit the
+// fixed columns; each reads back exactly as the fixed columns give it.
+TEST(ReportLine, LayoutsAndTheFixedColumns) {
+    struct Case {
+        std::int16_t mode;
+        std::string name;
+        std::uint64_t own, sub;
+        std::int64_t ownFiles, subFiles;
+        std::size_t lengths[2];
+    } cases[] = {
+        {SORT_ALPHA, "C:\\", 0, 0, 0, 0, {184, 0}},
+        {SORT_FLAT, "C:\\DOS\\", 12345, 12345, 3, 3, {184, 0}},
+        {SORT_ALPHA, "C:\\DOS\\", 100, 150, 2, 3, {186, 184}},
+        {SORT_FLAT, "/data/", 5, 999999999, 1, 7, {186, 184}},
+        {SORT_SIZE, "C:\\", 0, 0, 0, 0, {106, 0}},
+        {SORT_SIZE, "C:\\DOS\\", 100, 150, 2, 3, {108, 108}},
+        {SORT_SIZE, std::string(80, 'n'), 1, 999999999, 999999, 999999, {108, 108}},
+        {SORT_ALPHA, std::string(80, 'n'), 1, 2, 1, 2, {186, 184}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> want =
+            ExpectedLines(c.mode, c.name, c.own, c.ownFiles, c.sub, c.subFiles);
+        std::vector<Line> got;
+        if (c.own == c.sub) {
+            got.push_back(Make(c.mode, LineKind::Single, c.name, c.sub, c.ownFiles));
+        } else {
+            const std::int64_t subCount = c.mode == SORT_SIZE ? c.ownFiles : c.subFiles;
+            got.push_back(Make(c.mode, LineKind::SubTree, c.name, c.sub, subCount));
+            got.push_back(Make(c.mode, LineKind::Own, c.name, c.own, c.ownFiles));
+        }
+        ASSERT_EQ(got.size(), want.size()) << c.name;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << ' ' << c.name << " line " << i);
+            EXPECT_EQ(got[i].text, want[i]);
+            EXPECT_EQ(got[i].text.size(), c.lengths[i]);
+            const ReportLineFields f = ReadReportLine(got[i].text, got[i].data, c.mode);
+            const Fixed fixed = FixedColumns(got[i].text, c.mode);
+            EXPECT_EQ(f.figure, fixed.figure);
+            EXPECT_EQ(f.count, fixed.count);
+            EXPECT_EQ(f.name, fixed.name);
+            EXPECT_EQ(f.bSubTree, got.size() == 2 && i == 0);
+            EXPECT_EQ(got[i].data.qwKey, got.size() == 2 && i == 1 ? c.own : c.sub);
+        }
+    }
+}
+
+TEST(ReportLine, ColumnsOfAnEmptyDirectoryAndOfTheWidestFigure) {
+    const Line empty = Make(SORT_ALPHA, LineKind::Single, "C:\\", 0, 0);
+    EXPECT_EQ(empty.text.substr(0, 3), "C:\\");
+    EXPECT_EQ(empty.text.substr(104, 3), "C:\\");
+    EXPECT_EQ(empty.text[80], '(');
+    EXPECT_EQ(empty.text.substr(81, 12), std::string(11, ' ') + "0");
+    EXPECT_EQ(empty.text.substr(97, 6), "     0");
+
+    const Line fits = Make(SORT_ALPHA, LineKind::Single, "C:\\", 999999999, 1);
+    EXPECT_EQ(fits.text.substr(80, 14), "( 999,999,999)");
+    const Line wide = Make(SORT_FLAT, LineKind::Single, "C:\\", 1000000000, 1);
+    EXPECT_EQ(wide.text.substr(80, 15), "(1,000,000,000)");
+    EXPECT_EQ(wide.text[94], ')');
+    EXPECT_EQ(wide.text.size(), 185u);
+}
+
+// Widened fields read back whole at the offsets the item data records, whatever moved them.
+TEST(ReportLine, WidenedFieldsReadBackWhole) {
+    const std::string longName = "/" + std::string(150, 'd') + "/";
+    struct Case {
+        std::int16_t mode;
+        LineKind kind;
+        std::string name;
+        std::uint64_t figure;
+        std::int64_t count;
+        std::string figureText, countText, nameField;
+    } cases[] = {
+        {SORT_ALPHA, LineKind::SubTree, longName, 5000000000, 12, "5,000,000,000", "    12",
+         longName},
+        {SORT_FLAT, LineKind::Own, "C:\\", 1, 40000000, "           1", "40000000",
+         "C:\\" + std::string(77, ' ')},
+        {SORT_SIZE, LineKind::Own, longName, 18446744073709551615u, 1234567,
+         "18,446,744,073,709,551,615", "1234567", " " + longName},
+        {SORT_SIZE, LineKind::Single, longName, 3, 0, "           3", "     0", " " + longName},
+        {SORT_SIZE, LineKind::SubTree, std::string(81, 'x'), 3, 0, "           3", "     0",
+         " " + std::string(81, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " figure " << c.figure);
+        const Line l = Make(c.mode, c.kind, c.name, c.figure, c.count);
+        const ReportLineFields f = ReadReportLine(l.text, l.data, c.mode);
+        EXPECT_EQ(f.figure, c.figureText);
+        EXPECT_EQ(f.count, c.countText);
+        EXPECT_EQ(f.name, c.nameField);
+        EXPECT_EQ(f.bSubTree, c.kind == LineKind::SubTree);
+        EXPECT_EQ(KindOfLine(l.data), c.kind);
+        EXPECT_EQ(l.data.qwKey, c.figure);
+    }
+}
+
+// The sub-tree kind comes from the item data: "**" in a name (any byte but "/" may be in one)
+// makes no sub-tree line, and a line without item data is read at the fixed columns.
+TEST(ReportLine, KindComesFromTheItemDataNotTheText) {
+    const Line starred = Make(SORT_ALPHA, LineKind::Single, "/a**b/", 9, 1);
+    EXPECT_FALSE(ReadReportLine(starred.text, starred.data, SORT_ALPHA).bSubTree);
+
+    const Line sub = Make(SORT_SIZE, LineKind::SubTree, "/x/", 9, 1);
+    const ReportLineFields bare = ReadReportLine(sub.text, lst::ItemData{}, SORT_SIZE);
+    EXPECT_FALSE(bare.bSubTree);
+    EXPECT_EQ(bare.figure, "           9");
+    EXPECT_EQ(bare.name, SubString(sub.text, 25, 80));
+
+    // Offsets that do not fit the text fall back to the fixed columns and read nothing outside.
+    lst::ItemData bogus = sub.data;
+    bogus.dw[3] = 100000;
+    const ReportLineFields f = ReadReportLine("(short", bogus, SORT_SIZE);
+    EXPECT_EQ(f.figure, "short");
+    EXPECT_EQ(f.count, "");
+    EXPECT_EQ(f.name, "");
+}
+
+// Where each SortMode's list takes a directory's lines, what the sub-tree line counts, and what
+// the emission leaves in the report.
+TEST(ReportLine, EmitPlacesLinesByTheReportsSortMode) {
+    for (std::int16_t mode : {SORT_ALPHA, SORT_SIZE, SORT_FLAT}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        ReportData report;
+        CReportList list(mode);
+        report.m_pList = &list;
+        lst::ItemData markerData;
+        markerData.qwKey = ~0ull;  // last in size order too
+        list.AddString("marker", markerData);
+        report.m_nFileCount = 42;
+        EmitDirectoryLines(report, "C:\\DOS\\", 100, 2, 150, 3);
+        EXPECT_EQ(report.m_strName, "C:\\DOS\\");
+        EXPECT_EQ(report.m_lTotalFiles, 42);
+        const std::vector<std::string> want = ExpectedLines(mode, "C:\\DOS\\", 100, 2, 150, 3);
+        const lst::CListStore& s = list.Store();
+        ASSERT_EQ(s.GetCount(), 3);
+        if (mode == SORT_FLAT) {
+            // The own line at the top, the sub-tree line at the bottom.
+            EXPECT_EQ(s.GetText(0), want[1]);
+            EXPECT_EQ(s.GetText(1), "marker");
+            EXPECT_EQ(s.GetText(2), want[0]);
+        } else {
+            // Sorted: own before sub-tree, both before "marker".
+            EXPECT_EQ(s.GetText(0), want[1]);
+            EXPECT_EQ(s.GetText(1), want[0]);
+            EXPECT_EQ(s.GetText(2), "marker");
+        }
+        EXPECT_EQ(KindOfLine(s.GetItemData(0)), LineKind::Own);
+    }
+}
+
+// Size order goes by the figure's value; text order would put 10,000,000,000 before
+// 2,000,000,000. Name order puts a directory before what it holds.
+TEST(ReportLine, ListOrders) {
+    auto order = [](std::int16_t mode, std::vector<std::pair<std::string, std::uint64_t>> dirs) {
+        ReportData report;
+        CReportList list(mode);
+        report.m_pList = &list;
+        for (const auto& [name, bytes] : dirs)
+            EmitDirectoryLines(report, name, bytes, 1, bytes, 1);
+        std::vector<std::string> names;
+        for (int i = 0; i < list.Store().GetCount(); ++i) {
+            const auto& store = list.Store();
+            names.push_back(
+                Trim(ReadReportLine(store.GetText(i), store.GetItemData(i), mode).name));
+        }
+        return names;
+    };
+    EXPECT_EQ(order(SORT_SIZE, {{"/big/", 10000000000},
+                                {"/b/", 12345},
+                                {"/mid/", 2000000000},
+                                {"/a/", 5},
+                                {"/huge/", 18000000000000000000u}}),
+              (std::vector<std::string>{"/a/", "/b/", "/mid/", "/big/", "/huge/"}));
+    EXPECT_EQ(order(SORT_SIZE, {{"/z/", 7}, {"/y/", 7}}), (std::vector<std::string>{"/y/", "/z/"}));
+    EXPECT_EQ(
+        order(SORT_ALPHA, {{"C:\\DOS\\SUB\\", 1}, {"C:\\DOS\\", 2}, {"C:\\", 3}, {"C:\\abc\\", 4}}),
+        (std::vector<std::string>{"C:\\", "C:\\abc\\", "C:\\DOS\\", "C:\\DOS\\SUB\\"}));
+}
+
+TEST(ReportOptions, StartupFontAndStoredMasks) {
+    const LOGFONT lf = CReportOptions::StartupReportFont();
+    EXPECT_EQ(lf.lfHeight, 14);
+    EXPECT_EQ(lf.lfWeight, 1);
+    EXPECT_EQ(lf.lfPitchAndFamily, 0x12);
+    EXPECT_STREQ(lf.lfFaceName, "Courier New");
+    EXPECT_EQ(ReportOptions.nSortMode, SORT_ALPHA);
+
+    struct Case {
+        std::string typed, stored;
+    } cases[] = {
+        {"mp4", "MP4"},
+        {".exe", ".EXE"},
+        {"abcdefghij", "ABCDEFGH"},
+        {"", ""},
+        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9T\xc3\xa9"},      // only ASCII letters change
+        {Repeat("\xc3\xa9", 9), Repeat("\xc3\xa9", 8)},  // 8 characters, not 8 bytes
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StoredMaskText(c.typed), c.stored) << c.typed;
+}
+
+// A report takes the masks when it is made; later changes leave it alone.
+TEST(ReportOptions, ReportCopiesTheMasksWhenMade) {
+    ReportOptions.szMask[1] = "EXE";
+    ReportData report;
+    ReportOptions.szMask[1] = "BAT";
+    EXPECT_EQ(report.m_szMask[1], "EXE");
+    EXPECT_EQ(report.m_szMask[2], "");
+    ReportOptions.szMask[1].clear();
+}

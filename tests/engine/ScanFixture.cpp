@@ -1,0 +1,215 @@
+#include "ScanFixture.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/ReportList.h"
+#include "engine/ScanSeams.h"
+#include "engine/Scanner.h"
+#include "engine/TextRoutines.h"
+
+namespace {
+
+// Removes the entry name below dirFd, whatever it holds; unreadable directories are opened up.
+void RemoveBelow(int dirFd, const char* name) {
+    struct stat st;
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    if (S_ISDIR(st.st_mode)) {
+        fchmodat(dirFd, name, 0700, 0);
+        int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            DIR* d = fdopendir(fd);
+            std::vector<std::string> names;
+            while (dirent* e = readdir(d)) {
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                    names.emplace_back(e->d_name);
+            }
+            for (const std::string& n : names)
+                RemoveBelow(dirfd(d), n.c_str());
+            closedir(d);
+        }
+        unlinkat(dirFd, name, AT_REMOVEDIR);
+    } else {
+        unlinkat(dirFd, name, 0);
+    }
+}
+
+CSeamRecorder* g_pRecorder = nullptr;
+
+bool RecordPump() {
+    return !g_pRecorder->pump || g_pRecorder->pump();
+}
+void RecordLeft(const char* text) {
+    g_pRecorder->left.emplace_back(text);
+}
+void RecordMiddle(const char* text) {
+    g_pRecorder->middle.emplace_back(text);
+}
+void RecordFailure(const char* path, int err) {
+    g_pRecorder->failures.emplace_back(path, err);
+}
+
+}  // namespace
+
+CScratchDir::CScratchDir() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tarnwick-engine-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+        pattern = "/nonexistent";
+    }
+    m_strRoot = pattern + "/";
+}
+
+CScratchDir::~CScratchDir() {
+    std::string path = m_strRoot.substr(0, m_strRoot.size() - 1);
+    RemoveBelow(AT_FDCWD, path.c_str());
+}
+
+void CScratchDir::Dir(const std::string& rel) const {
+    if (mkdir(At(rel).c_str(), 0755) != 0)
+        ADD_FAILURE() << "mkdir " << rel << ": " << std::strerror(errno);
+}
+
+void CScratchDir::File(const std::string& rel, std::uint64_t size) const {
+    int fd = open(At(rel).c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0)
+        ADD_FAILURE() << "file " << rel << ": " << std::strerror(errno);
+    if (fd >= 0)
+        close(fd);
+}
+
+void CScratchDir::Link(const std::string& target, const std::string& rel) const {
+    if (symlink(target.c_str(), At(rel).c_str()) != 0)
+        ADD_FAILURE() << "symlink " << rel << ": " << std::strerror(errno);
+}
+
+void CScratchDir::HardLink(const std::string& existing, const std::string& rel) const {
+    if (link(At(existing).c_str(), At(rel).c_str()) != 0)
+        ADD_FAILURE() << "link " << rel << ": " << std::strerror(errno);
+}
+
+std::vector<std::string> ListedNames(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.emplace_back(e->d_name);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+ChildResult RunInChild(const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], 100);
+        std::string out = body();
+        for (std::size_t done = 0; done < out.size();) {
+            ssize_t n = write(100, out.data() + done, out.size() - done);
+            if (n <= 0)
+                _exit(3);
+            done += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    ChildResult r;
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        r.strOut.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        r.nExit = WEXITSTATUS(status);
+    return r;
+}
+
+void SkipChild(const std::string& why) {
+    (void)!write(100, why.data(), why.size());
+    _exit(77);
+}
+
+CSeamRecorder::CSeamRecorder() {
+    g_pRecorder = this;
+    ScanSeams seams;
+    seams.pfnPumpMessages = RecordPump;
+    seams.pfnSetLeftText = RecordLeft;
+    seams.pfnSetMiddleText = RecordMiddle;
+    seams.pfnReadFailed = RecordFailure;
+    InstallScanSeams(seams);
+}
+
+CSeamRecorder::~CSeamRecorder() {
+    InstallScanSeams(ScanSeams{});
+    g_pRecorder = nullptr;
+}
+
+ScanResult ScanTree(const std::string& root, std::int16_t nSortMode,
+                    const std::vector<std::string>& masks) {
+    ReportData report;
+    for (std::size_t k = 0; k < masks.size() && k < MASK_COUNT; ++k)
+        report.m_szMask[k + 1] = masks[k];
+    CReportList list(nSortMode);
+    report.m_pList = &list;
+    ScanResult r;
+    r.totals = ScanDirectory(root, report);
+    for (int i = 0; i < list.Store().GetCount(); ++i) {
+        r.lines.emplace_back(list.Store().GetText(i));
+        r.data.push_back(list.Store().GetItemData(i));
+    }
+    for (int k = 1; k <= MASK_COUNT; ++k)
+        r.maskBytes[k] = report.m_dwMaskBytes[k];
+    r.nTotalFiles = report.m_lTotalFiles;
+    r.nFileCount = report.m_nFileCount;
+    return r;
+}
+
+std::vector<std::string> ExpectedLines(std::int16_t nSortMode, const std::string& name,
+                                       std::uint64_t ownBytes, std::int64_t ownFiles,
+                                       std::uint64_t subBytes, std::int64_t subFiles) {
+    std::vector<std::string> out;
+    auto add = [&](const char* format, std::uint64_t bytes, std::int64_t count) {
+        const std::string figure = FormatThousands(bytes);
+        char buf[4096];
+        if (nSortMode == SORT_SIZE) {
+            std::snprintf(buf, sizeof buf, format, figure.c_str(), count, name.c_str());
+        } else {
+            std::snprintf(buf, sizeof buf, format, name.c_str(), figure.c_str(), count,
+                          name.c_str());
+        }
+        out.emplace_back(buf);
+    };
+    if (nSortMode == SORT_SIZE) {
+        if (ownBytes == subBytes) {
+            add("(%12s)  [%6" PRId64 "]  %-80s", subBytes, ownFiles);
+        } else {
+            add("(%12s)  [%6" PRId64 "]  %-80s**", subBytes, ownFiles);
+            add("(%12s)  [%6" PRId64 "]  %-80s  ", ownBytes, ownFiles);
+        }
+    } else if (ownBytes == subBytes) {
+        add("%-80s(%12s)  [%6" PRId64 "]%-80s", subBytes, ownFiles);
+    } else {
+        add("%-80s(%12s)  [%6" PRId64 "]%-80s**", subBytes, subFiles);
+        add("%-80s(%12s)  [%6" PRId64 "]%-80s", ownBytes, ownFiles);
+    }
+    return out;
+}

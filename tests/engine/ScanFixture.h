@@ -1,0 +1,76 @@
+// Fixtures of the engine tests: a scratch folder to build trees in, a forked child for what a
+// test may only do as another user or in its own mount namespace, the scan seams as closures,
+// and the report lines as the layouts' own format strings write them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/ReportData.h"
+
+/// A fresh folder under $TMPDIR (or /tmp), removed with everything in it when destroyed.
+class CScratchDir {
+public:
+    CScratchDir();
+    ~CScratchDir();
+    CScratchDir(const CScratchDir&) = delete;
+    CScratchDir& operator=(const CScratchDir&) = delete;
+
+    /// The folder's path, ending in "/": the root a scan is given.
+    const std::string& Root() const { return m_strRoot; }
+    /// Root() + rel.
+    std::string At(const std::string& rel) const { return m_strRoot + rel; }
+
+    /// Entries below the folder; each fails the running test when the call fails.
+    void Dir(const std::string& rel) const;
+    void File(const std::string& rel, std::uint64_t size = 0) const;
+    void Link(const std::string& target, const std::string& rel) const;
+    void HardLink(const std::string& existing, const std::string& rel) const;
+
+private:
+    std::string m_strRoot;
+};
+
+/// The names in a directory, "." and ".." left out, in the order the file system lists them.
+std::vector<std::string> ListedNames(const std::string& dir);
+
+/// What a child process reported: its exit status and what it wrote.
+struct ChildResult {
+    int nExit = -1;
+    std::string strOut;
+};
+/// Runs body in a forked child and hands back what body returned. body should exit the child
+/// with status 77 (through SkipChild) when it cannot set itself up.
+ChildResult RunInChild(const std::function<std::string()>& body);
+/// Ends the child with status 77 and a reason.
+[[noreturn]] void SkipChild(const std::string& why);
+
+/// The scan seams as closures; unset ones behave as no seams at all. Installed while alive.
+struct CSeamRecorder {
+    CSeamRecorder();
+    ~CSeamRecorder();
+    std::function<bool()> pump;
+    std::vector<std::string> left, middle;
+    std::vector<std::pair<std::string, int>> failures;
+};
+
+/// A finished scan: the lines in list order, their item data and the report's totals.
+struct ScanResult {
+    std::vector<std::string> lines;
+    std::vector<lst::ItemData> data;
+    ScanTotals totals;
+    std::uint64_t maskBytes[MASK_COUNT + 1] = {};
+    std::int64_t nTotalFiles = 0;
+    std::int64_t nFileCount = 0;
+};
+/// Scans root into a new report of nSortMode with the given masks (slots 1 to 5).
+ScanResult ScanTree(const std::string& root, std::int16_t nSortMode,
+                    const std::vector<std::string>& masks = {});
+
+/// The lines of one directory as the layouts' format strings write them, in emission order:
+/// the single line, or the sub-tree line then the own line.
+std::vector<std::string> ExpectedLines(std::int16_t nSortMode, const std::string& name,
+                                       std::uint64_t ownBytes, std::int64_t ownFiles,
+                                       std::uint64_t subBytes, std::int64_t subFiles);

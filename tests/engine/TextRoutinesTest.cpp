@@ -1,0 +1,92 @@
+#include "engine/TextRoutines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+TEST(TextRoutines, SubString) {
+    struct Case {
+        const char* text;
+        int start, count;
+        const char* want;
+    } cases[] = {
+        {"C:\\DOS\\", 3, 3, "DOS"}, {"ABC", 1, 10, "BC"}, {"ABC", 5, 2, ""},
+        {"ABC", 0, 0, ""},          {"ABC", 3, 1, ""},    {"ABC", 0, -1, ""},
+        {"ABC", -1, 2, ""},         {"ABC", 2, 1, "C"},   {"", 0, 5, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(SubString(c.text, c.start, c.count), c.want) << c.text << ' ' << c.start;
+}
+
+TEST(TextRoutines, LeftString) {
+    struct Case {
+        const char* text;
+        int n;
+        const char* want;
+    } cases[] = {
+        {"ABC", 5, "ABC"}, {"1234567", 1, "1"}, {"ABC", 0, ""}, {"ABC", -3, ""}, {"ABC", 3, "ABC"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(LeftString(c.text, c.n), c.want) << c.text << ' ' << c.n;
+}
+
+TEST(TextRoutines, FindFrom) {
+    const std::string line = std::string(184, ' ') + "**";
+    struct Case {
+        std::string text, needle;
+        int from, want;
+    } cases[] = {
+        {"PROG.EXE", "EXE", 0, 6}, {"PROG.EXE", "EXE", 6, 0},
+        {"PROG.EXE", "EXE", 5, 6}, {"PROG.EXE", "exe", 0, 0},  // letter case counts
+        {"C:\\DOS\\", "\\", 3, 7}, {"C:\\DOS\\", "\\", 0, 3},
+        {"ABC", "C", 3, 0},  // at the end: nothing begins there
+        {"ABC", "C", 99, 0},       {"ABC", "A", -4, 1},
+        {"ABC", "", 0, 0},         {"AB", "ABC", 0, 0},
+        {line, "**", 0, 185},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindFrom(c.text, c.needle, c.from), c.want) << c.text << " / " << c.needle;
+}
+
+TEST(TextRoutines, FormatThousands) {
+    struct Case {
+        std::uint64_t value;
+        const char* want;
+    } cases[] = {
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1,000"},
+        {12345, "12,345"},
+        {123456, "123,456"},
+        {1234567, "1,234,567"},
+        {999999999, "999,999,999"},
+        {1000000000, "1,000,000,000"},
+        {4294967295u, "4,294,967,295"},
+        {4294967296u, "4,294,967,296"},  // no wrap past 32 bits
+        {18446744073709551615u, "18,446,744,073,709,551,615"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(FormatThousands(c.value), c.want) << c.value;
+}
+
+// Each routine owns one buffer: a call overwrites its own last result and no other routine's.
+TEST(TextRoutines, EachRoutineHasItsOwnBuffer) {
+    const char* sub = SubString("ABCDEF", 1, 2);
+    const char* left = LeftString("XYZ", 2);
+    const char* figure = FormatThousands(1234);
+    EXPECT_STREQ(sub, "BC");
+    EXPECT_STREQ(left, "XY");
+    EXPECT_STREQ(figure, "1,234");
+    FormatThousands(5);
+    EXPECT_STREQ(sub, "BC");
+    EXPECT_STREQ(left, "XY");
+}
+
+// Long paths are cut out of lines whole: no result is cut short.
+TEST(TextRoutines, LongResultsStayWhole) {
+    const std::string text(5000, 'p');
+    EXPECT_EQ(std::strlen(SubString(text, 10, 3000)), 3000u);
+    EXPECT_EQ(std::strlen(LeftString(text, 4999)), 4999u);
+}
