@@ -195,7 +195,7 @@ TEST(ScannerFs, MoreThan32767Files) {
     s.Dir("many");
     const int dirFd = open(s.At("many").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(dirFd, 0);
-    constexpr int kFiles = 40000;
+    constexpr int kFiles = 32800;
     for (int i = 0; i < kFiles; ++i) {
         const int fd =
             openat(dirFd, std::to_string(i).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
