@@ -1,0 +1,22 @@
+// Cursors: the standard shapes, the cursor shown now and the wait cursor. Qt-free.
+#pragma once
+
+#include "platform/ui/WinDefs.h"
+
+/// A standard cursor: LoadCursor(nullptr, IDC_ARROW). nullptr for an unknown name.
+HCURSOR LoadCursor(HINSTANCE hInstance, const char* lpszCursorName);
+/// Shows the cursor over every window of the program until the next SetCursor; nullptr and the
+/// arrow give the windows their own cursors back. Returns the cursor shown before.
+HCURSOR SetCursor(HCURSOR hCursor);
+
+/// The wait cursor for the life of the object.
+class CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+private:
+    HCURSOR m_hPrevious;
+};

@@ -1,0 +1,212 @@
+// Menu resources: the parser of the menu text, loading by name, and the Qt menus built from it.
+#include "platform/ui/Menu.h"
+
+#include <QtCore/QFile>
+#include <QtGui/QAction>
+#include <QtWidgets/QMenu>
+
+#include <cctype>
+#include <charconv>
+#include <map>
+#include <memory>
+
+#include "platform/ui/qt/MenuBuild.h"
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+bool StartsWithWord(std::string_view s, std::string_view word) {
+    return s.substr(0, word.size()) == word &&
+           (s.size() == word.size() || std::isspace(static_cast<unsigned char>(s[word.size()])));
+}
+
+// A double-quoted text at the start of s; "" inside it stands for one quote.
+bool TakeQuoted(std::string_view& s, std::string& out) {
+    if (s.empty() || s.front() != '"') {
+        return false;
+    }
+    out.clear();
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        if (s[i] == '"') {
+            if (i + 1 < s.size() && s[i + 1] == '"') {
+                out += '"';
+                ++i;
+                continue;
+            }
+            s.remove_prefix(i + 1);
+            return true;
+        }
+        out += s[i];
+    }
+    return false;
+}
+
+struct Loaded {
+    std::vector<MenuItem> items;
+};
+std::map<std::uintptr_t, std::unique_ptr<Loaded>>& Menus() {
+    static auto* p = new std::map<std::uintptr_t, std::unique_ptr<Loaded>>;
+    return *p;
+}
+std::uintptr_t g_nNextMenu = 0x100;
+
+}  // namespace
+
+bool ParseMenuResource(std::string_view text, std::vector<MenuItem>& menu, std::string& error) {
+    menu.clear();
+    std::vector<std::vector<MenuItem>*> open;
+    bool bHeader = false;
+    int nLine = 0;
+    auto fail = [&](const char* what) {
+        error = "line " + std::to_string(nLine) + ": " + what;
+        menu.clear();
+        return false;
+    };
+    while (!text.empty()) {
+        const std::size_t eol = text.find('\n');
+        std::string_view line = Trim(text.substr(0, eol));
+        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+        ++nLine;
+        if (line.empty() || line.substr(0, 2) == "//") {
+            continue;
+        }
+        if (!bHeader) {
+            if (!StartsWithWord(line, "MENU")) {
+                return fail("expected MENU and the menu's name");
+            }
+            bHeader = true;
+            open.push_back(&menu);
+            continue;
+        }
+        if (open.empty()) {
+            return fail("text after the menu's last END");
+        }
+        if (line == "END") {
+            if (open.size() == 1) {
+                return fail("END without its POPUP");
+            }
+            open.pop_back();
+            continue;
+        }
+        if (StartsWithWord(line, "POPUP")) {
+            std::string_view rest = Trim(line.substr(5));
+            MenuItem item;
+            item.bPopup = true;
+            if (!TakeQuoted(rest, item.strText) || !Trim(rest).empty()) {
+                return fail("POPUP wants one quoted text");
+            }
+            open.back()->push_back(std::move(item));
+            open.push_back(&open.back()->back().items);
+            continue;
+        }
+        if (StartsWithWord(line, "MENUITEM")) {
+            std::string_view rest = Trim(line.substr(8));
+            MenuItem item;
+            if (rest == "SEPARATOR") {
+                item.bSeparator = true;
+            } else {
+                if (!TakeQuoted(rest, item.strText)) {
+                    return fail("MENUITEM wants a quoted text");
+                }
+                rest = Trim(rest);
+                if (rest.empty() || rest.front() != ',') {
+                    return fail("MENUITEM wants a comma and a command id after its text");
+                }
+                rest = Trim(rest.substr(1));
+                unsigned v = 0;
+                auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), v);
+                if (ec != std::errc() || ptr != rest.data() + rest.size() || v == 0 || v > 0xFFFF) {
+                    return fail("the command id must be a number from 1 to 65535");
+                }
+                item.nID = v;
+            }
+            if (open.size() < 2) {
+                return fail("MENUITEM outside a POPUP");
+            }
+            open.back()->push_back(std::move(item));
+            continue;
+        }
+        return fail("expected POPUP, MENUITEM or END");
+    }
+    if (!bHeader) {
+        return fail("no MENU");
+    }
+    if (open.size() != 1) {
+        return fail("a POPUP lacks its END");
+    }
+    return true;
+}
+
+HMENU LoadMenu(HINSTANCE, const char* lpszMenuName) {
+    if (lpszMenuName == nullptr) {
+        return nullptr;
+    }
+    QFile file(QStringLiteral(":/menu/%1.menu").arg(QLatin1String(lpszMenuName)));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return nullptr;
+    }
+    const QByteArray bytes = file.readAll();
+    auto loaded = std::make_unique<Loaded>();
+    std::string error;
+    if (!ParseMenuResource(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+            loaded->items, error)) {
+        qWarning("menu %s: %s", lpszMenuName, error.c_str());
+        return nullptr;
+    }
+    const std::uintptr_t id = g_nNextMenu++;
+    Menus().emplace(id, std::move(loaded));
+    return reinterpret_cast<HMENU>(id);
+}
+
+const std::vector<MenuItem>& GetMenuItems(HMENU hMenu) {
+    static const std::vector<MenuItem> kNone;
+    auto it = Menus().find(reinterpret_cast<std::uintptr_t>(hMenu));
+    return it == Menus().end() ? kNone : it->second->items;
+}
+
+BOOL DestroyMenu(HMENU hMenu) {
+    return Menus().erase(reinterpret_cast<std::uintptr_t>(hMenu)) != 0 ? TRUE : FALSE;
+}
+
+namespace {
+
+void FillMenu(QMenu* pMenu, const std::vector<MenuItem>& items,
+              const std::function<void(UINT)>& onCommand) {
+    for (const MenuItem& item : items) {
+        if (item.bSeparator) {
+            pMenu->addSeparator();
+        } else if (item.bPopup) {
+            FillMenu(pMenu->addMenu(QString::fromUtf8(item.strText.c_str())), item.items,
+                     onCommand);
+        } else {
+            QAction* a = pMenu->addAction(QString::fromUtf8(item.strText.c_str()));
+            const UINT nID = item.nID;
+            QObject::connect(a, &QAction::triggered, a, [onCommand, nID] { onCommand(nID); });
+        }
+    }
+}
+
+}  // namespace
+
+void BuildMenuBar(QMenuBar* pBar, const std::vector<MenuItem>& items,
+                  const std::function<void(UINT)>& onCommand) {
+    for (const MenuItem& item : items) {
+        if (item.bPopup) {
+            FillMenu(pBar->addMenu(QString::fromUtf8(item.strText.c_str())), item.items, onCommand);
+        } else if (!item.bSeparator) {
+            QAction* a = pBar->addAction(QString::fromUtf8(item.strText.c_str()));
+            const UINT nID = item.nID;
+            QObject::connect(a, &QAction::triggered, a, [onCommand, nID] { onCommand(nID); });
+        }
+    }
+}

@@ -1,0 +1,35 @@
+// Menus from the program's menu resources: the menu text's format, read into a tree that the
+// frame turns into its menu bar. Qt-free.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/WinDefs.h"
+
+/// One item of a menu: a command (id) or a pop-up with its own items.
+struct MenuItem {
+    std::string strText;
+    UINT nID = 0;
+    bool bPopup = false;
+    bool bSeparator = false;
+    std::vector<MenuItem> items;
+};
+
+/// Parses a menu resource text:
+///     MENU NAME
+///     POPUP "&File"
+///         MENUITEM "&Print", 1001
+///         MENUITEM SEPARATOR
+///     END
+/// Lines starting with // are comments. Returns false, with a message naming the line, on
+/// anything else.
+bool ParseMenuResource(std::string_view text, std::vector<MenuItem>& menu, std::string& error);
+
+/// A menu resource by name (TARNWICK_MENU is the program's menu/TARNWICK_MENU.menu);
+/// nullptr when it is missing or malformed.
+HMENU LoadMenu(HINSTANCE hInstance, const char* lpszMenuName);
+/// The items of a loaded menu; empty for a dead handle.
+const std::vector<MenuItem>& GetMenuItems(HMENU hMenu);
+BOOL DestroyMenu(HMENU hMenu);

@@ -1,0 +1,503 @@
+// The window table, creation and destruction, and the window functions on handles.
+#include "platform/ui/Wnd.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/ui/DC.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/qt/WndImpl.h"
+
+namespace {
+
+// Ordered by handle, so children come in creation order.
+std::map<std::uintptr_t, CWndImpl*>& Table() {
+    static auto* pTable = new std::map<std::uintptr_t, CWndImpl*>;
+    return *pTable;
+}
+std::uintptr_t g_nNextHandle = 0x10;
+const char* const kHandleProperty = "tarnwick.hwnd";
+
+}  // namespace
+
+void CWndImpl::DestroyTree(CWndImpl* p) {
+    const HWND h = p->hWnd;
+    CWnd* pWnd = p->pWnd;
+    pWnd->SendMessage(WM_DESTROY);
+    for (CWndImpl* pChild : ChildWindows(h)) {
+        if (CWndImpl::FromHwnd(pChild->hWnd) == pChild) {
+            DestroyTree(pChild);
+        }
+    }
+    if (CWndImpl::FromHwnd(h) != p) {
+        return;
+    }
+    pWnd->SendMessage(WM_NCDESTROY);
+    if (CWndImpl::FromHwnd(h) != p) {
+        return;
+    }
+    if (GetCapture() == h) {
+        ReleaseCapture();
+    }
+    Table().erase(reinterpret_cast<std::uintptr_t>(h));
+    if (QWidget* pOuter = p->outer) {
+        pOuter->hide();
+        if (auto* pSub = qobject_cast<QMdiSubWindow*>(pOuter); pSub != nullptr && pSub->mdiArea()) {
+            pSub->mdiArea()->removeSubWindow(pSub);
+        }
+        // The widget may be handling the very event that destroys it: let Qt delete it later.
+        pOuter->deleteLater();
+    }
+    if (p->client && p->client != p->outer) {
+        p->client->deleteLater();
+    }
+    pWnd->m_hWnd = nullptr;
+    pWnd->m_pImpl = nullptr;
+    delete p;
+    if (CWinApp* pApp = AfxGetApp(); pApp != nullptr && pApp->m_pMainWnd == pWnd) {
+        pApp->m_pMainWnd = nullptr;
+        PostQuitMessage(0);
+    }
+    pWnd->PostNcDestroy();
+}
+
+CWndImpl* CWndImpl::FromHwnd(HWND hWnd) {
+    auto& t = Table();
+    auto it = t.find(reinterpret_cast<std::uintptr_t>(hWnd));
+    return it == t.end() ? nullptr : it->second;
+}
+
+CWndImpl* CWndImpl::FromWidget(const QWidget* pWidget) {
+    for (const QWidget* w = pWidget; w != nullptr; w = w->parentWidget()) {
+        const QVariant v = w->property(kHandleProperty);
+        if (v.isValid()) {
+            return FromHwnd(reinterpret_cast<HWND>(v.value<qulonglong>()));
+        }
+    }
+    return nullptr;
+}
+
+void TagWidget(QWidget* pWidget, HWND hWnd) {
+    pWidget->setProperty(
+        kHandleProperty,
+        QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<std::uintptr_t>(hWnd))));
+}
+
+std::vector<CWndImpl*> ChildWindows(HWND hWnd) {
+    std::vector<CWndImpl*> out;
+    for (auto& [id, p] : Table()) {
+        if (p->hParent == hWnd && hWnd != nullptr) {
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
+std::vector<CWndImpl*> TopLevelWindows() {
+    std::vector<CWndImpl*> out;
+    for (auto& [id, p] : Table()) {
+        if (p->hParent == nullptr) {
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
+QWidget* ChildParentWidget(HWND hParent) {
+    CWndImpl* p = CWndImpl::FromHwnd(hParent);
+    return p == nullptr ? nullptr : p->client.data();
+}
+
+bool FinishCreate(CWnd* pWnd, CWndImpl* p, const CreateArgs& args) {
+    p->pWnd = pWnd;
+    p->hWnd = reinterpret_cast<HWND>(g_nNextHandle++);
+    p->hParent = args.hParent;
+    p->kind = args.kind;
+    p->dwStyle = args.dwStyle;
+    p->nID = args.nID;
+    p->wc = ClassValues(args.lpszClass);
+    p->strText = args.lpszTitle ? args.lpszTitle : "";
+    Table().emplace(reinterpret_cast<std::uintptr_t>(p->hWnd), p);
+    pWnd->m_hWnd = p->hWnd;
+    pWnd->m_pImpl = p;
+    TagWidget(p->outer, p->hWnd);
+    if (p->client && p->client != p->outer) {
+        TagWidget(p->client, p->hWnd);
+    }
+    if (p->client && p->wc.hCursor != nullptr) {
+        p->client->setCursor(CursorShapeOf(p->wc.hCursor));
+    }
+
+    const RECT& r = args.rect;
+    CREATESTRUCT cs;
+    cs.lpszName = args.lpszTitle;
+    cs.lpszClass = args.lpszClass;
+    cs.style = args.dwStyle;
+    cs.x = r.left;
+    cs.y = r.top;
+    cs.cx = r.right - r.left;
+    cs.cy = r.bottom - r.top;
+    cs.hwndParent = args.hParent;
+    const HWND h = p->hWnd;
+    if (pWnd->SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        if (IsWindow(h)) {
+            pWnd->DestroyWindow();
+        }
+        return false;
+    }
+    if (!IsWindow(h)) {
+        return false;
+    }
+    if (r.left != CW_USEDEFAULT && r.right != CW_USEDEFAULT) {
+        pWnd->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+    } else {
+        p->Layout();
+        p->NotifySize();
+    }
+    if ((args.dwStyle & WS_VISIBLE) != 0 && IsWindow(h)) {
+        pWnd->ShowWindow(SW_SHOW);
+    }
+    return IsWindow(h);
+}
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd() {
+    if (m_pImpl != nullptr) {
+        // The object goes first: the window must not call back into a half-destroyed object.
+        DestroyWindow();
+    }
+}
+
+CWnd* CWnd::FromHandle(HWND hWnd) {
+    CWndImpl* p = CWndImpl::FromHwnd(hWnd);
+    return p == nullptr ? nullptr : p->pWnd;
+}
+
+void CWnd::PostNcDestroy() {}
+
+BOOL CWnd::DestroyWindow() {
+    if (m_pImpl == nullptr) {
+        return FALSE;
+    }
+    CWndImpl::DestroyTree(m_pImpl);
+    return TRUE;
+}
+
+BOOL CWnd::ShowWindow(int nCmdShow) {
+    if (m_pImpl == nullptr || !m_pImpl->outer) {
+        return FALSE;
+    }
+    QWidget* w = m_pImpl->outer;
+    const BOOL bWasVisible = w->isVisible() ? TRUE : FALSE;
+    switch (nCmdShow) {
+        case SW_HIDE:
+            w->hide();
+            break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+        case SW_SHOWMINNOACTIVE:
+            w->showMinimized();
+            break;
+        case SW_SHOWMAXIMIZED:
+            w->showMaximized();
+            break;
+        case SW_SHOWNORMAL:
+        case SW_RESTORE:
+            if (w->isWindow() || m_pImpl->kind == WndKind::MDIChild) {
+                w->showNormal();
+            } else {
+                w->show();
+            }
+            break;
+        default:
+            w->show();
+            break;
+    }
+    if (m_pImpl != nullptr) {
+        m_pImpl->Layout();
+        m_pImpl->NotifySize();
+    }
+    return bWasVisible;
+}
+
+void CWnd::UpdateWindow() {
+    if (m_pImpl != nullptr) {
+        m_pImpl->RunPaintCycle();
+    }
+}
+
+void CWnd::Invalidate(BOOL bErase) {
+    InvalidateRect(nullptr, bErase);
+}
+
+void CWnd::InvalidateRect(const RECT* lpRect, BOOL bErase) {
+    if (m_pImpl == nullptr) {
+        return;
+    }
+    QRect r = m_pImpl->ClientRect();
+    if (lpRect != nullptr) {
+        r &=
+            QRect(QPoint(lpRect->left, lpRect->top), QPoint(lpRect->right - 1, lpRect->bottom - 1));
+    }
+    if (r.isEmpty()) {
+        return;
+    }
+    m_pImpl->invalid += r;
+    m_pImpl->bErase = m_pImpl->bErase || bErase;
+    if (m_pImpl->client) {
+        m_pImpl->client->update(r);
+    }
+}
+
+void CWnd::ValidateRect(const RECT* lpRect) {
+    if (m_pImpl == nullptr) {
+        return;
+    }
+    if (lpRect == nullptr) {
+        m_pImpl->invalid = QRegion();
+    } else {
+        m_pImpl->invalid -=
+            QRect(QPoint(lpRect->left, lpRect->top), QPoint(lpRect->right - 1, lpRect->bottom - 1));
+    }
+}
+
+BOOL CWnd::GetUpdateRect(RECT* lpRect, BOOL) {
+    if (m_pImpl == nullptr || m_pImpl->invalid.isEmpty()) {
+        if (lpRect != nullptr) {
+            *lpRect = RECT{};
+        }
+        return FALSE;
+    }
+    const QRect b = m_pImpl->invalid.boundingRect();
+    if (lpRect != nullptr) {
+        *lpRect = RECT{b.left(), b.top(), b.right() + 1, b.bottom() + 1};
+    }
+    return TRUE;
+}
+
+void CWnd::GetClientRect(RECT* lpRect) const {
+    if (lpRect == nullptr) {
+        return;
+    }
+    *lpRect = RECT{};
+    if (m_pImpl != nullptr) {
+        const QRect r = m_pImpl->ClientRect();
+        *lpRect = RECT{0, 0, r.width(), r.height()};
+    }
+}
+
+void CWnd::GetWindowRect(RECT* lpRect) const {
+    if (lpRect == nullptr) {
+        return;
+    }
+    *lpRect = RECT{};
+    if (m_pImpl == nullptr || !m_pImpl->outer) {
+        return;
+    }
+    QWidget* w = m_pImpl->outer;
+    const QRect r =
+        w->isWindow() ? w->frameGeometry() : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    *lpRect = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
+    if (m_pImpl == nullptr || !m_pImpl->outer) {
+        return;
+    }
+    QWidget* w = m_pImpl->outer;
+    const int cx = std::max(0, nWidth);
+    const int cy = std::max(0, nHeight);
+    if (w->isWindow()) {
+        w->move(x, y);
+        w->resize(cx, cy);
+    } else {
+        w->setGeometry(x, y, cx, cy);
+    }
+    m_pImpl->Layout();
+    m_pImpl->NotifySize();
+    if (bRepaint && m_pImpl != nullptr) {
+        Invalidate(TRUE);
+    }
+}
+
+void CWnd::MoveWindow(const RECT* lpRect, BOOL bRepaint) {
+    if (lpRect != nullptr) {
+        MoveWindow(lpRect->left, lpRect->top, lpRect->right - lpRect->left,
+                   lpRect->bottom - lpRect->top, bRepaint);
+    }
+}
+
+void CWnd::ClientToScreen(POINT* lpPoint) const {
+    if (m_pImpl != nullptr && m_pImpl->client && lpPoint != nullptr) {
+        const QPoint g = m_pImpl->client->mapToGlobal(QPoint(lpPoint->x, lpPoint->y));
+        *lpPoint = POINT{g.x(), g.y()};
+    }
+}
+
+void CWnd::ScreenToClient(POINT* lpPoint) const {
+    if (m_pImpl != nullptr && m_pImpl->client && lpPoint != nullptr) {
+        const QPoint c = m_pImpl->client->mapFromGlobal(QPoint(lpPoint->x, lpPoint->y));
+        *lpPoint = POINT{c.x(), c.y()};
+    }
+}
+
+void CWnd::SetWindowText(const char* lpszString) {
+    SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpszString ? lpszString : ""));
+}
+
+CString CWnd::GetWindowText() const {
+    return m_pImpl == nullptr ? CString() : CString(m_pImpl->strText);
+}
+
+CWnd* CWnd::GetParent() const {
+    return m_pImpl == nullptr ? nullptr : FromHandle(m_pImpl->hParent);
+}
+
+DWORD CWnd::GetStyle() const {
+    return m_pImpl == nullptr ? 0 : m_pImpl->dwStyle;
+}
+
+int CWnd::GetDlgCtrlID() const {
+    return m_pImpl == nullptr ? 0 : static_cast<int>(m_pImpl->nID);
+}
+
+CWnd* CWnd::GetDlgItem(int nID) const {
+    for (CWndImpl* p : ChildWindows(m_hWnd)) {
+        if (static_cast<int>(p->nID) == nID) {
+            return p->pWnd;
+        }
+    }
+    return nullptr;
+}
+
+BOOL CWnd::IsWindowVisible() const {
+    return m_pImpl != nullptr && m_pImpl->outer && m_pImpl->outer->isVisible() ? TRUE : FALSE;
+}
+
+BOOL CWnd::IsIconic() const {
+    return m_pImpl != nullptr && m_pImpl->outer && m_pImpl->outer->isMinimized() ? TRUE : FALSE;
+}
+
+BOOL CWnd::IsZoomed() const {
+    return m_pImpl != nullptr && m_pImpl->outer && m_pImpl->outer->isMaximized() ? TRUE : FALSE;
+}
+
+BOOL CWnd::EnableWindow(BOOL bEnable) {
+    if (m_pImpl == nullptr || !m_pImpl->outer) {
+        return FALSE;
+    }
+    const BOOL bWasDisabled = m_pImpl->outer->isEnabled() ? FALSE : TRUE;
+    m_pImpl->outer->setEnabled(bEnable != FALSE);
+    m_pImpl->dwStyle =
+        bEnable ? (m_pImpl->dwStyle & ~WS_DISABLED) : (m_pImpl->dwStyle | WS_DISABLED);
+    return bWasDisabled;
+}
+
+CWnd* CWnd::SetFocus() {
+    CWnd* pOld = GetFocus();
+    if (m_pImpl != nullptr && m_pImpl->client) {
+        m_pImpl->client->setFocus(Qt::OtherFocusReason);
+    }
+    return pOld;
+}
+
+CWnd* CWnd::GetFocus() {
+    CWndImpl* p = CWndImpl::FromWidget(QApplication::focusWidget());
+    return p == nullptr ? nullptr : p->pWnd;
+}
+
+void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(pFont ? pFont->m_hObject : nullptr), bRedraw);
+}
+
+CFont* CWnd::GetFont() const {
+    return m_pImpl == nullptr ? nullptr : CFont::FromHandle(m_pImpl->hFont);
+}
+
+int CWnd::MessageBox(const char* lpszText, const char* lpszCaption, UINT nType) {
+    return ::MessageBox(m_hWnd, lpszText, lpszCaption, nType);
+}
+
+CDC* CWnd::GetDC() {
+    return new CClientDC(this);
+}
+
+CDC* CWnd::GetWindowDC() {
+    return new CWindowDC(this);
+}
+
+int CWnd::ReleaseDC(CDC* pDC) {
+    delete pDC;
+    return 1;
+}
+
+CWnd* CWnd::SetCapture() {
+    return FromHandle(::SetCapture(m_hWnd));
+}
+
+BOOL IsWindow(HWND hWnd) {
+    return CWndImpl::FromHwnd(hWnd) != nullptr ? TRUE : FALSE;
+}
+
+BOOL DestroyWindow(HWND hWnd) {
+    CWnd* p = CWnd::FromHandle(hWnd);
+    return p == nullptr ? FALSE : p->DestroyWindow();
+}
+
+BOOL ShowWindow(HWND hWnd, int nCmdShow) {
+    CWnd* p = CWnd::FromHandle(hWnd);
+    return p == nullptr ? FALSE : p->ShowWindow(nCmdShow);
+}
+
+void UpdateWindow(HWND hWnd) {
+    if (CWnd* p = CWnd::FromHandle(hWnd)) {
+        p->UpdateWindow();
+    }
+}
+
+BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
+    CWnd* p = CWnd::FromHandle(hWnd);
+    if (p == nullptr) {
+        return FALSE;
+    }
+    p->InvalidateRect(lpRect, bErase);
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND hWnd, RECT* lpRect) {
+    CWnd* p = CWnd::FromHandle(hWnd);
+    if (p == nullptr) {
+        return FALSE;
+    }
+    p->GetClientRect(lpRect);
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND hWnd, RECT* lpRect) {
+    CWnd* p = CWnd::FromHandle(hWnd);
+    if (p == nullptr) {
+        return FALSE;
+    }
+    p->GetWindowRect(lpRect);
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
+    CWnd* p = CWnd::FromHandle(hWnd);
+    if (p == nullptr) {
+        return FALSE;
+    }
+    p->MoveWindow(x, y, nWidth, nHeight, bRepaint);
+    return TRUE;
+}
+
+HWND GetParent(HWND hWnd) {
+    CWndImpl* p = CWndImpl::FromHwnd(hWnd);
+    return p == nullptr ? nullptr : p->hParent;
+}
