@@ -152,10 +152,11 @@ ScanTotals ScanDirectory(const std::string& path, ReportData& report) {
         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
     if (!bDrivePath) {
         cSeparator = '/';
-        if (named.empty() || named.back() != '/')
+        // An empty path names no directory; "/" would be the whole machine.
+        bResolved = !named.empty();
+        if (bResolved && named.back() != '/')
             named += '/';
         native = named;
-        bResolved = true;
     } else {
         cSeparator = '\\';
         if (named.empty() || named.back() != '\\')

@@ -173,6 +173,11 @@ TEST(Scanner, DrivePathsAreMappedAndNamedWithBackslashes) {
     const ScanResult q = ScanTree("Q:\\", SORT_ALPHA);
     EXPECT_EQ(q.lines, ExpectedLines(SORT_ALPHA, "Q:\\", 0, 0, 0, 0));
     EXPECT_EQ(seams.failures, (std::vector<std::pair<std::string, int>>{{"Q:\\", ENOENT}}));
+
+    // An empty path is no directory at all, least of all the machine's root.
+    seams.failures.clear();
+    EXPECT_EQ(ScanTree("", SORT_ALPHA).lines, ExpectedLines(SORT_ALPHA, "", 0, 0, 0, 0));
+    EXPECT_EQ(seams.failures, (std::vector<std::pair<std::string, int>>{{"", ENOENT}}));
     fs::InstallDriveTable(fs::CDriveTable::FromMachine());
 }
 
