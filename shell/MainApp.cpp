@@ -1,0 +1,99 @@
+#include "shell/MainApp.h"
+
+#include <cstring>
+
+#include "engine/ReportOptions.h"
+#include "platform/ui/Ctl3d.h"
+#include "shell/MainFrame.h"
+#include "shell/MessageBar.h"
+#include "shell/ProgramRefs.h"
+#include "shell/ToolBarWnd.h"
+
+const char* const kStartupBanner = "Tarnwick - where the space on a disk goes";
+
+namespace {
+
+void SetFace(LOGFONT& lf, const char* face) {
+    std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);
+    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+}
+
+}  // namespace
+
+CMainApp::CMainApp() : CWinApp(nullptr) {}
+
+CMainApp::~CMainApp() = default;
+
+BOOL CMainApp::InitInstance() {
+    InstallProgramSeams();
+    Ctl3dRegister(m_hInstance);
+    Ctl3dAutoSubclass(m_hInstance);
+
+    DriveBitmap = LoadBitmap(m_hInstance, "DRIVE");
+    SingleFolderBitmap = LoadBitmap(m_hInstance, "SINGLEFOLDER");
+    OpenFolderBitmap = LoadBitmap(m_hInstance, "OPENFOLDER");
+
+    // One record, filled three times: each font keeps what the step before it left, and the
+    // record ends as the report font.
+    LOGFONT& lf = ReportOptions.lfReport;
+    lf = LOGFONT{};
+    lf.lfHeight = 16;
+    lf.lfPitchAndFamily = FF_MODERN | FIXED_PITCH;
+    SetFace(lf, "Courier New");
+    ListFont.Attach(CreateFontIndirect(&lf));
+
+    lf.lfHeight = 24;
+    lf.lfWeight = 1;
+    SetFace(lf, "Times New Roman");
+    lf.lfPitchAndFamily = FF_ROMAN | VARIABLE_PITCH;
+    DriveFont.Attach(CreateFontIndirect(&lf));
+
+    SetFace(lf, "Courier New");
+    lf.lfHeight = 14;
+
+    for (int k = 1; k <= MASK_COUNT; ++k) {
+        ReportOptions.szMask[k].clear();
+    }
+
+    auto* pFrame = new CMainFrame;
+    if (!IsWindow(pFrame->m_hWnd)) {
+        // The frame told the user already; a program without its window ends here.
+        delete pFrame;
+        m_nExitCode = 1;
+        return FALSE;
+    }
+    m_pMainWnd = pFrame;
+    pFrame->ShowWindow(m_nCmdShow);
+    pFrame->UpdateWindow();
+
+    TheToolBar = new CToolBarWnd(pFrame, 34);
+    if (IsWindow(TheToolBar->m_hWnd)) {
+        struct Button {
+            unsigned nID;
+            int x;
+            const char* pszBitmap;
+        };
+        static const Button kButtons[] = {{1001, 86, "PRINTICON"},
+                                          {102, 124, "HELPICON"},
+                                          {1002, 162, "EXITICON"},
+                                          {104, 10, "OPTICON"},
+                                          {105, 48, "EYEICON"}};
+        for (const Button& b : kButtons) {
+            TheToolBar->AddButton("Button", b.nID, b.x, 3, 34, 28, b.pszBitmap, b.pszBitmap, "Y",
+                                  "Y");
+        }
+    }
+
+    if (TheMessageBar != nullptr) {
+        TheMessageBar->SetLeftText(kStartupBanner);
+    }
+    return TRUE;
+}
+
+int CMainApp::ExitInstance() {
+    DeleteObject(DriveBitmap);
+    DeleteObject(OpenFolderBitmap);
+    DeleteObject(SingleFolderBitmap);
+    Ctl3dUnregister(m_hInstance);
+    return CWinApp::ExitInstance();
+}

@@ -1,0 +1,137 @@
+#include "shell/MainFrame.h"
+
+#include <algorithm>
+
+#include "platform/ui/Ctl3d.h"
+#include "platform/ui/Help.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/Commands.h"
+#include "shell/MessageBar.h"
+#include "shell/ProgramRefs.h"
+#include "shell/TaggedChildWnd.h"
+
+namespace {
+
+const char* const kNoReportWindow = "You must activate a report window first.";
+
+}  // namespace
+
+CMainFrame::CMainFrame() {
+    if (!Create(nullptr, "Tarnwick", 0x00FF0001, CRect(10, 10, 600, 400), nullptr,
+                "TARNWICK_MENU")) {
+        ::MessageBox(nullptr, "Creation of Main Window Failed!", "Tarnwick", MB_OK);
+        return;
+    }
+    TheMainFrame = this;
+    FrameWindowHandle = m_hWnd;
+    MDIClientHandle = m_hWndMDIClient;
+    TheMessageBar = new CMessageBar;
+    OnSize(0, 0, 0);
+    CreateDriveWindow();
+}
+
+CMainFrame::~CMainFrame() {
+    if (TheMainFrame == this) {
+        TheMainFrame = nullptr;
+    }
+}
+
+CTaggedChildWnd* CMainFrame::ActiveReportWindow() const {
+    CMDIChildWnd* pActive = MDIGetActive();
+    return ActiveWindowKind(pActive) == WINDOWKIND_REPORT ? static_cast<CTaggedChildWnd*>(pActive)
+                                                          : nullptr;
+}
+
+void CMainFrame::OnSize(UINT, int, int) {
+    RECT rc;
+    if (IsWindow(FrameWindowHandle) && IsWindow(MDIClientHandle)) {
+        ::GetClientRect(FrameWindowHandle, &rc);
+        // A client lower than the two bars leaves the MDI client no height at all.
+        ::MoveWindow(MDIClientHandle, 0, TOOLBAR_HEIGHT, rc.right - rc.left,
+                     std::max<LONG>(0, rc.bottom - rc.top - 60), TRUE);
+    }
+    if (TheMessageBar != nullptr) {
+        ::GetClientRect(FrameWindowHandle, &rc);
+        if (IsWindow(TheMessageBar->m_hWnd)) {
+            TheMessageBar->MoveWindow(0, rc.bottom - 26, rc.right - rc.left, MESSAGEBAR_HEIGHT,
+                                      TRUE);
+        }
+    }
+}
+
+void CMainFrame::OnSysColorChange() {
+    Ctl3dColorChange();
+}
+
+void CMainFrame::OnExit() {
+    SendMessage(WM_CLOSE, 0, 0);
+}
+
+void CMainFrame::OnShowDriveWindow() {
+    if (!IsWindow(DriveWindowHandle)) {
+        CreateDriveWindow();
+    }
+}
+
+void CMainFrame::OnCascade() {
+    ::SendMessage(m_hWndMDIClient, WM_MDICASCADE, 0, 0);
+}
+
+void CMainFrame::OnTile() {
+    ::SendMessage(m_hWndMDIClient, WM_MDITILE, MDITILE_VERTICAL, 0);
+}
+
+void CMainFrame::OnArrangeIcons() {
+    ::SendMessage(m_hWndMDIClient, WM_MDIICONARRANGE, 0, 0);
+}
+
+void CMainFrame::OnHelpContents() {
+    WinHelp(FrameWindowHandle, "TARNWICK.HLP", HELP_INDEX, 0);
+}
+
+void CMainFrame::OnPrint() {
+    if (CTaggedChildWnd* pReport = ActiveReportWindow()) {
+        PrintReport(pReport);
+    } else {
+        MessageBox(kNoReportWindow, "Tarnwick", MB_OK);
+    }
+}
+
+void CMainFrame::OnFileTypeReport() {
+    if (CTaggedChildWnd* pReport = ActiveReportWindow()) {
+        RunFileReportDialog(pReport);
+    } else {
+        MessageBox(kNoReportWindow, "Tarnwick", MB_OK);
+    }
+}
+
+void CMainFrame::OnAbout() {
+    RunAboutDialog();
+}
+
+void CMainFrame::OnPreferences() {
+    RunPreferencesDialog();
+}
+
+// The Drives window, report printing and the dialogs come with their own windows; until then
+// these hand-overs have nothing to hand to.
+void CMainFrame::CreateDriveWindow() {}
+void CMainFrame::PrintReport(CTaggedChildWnd*) {}
+void CMainFrame::RunAboutDialog() {}
+void CMainFrame::RunPreferencesDialog() {}
+void CMainFrame::RunFileReportDialog(CTaggedChildWnd*) {}
+
+BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
+ON_WM_SIZE()
+ON_WM_SYSCOLORCHANGE()
+ON_COMMAND(IDM_EXIT, OnExit)
+ON_COMMAND(IDM_SHOW_DRIVE_WINDOW, OnShowDriveWindow)
+ON_COMMAND(IDM_CASCADE, OnCascade)
+ON_COMMAND(IDM_TILE, OnTile)
+ON_COMMAND(IDM_HELP_CONTENTS, OnHelpContents)
+ON_COMMAND(IDM_PRINT, OnPrint)
+ON_COMMAND(IDM_ARRANGE_ICONS, OnArrangeIcons)
+ON_COMMAND(IDM_ABOUT, OnAbout)
+ON_COMMAND(IDM_PREFERENCES, OnPreferences)
+ON_COMMAND(IDM_FILE_TYPE_REPORT, OnFileTypeReport)
+END_MESSAGE_MAP()
