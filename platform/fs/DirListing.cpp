@@ -1,11 +1,13 @@
 #include "platform/fs/DirListing.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -42,7 +44,77 @@ std::uint8_t AttribFromType(unsigned char type) {
 
 }  // namespace
 
-void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf,
+CFdBudget::CFdBudget() {
+    rlimit lim{};
+    rlim_t soft = getrlimit(RLIMIT_NOFILE, &lim) == 0 ? lim.rlim_cur : 1024;
+    m_nLeft = static_cast<int>(std::min<rlim_t>(soft / 4, 4096));
+}
+
+namespace {
+
+// Measures a sub-directory by opening it, keeping the descriptor when the budget allows.
+// Returns false when it cannot be opened or measured that way (the caller measures it by name);
+// *pSkip is set when the entry is not to be delivered (gone, or another file system's).
+bool OpenSubdir(int dirFd, const char* name, std::uint64_t walkDev, CFdBudget& budget,
+                ListedEntry& e, bool* pSkip) {
+    if (!budget.Take())
+        return false;
+    int fd = openat(dirFd, name, kOpenFlags);
+    struct stat sb;
+    if (fd < 0 || fstat(fd, &sb) != 0) {
+        *pSkip = fd < 0 && errno == ENOENT;
+        if (fd >= 0)
+            close(fd);
+        budget.Give();
+        return false;
+    }
+    if (sb.st_dev != walkDev) {
+        *pSkip = true;  // a mount point: the mounted root is what opened
+        close(fd);
+        budget.Give();
+        return true;
+    }
+    e.dev = sb.st_dev;
+    e.ino = sb.st_ino;
+    e.nlink = static_cast<std::uint32_t>(sb.st_nlink);
+    e.attrib = A_SUBDIR;
+    e.fd = fd;
+    return true;
+}
+
+// Measures an entry by name, without following a link. False when it is to be left out.
+bool StatEntry(int dirFd, const RawDirent* d, std::uint64_t walkDev, ListedEntry& e) {
+    struct statx sx;
+    if (statx(dirFd, d->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+              STATX_TYPE | STATX_SIZE | STATX_NLINK | STATX_INO, &sx) != 0) {
+        if (errno == ENOENT)
+            return false;  // gone since it was listed
+        e.dev = walkDev;
+        e.ino = d->d_ino;
+        e.nlink = 1;
+        e.attrib = AttribFromType(d->d_type);
+        return true;
+    }
+    e.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    e.ino = sx.stx_ino;
+    e.nlink = sx.stx_nlink;
+    if (S_ISDIR(sx.stx_mode)) {
+        // A mount point: its entry shows the mounted root, which has another device.
+        if (e.dev != walkDev)
+            return false;
+        e.attrib = A_SUBDIR;
+    } else if (S_ISREG(sx.stx_mode)) {
+        e.attrib = A_ARCH;
+        e.size = sx.stx_size;
+    } else if (S_ISLNK(sx.stx_mode)) {
+        e.size = sx.stx_size;
+    }
+    return true;
+}
+
+}  // namespace
+
+void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CFdBudget& budget,
                        const std::atomic<bool>* pStop) {
     for (;;) {
         if (pStop && pStop->load(std::memory_order_relaxed)) {
@@ -58,41 +130,29 @@ void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf,
             m_nErr = errno;
             return;
         }
+        // Room for what this batch of records can hold (a record takes at least 24 bytes, and
+        // more than its name), so that a small directory costs two allocations, not ten.
+        m_aEntries.reserve(m_aEntries.size() + static_cast<std::size_t>(n) / 24);
+        m_strNames.reserve(m_strNames.size() + static_cast<std::size_t>(n));
         for (long off = 0; off < n;) {
             const auto* d = reinterpret_cast<const RawDirent*>(buf.data() + off);
             off += d->d_reclen;
             if (IsDotOrDotDot(d->d_name))
                 continue;
             ListedEntry e;
-            struct statx sx;
-            if (statx(fd, d->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                      STATX_TYPE | STATX_SIZE | STATX_NLINK | STATX_INO, &sx) == 0) {
-                e.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-                e.ino = sx.stx_ino;
-                e.nlink = sx.stx_nlink;
-                if (S_ISDIR(sx.stx_mode)) {
-                    // A mount point: its entry shows the mounted root, which has another device.
-                    if (e.dev != walkDev)
-                        continue;
-                    e.attrib = A_SUBDIR;
-                } else if (S_ISREG(sx.stx_mode)) {
-                    e.attrib = A_ARCH;
-                    e.size = sx.stx_size;
-                } else if (S_ISLNK(sx.stx_mode)) {
-                    e.size = sx.stx_size;
-                }
-            } else if (errno == ENOENT) {
-                continue;  // gone since it was listed
-            } else {
-                e.dev = walkDev;
-                e.ino = d->d_ino;
-                e.nlink = 1;
-                e.attrib = AttribFromType(d->d_type);
-            }
+            bool skip = false;
+            bool measured =
+                d->d_type == DT_DIR && OpenSubdir(fd, d->d_name, walkDev, budget, e, &skip);
+            if (skip || (!measured && !StatEntry(fd, d, walkDev, e)))
+                continue;
             if (d->d_name[0] == '.')
                 e.attrib |= A_HIDDEN;
             std::size_t len = std::strlen(d->d_name);
             if (m_strNames.size() + len > UINT32_MAX) {
+                if (e.fd >= 0) {
+                    close(e.fd);
+                    budget.Give();
+                }
                 m_nErr = EOVERFLOW;
                 return;
             }

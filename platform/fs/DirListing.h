@@ -17,8 +17,30 @@ struct ListedEntry {
     std::uint32_t nameOff = 0;
     std::uint32_t nlink = 0;
     std::uint32_t sub = 0;  // node of a sub-directory, set when the walk adopts the listing
+    int fd = -1;            // a sub-directory opened while listing, until the walk adopts it
     std::uint16_t nameLen = 0;
     std::uint8_t attrib = 0;
+};
+
+/// How many directories a walk may hold open between listing them and reading them: opening a
+/// sub-directory while its parent is listed tells its device (a mount point shows another) and
+/// saves looking its path up again, but descriptors are a limited resource of the process.
+class CFdBudget {
+public:
+    /// A share of the process's descriptor limit, at most a few thousand.
+    CFdBudget();
+    /// One descriptor from the budget; false when it is spent.
+    bool Take() {
+        if (m_nLeft.fetch_sub(1, std::memory_order_relaxed) > 0)
+            return true;
+        m_nLeft.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    /// A descriptor closed again.
+    void Give() { m_nLeft.fetch_add(1, std::memory_order_relaxed); }
+
+private:
+    std::atomic<int> m_nLeft;
 };
 
 /// The entries of one directory in the order the file system gave them, "." and ".." left out,
@@ -30,9 +52,10 @@ struct CDirListing {
     int m_nErr = 0;
 
     /// Reads the open directory fd to its end. Sub-directories whose device is not walkDev are
-    /// left out. buf is the caller's scratch space for the raw records. When *pStop turns true
-    /// the reading ends early with ECANCELED.
-    void Read(int fd, std::uint64_t walkDev, std::vector<char>& buf,
+    /// left out; those opened on the budget keep their descriptor in their entry. buf is the
+    /// caller's scratch space for the raw records. When *pStop turns true the reading ends
+    /// early with ECANCELED.
+    void Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CFdBudget& budget,
               const std::atomic<bool>* pStop = nullptr);
 };
 

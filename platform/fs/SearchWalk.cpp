@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,6 +35,12 @@ void AppendPosition(std::string& key, std::uint32_t pos) {
     }
 }
 
+// How long the scanner spins on a directory a worker is reading before it sleeps: about the
+// time one small directory takes, less than a sleep and a wake-up together.
+constexpr auto kSpin = std::chrono::microseconds(50);
+// Tasks a worker takes at once when the queue is long: fewer turns of the lock per directory.
+constexpr std::size_t kBatch = 4;
+
 std::atomic<std::size_t> g_nHeldLimit{0};
 
 }  // namespace
@@ -55,7 +63,8 @@ CSearchWalk::Impl::Impl(unsigned nThreads) {
     m_nWorkers = nThreads - 1;
     if (std::size_t limit = g_nHeldLimit.load())
         m_nHeldLimit = limit;
-    m_aNodes.Add();  // node 0 is "none"
+    std::uint32_t none;
+    m_aNodes.Add(1, &none);  // node 0 is "none"
 }
 
 CSearchWalk::Impl::~Impl() {
@@ -66,9 +75,15 @@ CSearchWalk::Impl::~Impl() {
     m_cvWork.notify_all();
     for (std::thread& t : m_aWorkers)
         t.join();
-    for (RootDir& r : m_aRoots)
+    // Directories listed but never read still hold what their parent's listing opened.
+    for (std::uint32_t n = 1; n < m_aNodes.Size(); ++n) {
+        if (m_aNodes[n].fd >= 0)
+            close(m_aNodes[n].fd);
+    }
+    for (RootDir& r : m_aRoots) {
         if (r.fd >= 0)
             close(r.fd);
+    }
 }
 
 std::uint32_t CSearchWalk::Impl::AddRoot(const std::string& nativePath) {
@@ -85,73 +100,109 @@ std::uint32_t CSearchWalk::Impl::AddRoot(const std::string& nativePath) {
     } else {
         root.dev = sb.st_dev;
     }
-    if (m_aWorkers.size() < m_nWorkers) {
+    std::uint32_t n = 0;
+    if (!m_aNodes.Add(1, &n)) {
+        if (root.fd >= 0)
+            close(root.fd);
+        return 0;
+    }
+    if (m_aWorkers.empty()) {
         for (unsigned i = 0; i < m_nWorkers; ++i)
             m_aWorkers.emplace_back(&Impl::WorkerMain, this);
     }
     std::lock_guard lk(m_mutex);
     m_aRoots.push_back(root);
-    std::uint32_t n = m_aNodes.Add();
     Node& node = m_aNodes[n];
     node.nRoot = static_cast<std::uint32_t>(m_aRoots.size() - 1);
     if (m_nWorkers > 0) {
-        AppendPosition(node.strKey, node.nRoot);
-        node.state = NodeState::Queued;
-        m_aQueue.push_back(n);
-        std::push_heap(m_aQueue.begin(), m_aQueue.end(),
-                       [this](std::uint32_t x, std::uint32_t y) { return QueuedBefore(y, x); });
+        node.state.store(Queued, std::memory_order_relaxed);
+        m_aQueue.push_back(Task{KeyOf(n), n, {}});
+        std::push_heap(m_aQueue.begin(), m_aQueue.end(), Later);
         m_cvWork.notify_one();
     }
     return n;
 }
 
 std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
-    std::unique_lock lk(m_mutex);
-    if (nNode == 0 || nNode >= m_aNodes.Size()) {
+    if (nNode == 0 || nNode >= m_aNodes.Size() || m_aNodes[nNode].nRoot >= m_aRoots.size()) {
         auto p = std::make_unique<CDirListing>();
         p->m_nErr = EBADF;
         return p;
     }
     Node& node = m_aNodes[nNode];
-    while (node.state == NodeState::Reading) {
-        m_nWaitedNode = nNode;
-        m_cvReady.wait(lk, [&] { return node.state != NodeState::Reading; });
-        m_nWaitedNode = 0;
+    for (;;) {
+        std::uint8_t state = node.state.load(std::memory_order_acquire);
+        if (state == Reading) {
+            const auto until = std::chrono::steady_clock::now() + kSpin;
+            do {
+                for (int i = 0; i < 64 && state == Reading; ++i) {
+                    __builtin_ia32_pause();
+                    state = node.state.load(std::memory_order_acquire);
+                }
+            } while (state == Reading && std::chrono::steady_clock::now() < until);
+        }
+        if (state == Reading) {
+            // The worker looks at m_nWaitedNode after it marks the node ready; one of the two
+            // sees the other's store.
+            m_nWaitedNode.store(nNode);
+            std::unique_lock wl(m_waitMutex);
+            m_cvReady.wait(wl, [&] { return node.state.load() != Reading; });
+            m_nWaitedNode.store(0);
+            continue;
+        }
+        // Only the scanner moves a node on from Ready.
+        if (state == Ready) {
+            node.state.store(Taken, std::memory_order_relaxed);
+            return std::move(node.pListing);
+        }
+        // Not read yet (or read before and given away): read it here rather than wait.
+        if (node.state.compare_exchange_strong(state, Reading))
+            break;
     }
-    if (node.state == NodeState::Ready) {
-        node.state = NodeState::Taken;
-        return std::move(node.pListing);
+    auto p = ReadNode(nNode, m_aRoots[node.nRoot], m_scratch, nullptr);
+    MakeChildren(nNode, *p, m_nWorkers > 0 ? KeyOf(nNode) : std::string(), m_scratch);
+    m_nHeld += p->m_aEntries.size();
+    node.state.store(Taken, std::memory_order_release);
+    if (!m_scratch.aFound.empty()) {
+        unsigned wake;
+        {
+            std::lock_guard lk(m_mutex);
+            wake = QueueFound(m_scratch);
+        }
+        WakeWorkers(wake);
     }
-    // Not read yet (or read before and given away): read it here rather than wait for a worker.
-    node.state = NodeState::Reading;
-    std::string key = node.strKey;
-    RootDir root = m_aRoots[node.nRoot];
-    lk.unlock();
-    auto p = ReadNode(nNode, root, key, m_scratch, nullptr);
-    lk.lock();
-    Publish(*p, m_scratch);
-    node.state = NodeState::Taken;
     return p;
 }
 
 void CSearchWalk::Impl::Release(std::unique_ptr<CDirListing> pListing) {
-    std::size_t n = pListing->m_aEntries.size();
+    const std::size_t n = pListing->m_aEntries.size();
     pListing.reset();
-    std::lock_guard lk(m_mutex);
-    m_nHeld -= n;
+    const std::size_t held = m_nHeld.fetch_sub(n) - n;
     // Wake the workers only once there is room for a good batch, not for every directory.
-    if (m_bThrottled && m_nHeld < m_nHeldLimit / 4 * 3) {
-        m_bThrottled = false;
+    if (m_bThrottled.load(std::memory_order_relaxed) && held < m_nHeldLimit / 4 * 3) {
+        {
+            std::lock_guard lk(m_mutex);
+            m_bThrottled = false;
+        }
         m_cvWork.notify_all();
     }
 }
 
+void CSearchWalk::Impl::WakeWorkers(unsigned n) {
+    for (unsigned i = 0; i < n; ++i)
+        m_cvWork.notify_one();
+}
+
 void CSearchWalk::Impl::WorkerMain() {
     Scratch scratch;
-    auto later = [this](std::uint32_t x, std::uint32_t y) { return QueuedBefore(y, x); };
+    std::vector<Task> batch;
     std::unique_lock lk(m_mutex);
-    while (!m_bStop) {
-        if (m_aQueue.empty() || m_nHeld >= m_nHeldLimit) {
+    // One turn of the lock per batch: queue what the last batch found, take the next one.
+    for (;;) {
+        unsigned wake = QueueFound(scratch);
+        if (m_bStop)
+            return;
+        if (m_aQueue.empty() || m_nHeld.load() >= m_nHeldLimit) {
             if (!m_aQueue.empty())
                 m_bThrottled = true;
             ++m_nIdle;
@@ -159,96 +210,133 @@ void CSearchWalk::Impl::WorkerMain() {
             --m_nIdle;
             continue;
         }
-        std::pop_heap(m_aQueue.begin(), m_aQueue.end(), later);
-        std::uint32_t n = m_aQueue.back();
-        m_aQueue.pop_back();
-        Node& node = m_aNodes[n];
-        std::string key = std::move(node.strKey);
-        std::string().swap(node.strKey);
-        // The scanner may have read it itself meanwhile.
-        if (node.state != NodeState::Queued)
-            continue;
-        node.state = NodeState::Reading;
-        RootDir root = m_aRoots[node.nRoot];
+        const std::size_t take = std::clamp<std::size_t>(m_aQueue.size() / m_nWorkers, 1, kBatch);
+        for (std::size_t i = 0; i < take && !m_aQueue.empty(); ++i) {
+            std::pop_heap(m_aQueue.begin(), m_aQueue.end(), Later);
+            Task& t = batch.emplace_back(std::move(m_aQueue.back()));
+            m_aQueue.pop_back();
+            t.root = m_aRoots[m_aNodes[t.nNode].nRoot];
+        }
         lk.unlock();
-        auto p = ReadNode(n, root, key, scratch, &m_bStop);
+        WakeWorkers(wake);
+        for (Task& t : batch) {
+            Node& node = m_aNodes[t.nNode];
+            std::uint8_t queued = Queued;
+            // The scanner may have read it itself meanwhile.
+            if (m_bStop || !node.state.compare_exchange_strong(queued, Reading))
+                continue;
+            auto p = ReadNode(t.nNode, t.root, scratch, &m_bStop);
+            MakeChildren(t.nNode, *p, t.strKey, scratch);
+            m_nHeld += p->m_aEntries.size();
+            node.pListing = std::move(p);
+            node.state.store(Ready);
+            if (m_nWaitedNode.load() == t.nNode) {
+                std::lock_guard wl(m_waitMutex);
+                m_cvReady.notify_one();
+            }
+        }
+        batch.clear();
         lk.lock();
-        Publish(*p, scratch);
-        node.pListing = std::move(p);
-        node.state = NodeState::Ready;
-        if (m_nWaitedNode == n)
-            m_cvReady.notify_one();
     }
 }
 
 std::unique_ptr<CDirListing> CSearchWalk::Impl::ReadNode(std::uint32_t nNode, const RootDir& root,
-                                                         const std::string& key, Scratch& scratch,
+                                                         Scratch& scratch,
                                                          const std::atomic<bool>* pStop) {
     auto p = std::make_unique<CDirListing>();
-    scratch.aChildren.clear();
     if (root.fd < 0) {
         p->m_nErr = root.nErr;
         return p;
     }
-    // A node's name and parent never change once it is published, so they are read unlocked.
-    std::vector<const std::string*>& components = scratch.aComponents;
-    components.clear();
-    for (std::uint32_t n = nNode; m_aNodes[n].nParent != 0; n = m_aNodes[n].nParent)
-        components.push_back(&m_aNodes[n].strName);
-    std::reverse(components.begin(), components.end());
-    int fd = detail::OpenBelow(root.fd, components);
-    if (fd < 0) {
-        p->m_nErr = errno;
-        return p;
-    }
-    p->Read(fd, root.dev, scratch.aBuf, pStop);
-    close(fd);
-    std::uint32_t pos = 0;
-    const std::uint32_t nRoot = m_aNodes[nNode].nRoot;
-    for (const detail::ListedEntry& e : p->m_aEntries) {
-        if (!(e.attrib & A_SUBDIR))
-            continue;
-        Node& child = scratch.aChildren.emplace_back();
-        child.strName.assign(p->m_strNames, e.nameOff, e.nameLen);
-        child.nParent = nNode;
-        child.nRoot = nRoot;
-        if (m_nWorkers > 0) {
-            child.strKey = key;
-            AppendPosition(child.strKey, pos++);
+    int fd = std::exchange(m_aNodes[nNode].fd, -1);
+    const bool bKept = fd >= 0;
+    if (!bKept) {
+        // A node's name and parent never change once it is published: read them unlocked.
+        std::vector<const std::string*>& components = scratch.aComponents;
+        components.clear();
+        for (std::uint32_t n = nNode; m_aNodes[n].nParent != 0; n = m_aNodes[n].nParent)
+            components.push_back(&m_aNodes[n].strName);
+        std::reverse(components.begin(), components.end());
+        fd = detail::OpenBelow(root.fd, components);
+        if (fd < 0) {
+            p->m_nErr = errno;
+            return p;
         }
     }
+    p->Read(fd, root.dev, scratch.aBuf, m_fdBudget, pStop);
+    close(fd);
+    if (bKept)
+        m_fdBudget.Give();
     return p;
 }
 
-void CSearchWalk::Impl::Publish(CDirListing& listing, Scratch& scratch) {
-    auto later = [this](std::uint32_t x, std::uint32_t y) { return QueuedBefore(y, x); };
-    std::size_t nChild = 0;
-    unsigned nPushed = 0;
+void CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
+                                     const std::string& key, Scratch& scratch) {
+    std::uint32_t count = 0;
+    for (const detail::ListedEntry& e : listing.m_aEntries)
+        count += (e.attrib & A_SUBDIR) ? 1 : 0;
+    std::uint32_t first = 0;
+    if (count == 0)
+        return;
+    if (!m_aNodes.Add(count, &first)) {
+        // Without numbers left the sub-directories' searches fail.
+        for (detail::ListedEntry& e : listing.m_aEntries) {
+            if (e.fd >= 0) {
+                close(std::exchange(e.fd, -1));
+                m_fdBudget.Give();
+            }
+        }
+        return;
+    }
+    const std::uint32_t nRoot = m_aNodes[nNode].nRoot;
+    std::uint32_t pos = 0;
     for (detail::ListedEntry& e : listing.m_aEntries) {
         if (!(e.attrib & A_SUBDIR))
             continue;
-        Node& prepared = scratch.aChildren[nChild++];
-        if (m_aNodes.Size() == UINT32_MAX)
-            continue;  // no number left: its search fails
-        std::uint32_t c = m_aNodes.Add();
+        const std::uint32_t c = first + pos;
         Node& child = m_aNodes[c];
-        child = std::move(prepared);
+        child.strName.assign(listing.m_strNames, e.nameOff, e.nameLen);
+        child.nParent = nNode;
+        child.nRoot = nRoot;
+        child.nPos = pos;
+        child.fd = std::exchange(e.fd, -1);
         e.sub = c;
         if (m_nWorkers > 0) {
-            child.state = NodeState::Queued;
-            m_aQueue.push_back(c);
-            std::push_heap(m_aQueue.begin(), m_aQueue.end(), later);
-            ++nPushed;
+            child.state.store(Queued, std::memory_order_relaxed);
+            Task& t = scratch.aFound.emplace_back();
+            t.strKey = key;
+            AppendPosition(t.strKey, pos);
+            t.nNode = c;
         }
+        ++pos;
     }
-    m_nHeld += listing.m_aEntries.size();
-    for (unsigned i = 0; i < std::min(nPushed, m_nIdle); ++i)
-        m_cvWork.notify_one();
 }
 
-bool CSearchWalk::Impl::QueuedBefore(std::uint32_t a, std::uint32_t b) const {
-    int c = m_aNodes[a].strKey.compare(m_aNodes[b].strKey);
-    return c < 0 || (c == 0 && a < b);
+bool CSearchWalk::Impl::Later(const Task& a, const Task& b) {
+    int c = a.strKey.compare(b.strKey);
+    return c > 0 || (c == 0 && a.nNode > b.nNode);
+}
+
+std::string CSearchWalk::Impl::KeyOf(std::uint32_t nNode) const {
+    std::vector<std::uint32_t> chain;
+    std::uint32_t n = nNode;
+    for (; m_aNodes[n].nParent != 0; n = m_aNodes[n].nParent)
+        chain.push_back(m_aNodes[n].nPos);
+    std::string key;
+    AppendPosition(key, m_aNodes[n].nRoot);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        AppendPosition(key, *it);
+    return key;
+}
+
+unsigned CSearchWalk::Impl::QueueFound(Scratch& scratch) {
+    for (Task& t : scratch.aFound) {
+        m_aQueue.push_back(std::move(t));
+        std::push_heap(m_aQueue.begin(), m_aQueue.end(), Later);
+    }
+    const unsigned found = static_cast<unsigned>(scratch.aFound.size());
+    scratch.aFound.clear();
+    return std::min(found, m_nIdle);
 }
 
 }  // namespace fs

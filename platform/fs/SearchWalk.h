@@ -1,5 +1,11 @@
 // The inside of a walk: its directories (nodes), its roots, the listings read for them, and the
 // workers that read ahead of the scanner in its own depth-first order. Private to the search.
+//
+// A node's state tells who has it: queued for the workers, being read, ready (its listing
+// waits), taken by a search. Whoever moves a node from queued to being read (a worker, or the
+// scanner that got there first) reads it. Nodes are made and listings handed over without a
+// lock; the one lock guards the queue, a heap of walk keys, so that the workers always read
+// the directories that the scanner will reach next.
 #pragma once
 
 #include <atomic>
@@ -38,13 +44,14 @@ struct CSearchWalk::Impl {
     static void SetHeldLimit(std::size_t limit);
 
 private:
-    enum class NodeState : std::uint8_t { Unread, Queued, Reading, Ready, Taken };
+    enum NodeState : std::uint8_t { Unread, Queued, Reading, Ready, Taken };
     struct Node {
         std::string strName;
-        std::string strKey;  // position in the depth-first walk, while queued: see KeyOf
         std::uint32_t nParent = 0;
         std::uint32_t nRoot = 0;
-        NodeState state = NodeState::Unread;
+        std::uint32_t nPos = 0;  // among the parent's sub-directories
+        int fd = -1;             // opened when its parent was listed; the reader's to close
+        std::atomic<std::uint8_t> state{Unread};
         std::unique_ptr<detail::CDirListing> pListing;  // while Ready
     };
     struct RootDir {
@@ -52,35 +59,49 @@ private:
         int nErr = 0;
         std::uint64_t dev = 0;
     };
+    /// A queued directory: its walk key (byte order is the scanner's order) and its node.
+    struct Task {
+        std::string strKey;
+        std::uint32_t nNode = 0;
+        RootDir root;  // filled when a worker takes the task
+    };
     struct Scratch {
         std::vector<char> aBuf = std::vector<char>(64 * 1024);
-        std::vector<Node> aChildren;  // sub-directories of the last read, made ready unlocked
         std::vector<const std::string*> aComponents;
+        std::vector<Task> aFound;  // sub-directories read since the queue was last touched
     };
 
-    /// Reads a node's directory and makes its sub-directories' nodes ready in scratch; needs
-    /// no lock. key is the node's walk key, which its children's keys extend.
+    /// Reads a node's directory; needs no lock.
     std::unique_ptr<detail::CDirListing> ReadNode(std::uint32_t nNode, const RootDir& root,
-                                                  const std::string& key, Scratch& scratch,
-                                                  const std::atomic<bool>* pStop);
-    /// Under the lock: numbers the prepared sub-directories, queues them for the workers and
-    /// counts the listing as held.
-    void Publish(detail::CDirListing& listing, Scratch& scratch);
-    /// Whether queued node a comes before b in the scanner's depth-first order.
-    bool QueuedBefore(std::uint32_t a, std::uint32_t b) const;
+                                                  Scratch& scratch, const std::atomic<bool>* pStop);
+    /// Makes the nodes of a listing's sub-directories and, with workers, their tasks in
+    /// scratch.aFound, keyed below key; needs no lock.
+    void MakeChildren(std::uint32_t nNode, detail::CDirListing& listing, const std::string& key,
+                      Scratch& scratch);
+    /// The queue's order: the heap keeps the nearest task on top, so "less" is "comes later".
+    static bool Later(const Task& a, const Task& b);
+    /// The walk key of a node, from its chain of positions.
+    std::string KeyOf(std::uint32_t nNode) const;
+    /// Under the lock: queues scratch.aFound. Returns how many idle workers to wake.
+    unsigned QueueFound(Scratch& scratch);
+    void WakeWorkers(unsigned n);
     void WorkerMain();
 
-    mutable std::mutex m_mutex;
-    std::condition_variable m_cvWork;   // workers: something queued, room again, or stop
-    std::condition_variable m_cvReady;  // the scanner: the node it waits for is read
-    detail::CStableArray<Node> m_aNodes;
+    std::mutex m_mutex;  // the queue, the roots, the idle count
+    std::condition_variable m_cvWork;
+    std::vector<Task> m_aQueue;  // a heap, nearest to the scanner on top
     std::vector<RootDir> m_aRoots;
-    std::vector<std::uint32_t> m_aQueue;  // a heap, nearest to the scanner on top
-    std::size_t m_nHeld = 0;
-    std::size_t m_nHeldLimit = kHeldLimit;
-    std::uint32_t m_nWaitedNode = 0;
     unsigned m_nIdle = 0;
-    bool m_bThrottled = false;
+
+    std::mutex m_waitMutex;  // only for the scanner's sleep on a node being read
+    std::condition_variable m_cvReady;
+    std::atomic<std::uint32_t> m_nWaitedNode{0};
+
+    detail::CStableArray<Node> m_aNodes;
+    detail::CFdBudget m_fdBudget;
+    std::atomic<std::size_t> m_nHeld{0};
+    std::size_t m_nHeldLimit = kHeldLimit;
+    std::atomic<bool> m_bThrottled{false};
     std::atomic<bool> m_bStop{false};
     unsigned m_nWorkers = 0;
     std::vector<std::thread> m_aWorkers;

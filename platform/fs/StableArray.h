@@ -2,37 +2,55 @@
 // found once stays where it is while the array grows. Private to the directory search.
 #pragma once
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
-#include <memory>
 
 namespace fs::detail {
 
-/// Elements are default-constructed a segment at a time. Growing and reading an element that
-/// others may be adding beside it need outside locking; an element's address is for ever.
+/// Elements are default-constructed a segment at a time; an element's address is for ever.
+/// Any thread may add elements and find one whose index it was given, without a lock.
 template <typename T>
 class CStableArray {
 public:
-    /// The number of elements added so far.
-    std::uint32_t Size() const { return m_nSize; }
+    CStableArray() = default;
+    ~CStableArray() {
+        for (auto& seg : m_apSegments)
+            delete[] seg.load(std::memory_order_relaxed);
+    }
+    CStableArray(const CStableArray&) = delete;
+    CStableArray& operator=(const CStableArray&) = delete;
 
-    /// Adds one default element and returns its index.
-    std::uint32_t Add() {
-        std::uint32_t i = m_nSize;
-        auto [seg, off] = Locate(i);
-        if (off == 0)
-            m_apSegments[seg] = std::make_unique<T[]>(SegmentSize(seg));
-        ++m_nSize;
-        return i;
+    /// The number of elements added so far.
+    std::uint32_t Size() const { return m_nSize.load(std::memory_order_acquire); }
+
+    /// Adds n default elements and returns the index of the first; false when the indices
+    /// would run out.
+    bool Add(std::uint32_t n, std::uint32_t* pFirst) {
+        std::uint32_t first = m_nSize.load(std::memory_order_relaxed);
+        for (;;) {
+            if (n > UINT32_MAX - first)
+                return false;
+            // The segments exist before the size tells anybody that the elements do.
+            if (n > 0) {
+                for (unsigned s = Locate(first).seg; s <= Locate(first + n - 1).seg; ++s)
+                    MakeSegment(s);
+            }
+            if (m_nSize.compare_exchange_weak(first, first + n, std::memory_order_release,
+                                              std::memory_order_relaxed)) {
+                *pFirst = first;
+                return true;
+            }
+        }
     }
 
     T& operator[](std::uint32_t i) {
         auto [seg, off] = Locate(i);
-        return m_apSegments[seg][off];
+        return m_apSegments[seg].load(std::memory_order_acquire)[off];
     }
     const T& operator[](std::uint32_t i) const {
         auto [seg, off] = Locate(i);
-        return m_apSegments[seg][off];
+        return m_apSegments[seg].load(std::memory_order_acquire)[off];
     }
 
 private:
@@ -53,8 +71,17 @@ private:
         return {seg, j - SegmentSize(seg)};
     }
 
-    std::unique_ptr<T[]> m_apSegments[kSegments];
-    std::uint32_t m_nSize = 0;
+    void MakeSegment(unsigned seg) {
+        if (m_apSegments[seg].load(std::memory_order_acquire))
+            return;
+        T* fresh = new T[SegmentSize(seg)];
+        T* expected = nullptr;
+        if (!m_apSegments[seg].compare_exchange_strong(expected, fresh, std::memory_order_acq_rel))
+            delete[] fresh;  // another thread made it first
+    }
+
+    std::atomic<T*> m_apSegments[kSegments] = {};
+    std::atomic<std::uint32_t> m_nSize{0};
 };
 
 }  // namespace fs::detail

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "platform/fs/DirSearch.h"
@@ -79,6 +81,40 @@ TEST_P(ReadAheadTest, WalkDroppedPartWayGaveThePlainBeginning) {
     // A walk whose root is never searched still stops cleanly with its workers busy.
     fs::CSearchWalk idle(GetParam());
     idle.Root(s_pTree->Path());
+}
+
+int OpenDescriptors() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+TEST_P(ReadAheadTest, NoDescriptorOutlivesAWalk) {
+    const int before = OpenDescriptors();
+    for (std::size_t cut : {std::size_t{3}, std::size_t{2000}, SIZE_MAX}) {
+        fs::CSearchWalk walk(GetParam());
+        WalkLines(walk, walk.Root(s_pTree->Path()), cut);
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST_P(ReadAheadTest, FewDescriptorsStillGiveThePlainWalk) {
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 48);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<std::string> lines;
+    {
+        fs::CSearchWalk walk(GetParam());
+        lines = WalkLines(walk, walk.Root(s_pTree->Path()));
+    }
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(lines, s_plain);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ReadAheadTest, ::testing::Values(2u, 8u, 0u));
