@@ -133,7 +133,7 @@ void CWndImpl::Layout() {
         case WndKind::MDIChild:
             // Qt places the client inside its own frame; make it do so now, not at the next show.
             if (QLayout* l = outer->layout()) {
-                l->setGeometry(outer->rect());
+                l->setGeometry(outer->contentsRect());
             }
             break;
         default:

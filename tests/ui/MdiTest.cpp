@@ -1,0 +1,106 @@
+// The MDI frame, its client and children: placement, the active child, tiling and cascading,
+// the metrics of the frames Qt draws, and drawing over a child's frame.
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QMdiSubWindow>
+
+#include "platform/ui/DC.h"
+#include "platform/ui/MDIChildWnd.h"
+#include "platform/ui/MDIFrameWnd.h"
+#include "platform/ui/SysInfo.h"
+#include "platform/ui/qt/WndImpl.h"
+#include "tests/ui/UiTestSupport.h"
+
+namespace {
+
+/// A shown MDI frame whose MDI client fills its client area.
+class MdiFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_pFrame = new CMDIFrameWnd;
+        ASSERT_TRUE(m_pFrame->Create(nullptr, "MDI", WS_OVERLAPPEDWINDOW, CRect(0, 0, 500, 400)));
+        m_pFrame->ShowWindow(SW_SHOW);
+        DeliverQueued();
+    }
+    void TearDown() override {
+        if (IsWindow(m_pFrame->m_hWnd)) {
+            m_pFrame->DestroyWindow();
+        }
+    }
+    CMDIChildWnd* NewChild(const char* title, const RECT& rect) {
+        auto* p = new CMDIChildWnd;
+        EXPECT_TRUE(p->Create(nullptr, title, 0x50CC0000, rect, m_pFrame));
+        return p;
+    }
+    /// The child's rectangle in the MDI client's coordinates.
+    CRect PlaceOf(CWnd* p) {
+        RECT w;
+        p->GetWindowRect(&w);
+        POINT origin{0, 0};
+        CWnd::FromHandle(m_pFrame->m_hWndMDIClient)->ClientToScreen(&origin);
+        CRect r(w);
+        r.OffsetRect(-origin.x, -origin.y);
+        return r;
+    }
+    CMDIFrameWnd* m_pFrame = nullptr;
+};
+
+TEST_F(MdiFrame, AChildSitsWhereItWasAskedWithQtsFrameAroundItsClient) {
+    CMDIChildWnd* p = NewChild("Drives", CRect(2, 10, 100, 250));
+    EXPECT_EQ(PlaceOf(p), CRect(2, 10, 100, 250));
+    const int f = GetSystemMetrics(SM_CXFRAME);
+    const int c = GetSystemMetrics(SM_CYCAPTION);
+    EXPECT_EQ(f, 4);
+    EXPECT_EQ(c, 18);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSIZE), 16);
+    RECT rc;
+    p->GetClientRect(&rc);
+    EXPECT_EQ(CRect(rc), CRect(0, 0, 98 - 2 * f, 240 - c - 2 * f));
+    EXPECT_EQ(p->GetParent()->m_hWnd, m_pFrame->m_hWndMDIClient);
+    EXPECT_EQ(p->GetMDIFrame(), m_pFrame);
+}
+
+TEST_F(MdiFrame, TheActiveChildIsTheLastShownUntilItGoes) {
+    EXPECT_EQ(m_pFrame->MDIGetActive(), nullptr);
+    CMDIChildWnd* pA = NewChild("A", CRect(0, 0, 120, 100));
+    CMDIChildWnd* pB = NewChild("B", CRect(30, 30, 150, 130));
+    EXPECT_EQ(m_pFrame->MDIGetActive(), pB);
+    pA->MDIActivate();
+    EXPECT_EQ(m_pFrame->MDIGetActive(), pA);
+    pA->SendMessage(WM_CLOSE);  // the default closes it
+    DeliverQueued();
+    EXPECT_NE(m_pFrame->MDIGetActive(), pA);
+    pB->MDIDestroy();
+    DeliverQueued();
+    EXPECT_EQ(m_pFrame->MDIGetActive(), nullptr);
+}
+
+TEST_F(MdiFrame, TileAndCascadeRearrangeTheChildren) {
+    CMDIChildWnd* pA = NewChild("A", CRect(0, 0, 120, 100));
+    CMDIChildWnd* pB = NewChild("B", CRect(0, 0, 120, 100));
+    m_pFrame->MDITile(MDITILE_VERTICAL);
+    const CRect a = PlaceOf(pA);
+    const CRect b = PlaceOf(pB);
+    EXPECT_TRUE(a.right <= b.left || b.right <= a.left) << "tiled side by side";
+    m_pFrame->MDICascade();
+    const CRect a2 = PlaceOf(pA);
+    const CRect b2 = PlaceOf(pB);
+    EXPECT_NE(a2.TopLeft(), b2.TopLeft());
+    EXPECT_EQ(a2.Size(), b2.Size());
+}
+
+TEST_F(MdiFrame, AWindowContextDrawsOverTheFrameQtPainted) {
+    CMDIChildWnd* p = NewChild("Frame", CRect(10, 10, 110, 90));
+    {
+        CWindowDC dc(p);
+        dc.SetPixel(0, 0, RGB(255, 0, 255));
+        dc.SetPixel(2, 40, RGB(255, 0, 255));
+        EXPECT_EQ(dc.GetPixel(0, 0), RGB(255, 0, 255));
+    }
+    DeliverQueued();
+    const QImage shown = p->m_pImpl->outer->grab().toImage();
+    EXPECT_EQ(shown.pixel(0, 0), qRgb(255, 0, 255));
+    EXPECT_EQ(shown.pixel(2, 40), qRgb(255, 0, 255));
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The menu resource format: what it reads and what it refuses.
+#include <gtest/gtest.h>
+
+#include "platform/ui/Menu.h"
+#include "tests/ui/UiTestSupport.h"
+
+namespace {
+
+TEST(MenuResource, ReadsPopupsItemsSeparatorsAndQuotes) {
+    const char* text =
+        "// a comment\n"
+        "MENU TEST\n"
+        "POPUP \"&File\"\n"
+        "    MENUITEM \"&Open\", 10\n"
+        "    MENUITEM SEPARATOR\n"
+        "    POPUP \"More\"\n"
+        "        MENUITEM \"Say \"\"hi\"\"\", 11\n"
+        "    END\n"
+        "END\n"
+        "POPUP \"&Help\"\n"
+        "    MENUITEM \"&About\", 65535\n"
+        "END\n";
+    std::vector<MenuItem> menu;
+    std::string error;
+    ASSERT_TRUE(ParseMenuResource(text, menu, error)) << error;
+    ASSERT_EQ(menu.size(), 2u);
+    EXPECT_EQ(menu[0].strText, "&File");
+    ASSERT_EQ(menu[0].items.size(), 3u);
+    EXPECT_EQ(menu[0].items[0].nID, 10u);
+    EXPECT_TRUE(menu[0].items[1].bSeparator);
+    ASSERT_TRUE(menu[0].items[2].bPopup);
+    EXPECT_EQ(menu[0].items[2].items[0].strText, "Say \"hi\"");
+    EXPECT_EQ(menu[1].items[0].nID, 65535u);
+}
+
+TEST(MenuResource, RefusesMalformedTextNamingTheLine) {
+    struct Case {
+        const char* text;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"POPUP \"A\"\nEND\n", "line 1"},
+        {"MENU M\nPOPUP \"A\"\n  MENUITEM \"x\"\n", "line 3"},
+        {"MENU M\nPOPUP \"A\"\n  MENUITEM \"x\", 0\nEND\n", "line 3"},
+        {"MENU M\nPOPUP \"A\"\n  MENUITEM \"x\", 12z\nEND\n", "line 3"},
+        {"MENU M\nMENUITEM \"x\", 1\n", "line 2"},
+        {"MENU M\nEND\n", "line 2"},
+        {"MENU M\nPOPUP \"A\"\n  MENUITEM \"x\", 1\n", "lacks its END"},
+        {"MENU M\nPOPUP A\nEND\n", "line 2"},
+        {"MENU M\nBOGUS\n", "line 2"},
+    };
+    for (const Case& c : cases) {
+        std::vector<MenuItem> menu;
+        std::string error;
+        EXPECT_FALSE(ParseMenuResource(c.text, menu, error)) << c.text;
+        EXPECT_NE(error.find(c.where), std::string::npos) << c.text << " -> " << error;
+        EXPECT_TRUE(menu.empty());
+    }
+}
+
+TEST(MenuResource, AMissingResourceLoadsNoMenu) {
+    EXPECT_EQ(LoadMenu(nullptr, "NO_SUCH_MENU"), nullptr);
+    EXPECT_TRUE(GetMenuItems(nullptr).empty());
+}
+
+}  // namespace
