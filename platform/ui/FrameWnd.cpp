@@ -122,6 +122,8 @@ BOOL CFrameWnd::Create(const char* lpszClassName, const char* lpszWindowName, DW
     if (rect.left == CW_USEDEFAULT) {
         pFrame->resize(640, 480);
     }
+    // The native window now, so that its decorations are known when it is placed.
+    static_cast<void>(pFrame->winId());
     (void)pParentWnd;
     return FinishCreate(this, p, a) ? TRUE : FALSE;
 }

@@ -90,6 +90,9 @@ private:
 #define ON_MESSAGE(msg, fn) AFX_ENTRY(msg, 0, 0, 0, return _t->fn(wParam, lParam);)
 // WM_COMMAND from a menu item or a tool bar button to `void Fn()`.
 #define ON_COMMAND(id, fn) AFX_ENTRY(WM_COMMAND, 0, id, id, _t->fn(); return 0;)
+// WM_COMMAND from any of the ids first..last to `void Fn(UINT nID)`.
+#define ON_COMMAND_RANGE(id, idLast, fn) \
+    AFX_ENTRY(WM_COMMAND, 0, id, idLast, _t->fn(static_cast<UINT>(LOWORD(wParam))); return 0;)
 // WM_COMMAND with a control's notification code to `void Fn()`.
 #define ON_CONTROL(code, id, fn) AFX_ENTRY(WM_COMMAND, code, id, id, _t->fn(); return 0;)
 #define ON_LBN_DBLCLK(id, fn) ON_CONTROL(LBN_DBLCLK, id, fn)

@@ -1,0 +1,100 @@
+// The application's start-up and shut-down: the font record, the masks, the bitmaps, the frame,
+// the tool bar and the banner; then Exit, the end of the loop with code 0 and the releases.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/ReportOptions.h"
+#include "platform/ui/Ctl3d.h"
+#include "shell/MainApp.h"
+#include "shell/MainFrame.h"
+#include "shell/MessageBar.h"
+#include "shell/ProgramRefs.h"
+#include "shell/ToolBarWnd.h"
+#include "tests/ui/UiTestSupport.h"
+
+namespace {
+
+void ExpectFont(const LOGFONT& lf, LONG height, LONG weight, BYTE pitch, const char* face) {
+    EXPECT_EQ(lf.lfHeight, height);
+    EXPECT_EQ(lf.lfWeight, weight);
+    EXPECT_EQ(lf.lfPitchAndFamily, pitch);
+    EXPECT_STREQ(lf.lfFaceName, face);
+    EXPECT_EQ(lf.lfWidth, 0);
+    EXPECT_EQ(lf.lfEscapement, 0);
+    EXPECT_EQ(lf.lfOrientation, 0);
+    EXPECT_EQ(lf.lfItalic | lf.lfUnderline | lf.lfStrikeOut | lf.lfCharSet | lf.lfOutPrecision |
+                  lf.lfClipPrecision | lf.lfQuality,
+              0);
+}
+
+TEST(MainApp, StartsUpInOrderAndShutsDownWithExitCodeZero) {
+    CWinApp* pApp = AfxGetApp();
+    ASSERT_EQ(pApp, &theApp);
+    for (int k = 1; k <= MASK_COUNT; ++k) {
+        ReportOptions.szMask[k] = "OLD";
+    }
+    theApp.m_nCmdShow = SW_SHOWNORMAL;
+    ASSERT_TRUE(theApp.InitInstance());
+
+    // One record, filled three times: the report font is what the last step left.
+    ExpectFont(ReportOptions.lfReport, 14, 1, 0x12, "Courier New");
+    LOGFONT lf;
+    ASSERT_TRUE(ListFont.GetLogFont(&lf));
+    ExpectFont(lf, 16, 0, 0x31, "Courier New");
+    ASSERT_TRUE(DriveFont.GetLogFont(&lf));
+    ExpectFont(lf, 24, 1, 0x12, "Times New Roman");
+    for (int k = 1; k <= MASK_COUNT; ++k) {
+        EXPECT_TRUE(ReportOptions.szMask[k].empty()) << k;
+    }
+    EXPECT_TRUE(IsGdiObject(DriveBitmap));
+    EXPECT_TRUE(IsGdiObject(SingleFolderBitmap));
+    EXPECT_TRUE(IsGdiObject(OpenFolderBitmap));
+    EXPECT_TRUE(Ctl3dEnabled());
+
+    ASSERT_EQ(theApp.m_pMainWnd, TheMainFrame);
+    EXPECT_TRUE(TheMainFrame->IsWindowVisible());
+    ASSERT_NE(TheMessageBar, nullptr);
+    EXPECT_STREQ(TheMessageBar->m_szLeft, kStartupBanner);
+
+    ASSERT_NE(TheToolBar, nullptr);
+    std::vector<unsigned> order;
+    std::vector<std::pair<int, unsigned>> byX;
+    for (int i = 0; i < TheToolBar->m_buttons.GetSize(); ++i) {
+        auto* b = static_cast<CToolButton*>(TheToolBar->m_buttons[i]);
+        order.push_back(b->m_nID);
+        byX.emplace_back(b->m_rect.left, b->m_nID);
+        EXPECT_EQ(CRect(b->m_rect).Size(), CSize(34, 28));
+        EXPECT_EQ(b->m_rect.top, 3);
+        EXPECT_NE(b->m_bmpUp.m_hObject, nullptr) << b->m_nID;
+    }
+    EXPECT_EQ(order, (std::vector<unsigned>{1001, 102, 1002, 104, 105}));
+    std::sort(byX.begin(), byX.end());
+    const std::vector<std::pair<int, unsigned>> expected = {
+        {10, 104}, {48, 105}, {86, 1001}, {124, 102}, {162, 1002}};
+    EXPECT_EQ(byX, expected);
+
+    const HBITMAP bitmaps[] = {DriveBitmap, SingleFolderBitmap, OpenFolderBitmap};
+    theApp.m_pMainWnd->PostMessage(WM_COMMAND, 1002, 0);
+    EXPECT_EQ(theApp.Run(), 0);
+    for (HBITMAP h : bitmaps) {
+        EXPECT_FALSE(IsGdiObject(h));
+    }
+    EXPECT_FALSE(Ctl3dEnabled());
+    EXPECT_FALSE(IsWindow(FrameWindowHandle));
+    EXPECT_EQ(TheToolBar, nullptr);
+    EXPECT_EQ(TheMessageBar, nullptr);
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+}
+
+TEST(MainApp, TheFrameShowsInTheStateTheProgramWasStartedIn) {
+    theApp.m_nCmdShow = SW_SHOWMAXIMIZED;
+    ASSERT_TRUE(theApp.InitInstance());
+    EXPECT_TRUE(TheMainFrame->IsZoomed());
+    theApp.m_pMainWnd->SendMessage(WM_CLOSE);
+    EXPECT_EQ(theApp.Run(), 0);
+    theApp.m_nCmdShow = SW_SHOWNORMAL;
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The main frame: where it starts, its three bands at any size, its menu and its commands.
+#include <gtest/gtest.h>
+
+#include <QtGui/QAction>
+#include <QtWidgets/QMenuBar>
+
+#include "platform/ui/Ctl3d.h"
+#include "platform/ui/Help.h"
+#include "platform/ui/MDIChildWnd.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/SysInfo.h"
+#include "platform/ui/qt/WndImpl.h"
+#include "shell/Commands.h"
+#include "shell/MainFrame.h"
+#include "shell/MessageBar.h"
+#include "shell/ProgramRefs.h"
+#include "shell/TaggedChildWnd.h"
+#include "tests/ui/UiTestSupport.h"
+
+namespace {
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_pFrame = new CMainFrame;
+        ASSERT_TRUE(IsWindow(m_pFrame->m_hWnd));
+        m_pFrame->ShowWindow(SW_SHOW);
+    }
+    void TearDown() override {
+        if (IsWindow(FrameWindowHandle)) {
+            DestroyWindow(FrameWindowHandle);
+        }
+        DeliverQueued();
+        if (IsQuitPosted()) {
+            CWinApp::RunMessageLoop();
+        }
+    }
+    /// A child window's rectangle in the frame's client coordinates.
+    static CRect InFrameClient(HWND hWnd) {
+        RECT r;
+        ::GetWindowRect(hWnd, &r);
+        POINT origin{0, 0};
+        CWnd::FromHandle(FrameWindowHandle)->ClientToScreen(&origin);
+        CRect c(r);
+        c.OffsetRect(-origin.x, -origin.y);
+        return c;
+    }
+    CMainFrame* m_pFrame = nullptr;
+};
+
+TEST_F(MainFrameTest, StartsAt10_10With590x390TitledTarnwick) {
+    RECT r;
+    m_pFrame->GetWindowRect(&r);
+    EXPECT_EQ(CRect(r), CRect(10, 10, 600, 400));
+    EXPECT_EQ(m_pFrame->GetWindowText(), "Tarnwick");
+    EXPECT_EQ(TheMainFrame, m_pFrame);
+    EXPECT_EQ(FrameWindowHandle, m_pFrame->m_hWnd);
+    EXPECT_EQ(MDIClientHandle, m_pFrame->m_hWndMDIClient);
+    ASSERT_NE(TheMessageBar, nullptr);
+    EXPECT_TRUE(IsWindow(TheMessageBar->m_hWnd));
+    // The scroll bars went to the MDI client.
+    EXPECT_TRUE(CWnd::FromHandle(MDIClientHandle)->GetStyle() & WS_VSCROLL);
+    EXPECT_EQ(CWnd::FromHandle(MDIClientHandle)->GetDlgCtrlID(), 0xE900);
+}
+
+TEST_F(MainFrameTest, LaysOutItsBandsAfterEveryResize) {
+    const CSize sizes[] = {{590, 390}, {400, 300}, {800, 600}, {300, 140}, {591, 77}};
+    for (const CSize& s : sizes) {
+        m_pFrame->MoveWindow(10, 10, s.cx, s.cy);
+        RECT rc;
+        m_pFrame->GetClientRect(&rc);
+        const int w = rc.right;
+        const int h = rc.bottom;
+        // The MDI client's height is never negative: below 60 pixels of client it is none.
+        const int mdiHeight = std::max(0, h - 60);
+        EXPECT_EQ(InFrameClient(MDIClientHandle), CRect(0, 34, w, 34 + mdiHeight))
+            << s.cx << "x" << s.cy;
+        EXPECT_EQ(InFrameClient(TheMessageBar->m_hWnd), CRect(0, h - 26, w, h + 1))
+            << s.cx << "x" << s.cy;
+    }
+}
+
+TEST_F(MainFrameTest, AClientLowerThanSixtyPixelsLeavesTheMDIClientNoHeight) {
+    RECT rc;
+    m_pFrame->GetClientRect(&rc);
+    RECT outer;
+    m_pFrame->GetWindowRect(&outer);
+    const int nonClient = (outer.bottom - outer.top) - rc.bottom;
+    m_pFrame->MoveWindow(10, 10, 590, nonClient + 50);
+    m_pFrame->GetClientRect(&rc);
+    ASSERT_EQ(rc.bottom, 50);
+    EXPECT_EQ(InFrameClient(MDIClientHandle).Height(), 0);
+    EXPECT_EQ(InFrameClient(TheMessageBar->m_hWnd).top, 24);
+}
+
+TEST_F(MainFrameTest, TheMenuIsTheFourPopupsOfTheMenuResource) {
+    const auto& items = GetMenuItems(LoadMenu(nullptr, "TARNWICK_MENU"));
+    ASSERT_EQ(items.size(), 4u);
+    const char* titles[] = {"&File", "&Options", "&Window", "&Help"};
+    const std::vector<std::vector<unsigned>> ids = {
+        {1001, 1002}, {2002, 104, 105}, {8001, 8002, 8003}, {102, 103}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(items[i].strText, titles[i]);
+        ASSERT_EQ(items[i].items.size(), ids[i].size());
+        for (std::size_t k = 0; k < ids[i].size(); ++k) {
+            EXPECT_EQ(items[i].items[k].nID, ids[i][k]);
+        }
+    }
+    EXPECT_EQ(items[1].items[0].strText, "Show &Drive Window");
+    auto* bar = m_pFrame->m_pImpl->outer->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().size(), 4);
+    EXPECT_EQ(bar->actions()[2]->text().toStdString(), "&Window");
+}
+
+TEST_F(MainFrameTest, ExitClosesTheProgramWithoutAQuestion) {
+    ModalWatcher watcher;
+    const HWND hClient = MDIClientHandle;
+    m_pFrame->SendMessage(WM_COMMAND, IDM_EXIT, 0);
+    DeliverQueued();
+    EXPECT_FALSE(IsWindow(FrameWindowHandle));
+    EXPECT_FALSE(IsWindow(hClient));
+    EXPECT_EQ(TheMessageBar, nullptr);
+    EXPECT_EQ(TheMainFrame, nullptr);
+    EXPECT_TRUE(watcher.Boxes().empty());
+}
+
+TEST_F(MainFrameTest, AMenuChoiceArrivesAsACommandThroughTheQueue) {
+    auto* bar = m_pFrame->m_pImpl->outer->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAction* exit = bar->actions()[0]->menu()->actions()[1];
+    ASSERT_EQ(exit->text().toStdString(), "E&xit");
+    exit->trigger();
+    EXPECT_TRUE(IsWindow(FrameWindowHandle));  // not yet: the command was posted
+    DeliverQueued();
+    EXPECT_FALSE(IsWindow(FrameWindowHandle));
+}
+
+TEST_F(MainFrameTest, ReportCommandsWithoutAnActiveReportWindowSaySo) {
+    auto* pPlain = new CMDIChildWnd;
+    ASSERT_TRUE(pPlain->Create(nullptr, "Other", 0x50CC0000, CRect(0, 0, 100, 100), m_pFrame));
+    for (unsigned id : {IDM_PRINT, IDM_FILE_TYPE_REPORT}) {
+        ModalWatcher watcher;
+        m_pFrame->SendMessage(WM_COMMAND, id, 0);
+        ASSERT_EQ(watcher.Boxes().size(), 1u) << id;
+        EXPECT_EQ(watcher.Boxes()[0].strText, "You must activate a report window first.");
+        EXPECT_EQ(watcher.Boxes()[0].strCaption, "Tarnwick");
+    }
+    auto* pReport = new CTaggedChildWnd;
+    pReport->WindowKind = WINDOWKIND_REPORT;
+    ASSERT_TRUE(pReport->Create(nullptr, "Report", 0x50CF0000, CRect(20, 20, 200, 150), m_pFrame));
+    EXPECT_EQ(m_pFrame->ActiveReportWindow(), pReport);
+    ModalWatcher watcher;
+    m_pFrame->SendMessage(WM_COMMAND, IDM_PRINT, 0);
+    m_pFrame->SendMessage(WM_COMMAND, IDM_FILE_TYPE_REPORT, 0);
+    EXPECT_TRUE(watcher.Boxes().empty());
+}
+
+TEST_F(MainFrameTest, TileAndCascadeCommandsArrangeTheChildren) {
+    auto* pA = new CMDIChildWnd;
+    auto* pB = new CMDIChildWnd;
+    ASSERT_TRUE(pA->Create(nullptr, "A", 0x50CF0000, CRect(0, 0, 150, 120), m_pFrame));
+    ASSERT_TRUE(pB->Create(nullptr, "B", 0x50CF0000, CRect(0, 0, 150, 120), m_pFrame));
+    m_pFrame->SendMessage(WM_COMMAND, IDM_TILE, 0);
+    const CRect a = InFrameClient(pA->m_hWnd);
+    const CRect b = InFrameClient(pB->m_hWnd);
+    EXPECT_TRUE(a.right <= b.left || b.right <= a.left);
+    m_pFrame->SendMessage(WM_COMMAND, IDM_CASCADE, 0);
+    EXPECT_NE(InFrameClient(pA->m_hWnd).TopLeft(), InFrameClient(pB->m_hWnd).TopLeft());
+}
+
+TEST_F(MainFrameTest, EachSystemColourChangeReachesTheThreeDLookOnce) {
+    const int before = Ctl3dColorChangeCount();
+    m_pFrame->SendMessage(WM_SYSCOLORCHANGE);
+    EXPECT_EQ(Ctl3dColorChangeCount(), before + 1);
+    const int index = COLOR_BTNSHADOW;
+    const COLORREF colour = GetSysColor(index);
+    SetSysColors(1, &index, &colour);
+    EXPECT_EQ(Ctl3dColorChangeCount(), before + 2);
+}
+
+TEST_F(MainFrameTest, HelpOpensAtItsContentsAndGoesWithTheMainFrame) {
+    AfxGetApp()->m_pMainWnd = m_pFrame;
+    m_pFrame->SendMessage(WM_COMMAND, IDM_HELP_CONTENTS, 0);
+    EXPECT_TRUE(IsHelpOpen());
+    m_pFrame->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(IsHelpOpen());
+    EXPECT_TRUE(IsQuitPosted());
+    EXPECT_EQ(CWinApp::RunMessageLoop(), 0);
+}
+
+}  // namespace
