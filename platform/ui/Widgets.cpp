@@ -188,6 +188,8 @@ QMenuBar* CFrameWidget::MenuBar() {
     if (m_pMenuBar == nullptr) {
         m_pMenuBar = new QMenuBar(this);
         m_pMenuBar->setNativeMenuBar(false);
+        // The old menu bar is one white strip across the frame, not just under its items.
+        m_pMenuBar->setAutoFillBackground(true);
     }
     return m_pMenuBar;
 }
