@@ -30,6 +30,7 @@ public:
     CDC();
     ~CDC() override;
 
+    /// The context's handle; null before it is made and after DeleteDC.
     HDC m_hDC = nullptr;
     HDC GetSafeHdc() const { return m_hDC; }
     /// The live context of a handle (as an owner-draw record carries it), or nullptr.
@@ -37,6 +38,7 @@ public:
 
     /// A memory context without a bitmap; select one into it to draw on it.
     BOOL CreateCompatibleDC(CDC* pDC);
+    /// Ends the context (a printer's document with it); FALSE if there was none.
     BOOL DeleteDC();
 
     // Selection returns the object that was selected before (for selecting back).
@@ -47,6 +49,8 @@ public:
     HGDIOBJ SelectObject(HGDIOBJ hObject);
     CGdiObject* SelectStockObject(int nIndex);
 
+    // Colours, background mode (OPAQUE, TRANSPARENT) and text alignment (TA_LEFT, TA_RIGHT,
+    // TA_CENTER with TA_TOP, TA_BASELINE, TA_BOTTOM); each setter returns the value before.
     COLORREF SetTextColor(COLORREF crColor);
     COLORREF SetBkColor(COLORREF crColor);
     COLORREF GetTextColor() const;
@@ -54,6 +58,7 @@ public:
     int SetBkMode(int nBkMode);
     UINT SetTextAlign(UINT nFlags);
 
+    /// Sets the current point; returns the one before.
     CPoint MoveTo(int x, int y);
     CPoint MoveTo(POINT pt) { return MoveTo(pt.x, pt.y); }
     /// From the current point to (x, y), that end pixel excluded; (x, y) becomes current.
@@ -67,6 +72,7 @@ public:
     void FillRect(const RECT* lpRect, HBRUSH hBrush);
     /// A one-pixel frame along the rectangle's inside edge.
     void FrameRect(const RECT* lpRect, CBrush* pBrush);
+    /// Sets one pixel; returns the colour set.
     COLORREF SetPixel(int x, int y, COLORREF crColor);
     /// The pixel's colour; 0xFFFFFFFF outside the surface or on a context without pixels.
     COLORREF GetPixel(int x, int y) const;
@@ -74,7 +80,9 @@ public:
     /// Text with the selected font at the reference point, aligned by SetTextAlign. nCount -1
     /// takes the whole NUL-terminated text. The text is read as UTF-8.
     BOOL TextOut(int x, int y, const char* lpszString, int nCount = -1);
+    /// The width and height (the font's cell height) of the text in the selected font.
     CSize GetTextExtent(const char* lpszString, int nCount = -1) const;
+    /// The selected font's measures.
     BOOL GetTextMetrics(TEXTMETRIC* lpMetrics) const;
 
     /// Copies a block from pSrcDC. Source pixels outside its surface leave the target as it was.

@@ -11,6 +11,7 @@ public:
     CGdiObject() = default;
     ~CGdiObject() override;
 
+    /// The handle held, or null.
     HGDIOBJ m_hObject = nullptr;
     HGDIOBJ GetSafeHandle() const { return m_hObject; }
     operator HGDIOBJ() const { return m_hObject; }
@@ -28,6 +29,7 @@ public:
     BOOL CreateStockObject(int nIndex);
 };
 
+/// A pen: its style (PS_SOLID, PS_DASH, PS_DOT, PS_NULL), width and colour.
 class CPen : public CGdiObject {
 public:
     CPen() = default;
@@ -37,18 +39,23 @@ public:
     operator HPEN() const { return static_cast<HPEN>(m_hObject); }
 };
 
+/// A solid brush.
 class CBrush : public CGdiObject {
 public:
     CBrush() = default;
     explicit CBrush(COLORREF crColor);
     BOOL CreateSolidBrush(COLORREF crColor);
     operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }
+    /// As CGdiObject::FromHandle, for brushes only (nullptr for any other handle).
     static CBrush* FromHandle(HBRUSH hBrush);
 };
 
+/// A font made from a LOGFONT record, which it keeps.
 class CFont : public CGdiObject {
 public:
+    /// Copies the record; the Qt font is resolved when first drawn or measured.
     BOOL CreateFontIndirect(const LOGFONT* lpLogFont);
+    /// The same with the record's fields one by one.
     BOOL CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight,
                     BYTE bItalic, BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet,
                     BYTE nOutPrecision, BYTE nClipPrecision, BYTE nQuality, BYTE nPitchAndFamily,
@@ -56,9 +63,11 @@ public:
     /// The record the font was made from; 0 when there is no font.
     int GetLogFont(LOGFONT* pLogFont) const;
     operator HFONT() const { return static_cast<HFONT>(m_hObject); }
+    /// For fonts only.
     static CFont* FromHandle(HFONT hFont);
 };
 
+/// A bitmap: an opaque image of its own size.
 class CBitmap : public CGdiObject {
 public:
     /// A bitmap resource by name (DRIVE is the program's bitmaps/DRIVE image).
@@ -68,6 +77,7 @@ public:
     /// Width and height in pixels; 0 x 0 when there is no bitmap.
     SIZE GetBitmapSize() const;
     operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
+    /// For bitmaps only.
     static CBitmap* FromHandle(HBITMAP hBitmap);
 };
 
@@ -79,6 +89,7 @@ BOOL DeleteObject(HGDIOBJ hObject);
 BOOL IsGdiObject(HGDIOBJ hObject);
 /// A bitmap resource by name from the program's own resources; nullptr if there is none.
 HBITMAP LoadBitmap(HINSTANCE hInstance, const char* lpszName);
+/// New handles, owned by whoever deletes them (DeleteObject or an attached wrapper).
 HFONT CreateFontIndirect(const LOGFONT* lpLogFont);
 HBRUSH CreateSolidBrush(COLORREF crColor);
 HPEN CreatePen(int nPenStyle, int nWidth, COLORREF crColor);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+/// A text of 8-bit characters (UTF-8 where it is shown).
 class CString {
 public:
     CString() = default;
@@ -12,12 +13,16 @@ public:
     CString(std::string_view sv) : m_str(sv) {}
     CString(const char* pch, int nLength) : m_str(pch ? pch : "", pch ? nLength : 0) {}
 
+    /// Length in bytes.
     int GetLength() const { return static_cast<int>(m_str.size()); }
     bool IsEmpty() const { return m_str.empty(); }
+    /// Makes the text empty.
     void Empty() { m_str.clear(); }
     /// The byte at nIndex, or 0 out of range.
     char GetAt(int nIndex) const;
+    /// The NUL-terminated text, valid until the string changes.
     operator const char*() const { return m_str.c_str(); }
+    /// The bytes as a standard string.
     const std::string& Str() const { return m_str; }
 
     /// printf-style; the result has no length limit.
@@ -31,6 +36,7 @@ public:
     /// ASCII letters only; other bytes stay as they are.
     void MakeUpper();
 
+    /// Assignment, appending and comparison of whole texts (nullptr counts as "").
     CString& operator=(const char* psz);
     CString& operator+=(const CString& s);
     CString& operator+=(char ch);

@@ -31,42 +31,59 @@ public:
     /// first), frees the handles and calls PostNcDestroy. FALSE if there was no window.
     virtual BOOL DestroyWindow();
 
+    /// Runs the window procedure at once and returns its result (0 without a window).
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    /// Queues the message; FALSE without a window.
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
+    /// SW_HIDE, SW_SHOW, SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED, ...; returns
+    /// whether the window was visible before.
     BOOL ShowWindow(int nCmdShow);
     /// Paints at once if part of the window is invalid.
     void UpdateWindow();
+    /// The whole client area into the update region.
     void Invalidate(BOOL bErase = TRUE);
     /// Adds the rectangle (client coordinates; nullptr = all) to the update region.
     void InvalidateRect(const RECT* lpRect, BOOL bErase = TRUE);
+    /// Takes the rectangle (nullptr = all) out of the update region.
     void ValidateRect(const RECT* lpRect);
     /// The bounding rectangle of the update region; FALSE when nothing is invalid.
     BOOL GetUpdateRect(RECT* lpRect, BOOL bErase = FALSE);
 
+    /// (0, 0, client width, client height); all zero without a window.
     void GetClientRect(RECT* lpRect) const;
     /// The window's rectangle in screen coordinates, frame included.
     void GetWindowRect(RECT* lpRect) const;
     /// Position in the parent's client coordinates (screen for top-level windows).
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
     void MoveWindow(const RECT* lpRect, BOOL bRepaint = TRUE);
+    /// Client coordinates to screen coordinates and back.
     void ClientToScreen(POINT* lpPoint) const;
     void ScreenToClient(POINT* lpPoint) const;
 
+    /// The caption (WM_SETTEXT): shown in the title bar of frames and MDI children.
     void SetWindowText(const char* lpszString);
     CString GetWindowText() const;
+    /// The parent window's object; nullptr for top-level windows.
     CWnd* GetParent() const;
+    /// The WS_ style the window was created with.
     DWORD GetStyle() const;
+    /// The child id given at creation.
     int GetDlgCtrlID() const;
     /// The live child with that control id, or nullptr.
     CWnd* GetDlgItem(int nID) const;
+    /// Shown, minimised, maximised.
     BOOL IsWindowVisible() const;
     BOOL IsIconic() const;
     BOOL IsZoomed() const;
+    /// Returns whether the window was disabled before.
     BOOL EnableWindow(BOOL bEnable = TRUE);
+    /// Gives this window the keyboard focus; returns the window that had it.
     CWnd* SetFocus();
+    /// The window with the keyboard focus, or nullptr.
     static CWnd* GetFocus();
 
+    /// WM_SETFONT: the font for the window's own drawing; redraws when asked.
     void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
     /// The font given with SetFont, or nullptr.
     CFont* GetFont() const;
@@ -83,6 +100,7 @@ public:
     /// Captures the mouse for this window; returns the window that had it.
     CWnd* SetCapture();
 
+    /// The window's handle; null while there is no window.
     HWND m_hWnd = nullptr;
     /// The platform's side of the window; null while there is no window.
     CWndImpl* m_pImpl = nullptr;
@@ -127,6 +145,7 @@ BOOL IsWindow(HWND hWnd);
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 /// Queues the message; it is delivered only if the window still lives then.
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+/// As the CWnd functions of the same names; FALSE (or nothing) for a dead handle.
 BOOL DestroyWindow(HWND hWnd);
 BOOL ShowWindow(HWND hWnd, int nCmdShow);
 void UpdateWindow(HWND hWnd);
@@ -134,6 +153,7 @@ BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
 BOOL GetClientRect(HWND hWnd, RECT* lpRect);
 BOOL GetWindowRect(HWND hWnd, RECT* lpRect);
 BOOL MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint);
+/// The parent's handle; null for top-level windows and dead handles.
 HWND GetParent(HWND hWnd);
 
 /// Mouse capture: the captured window gets every mouse message until ReleaseCapture.
