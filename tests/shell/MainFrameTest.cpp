@@ -181,7 +181,9 @@ TEST_F(MainFrameTest, EachSystemColourChangeReachesTheThreeDLookOnce) {
 
 TEST_F(MainFrameTest, HelpOpensAtItsContentsAndGoesWithTheMainFrame) {
     AfxGetApp()->m_pMainWnd = m_pFrame;
+    ModalWatcher watcher;  // a missing help file would be reported in a box
     m_pFrame->SendMessage(WM_COMMAND, IDM_HELP_CONTENTS, 0);
+    EXPECT_TRUE(watcher.Boxes().empty());
     EXPECT_TRUE(IsHelpOpen());
     m_pFrame->SendMessage(WM_CLOSE);
     EXPECT_FALSE(IsHelpOpen());
