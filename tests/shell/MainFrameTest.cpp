@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QAction>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
 #include "platform/ui/Ctl3d.h"
@@ -134,6 +135,40 @@ TEST_F(MainFrameTest, AMenuChoiceArrivesAsACommandThroughTheQueue) {
     EXPECT_TRUE(IsWindow(FrameWindowHandle));  // not yet: the command was posted
     DeliverQueued();
     EXPECT_FALSE(IsWindow(FrameWindowHandle));
+}
+
+TEST_F(MainFrameTest, ClosingThroughTheWindowSystemDestroysTheFrameWithoutAQuestion) {
+    ModalWatcher watcher;
+    m_pFrame->m_pImpl->outer->close();
+    DeliverQueued();
+    EXPECT_FALSE(IsWindow(FrameWindowHandle));
+    EXPECT_TRUE(watcher.Boxes().empty());
+}
+
+TEST_F(MainFrameTest, TheWindowMenuListsTheOpenChildrenAndMarksTheActiveOne) {
+    auto* pA = new CMDIChildWnd;
+    auto* pB = new CMDIChildWnd;
+    ASSERT_TRUE(pA->Create(nullptr, "Drives", 0x50CC0000, CRect(2, 10, 100, 250), m_pFrame));
+    ASSERT_TRUE(
+        pB->Create(nullptr, "Report for : C:\\", 0x50CF0000, CFrameWnd::rectDefault, m_pFrame));
+    auto* bar = m_pFrame->m_pImpl->outer->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QMenu* pWindow = bar->actions()[2]->menu();
+    emit pWindow->aboutToShow();
+    std::vector<std::string> texts;
+    std::vector<bool> checked;
+    for (QAction* a : pWindow->actions()) {
+        if (!a->isSeparator()) {
+            texts.push_back(a->text().toStdString());
+            checked.push_back(a->isChecked());
+        }
+    }
+    const std::vector<std::string> expected = {"Tile Windows", "Cascade Windows", "Arrange Icons",
+                                               "&1 Drives", "&2 Report for : C:\\"};
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(checked, (std::vector<bool>{false, false, false, false, true}));
+    emit pWindow->aboutToShow();  // opening it again lists them once
+    EXPECT_EQ(pWindow->actions().size(), 6);
 }
 
 TEST_F(MainFrameTest, ReportCommandsWithoutAnActiveReportWindowSaySo) {
