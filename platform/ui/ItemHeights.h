@@ -53,6 +53,6 @@ private:
     /// The height of every item while the list is uniform; 0 before the first item.
     int m_nUniform = 0;
     std::vector<std::unique_ptr<Chunk>> m_aChunks;
-    std::vector<int> m_aCountTree;           // 1-based Fenwick sums of chunk counts
-    std::vector<std::int64_t> m_aSumTree;    // 1-based Fenwick sums of chunk height sums
+    std::vector<int> m_aCountTree;         // 1-based Fenwick sums of chunk counts
+    std::vector<std::int64_t> m_aSumTree;  // 1-based Fenwick sums of chunk height sums
 };

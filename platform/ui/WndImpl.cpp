@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/PaintCount.h"
 #include "platform/ui/qt/GdiTable.h"
 #include "platform/ui/qt/Widgets.h"
 
@@ -81,6 +82,7 @@ void CWndImpl::RunPaintCycle() {
     }
     FitBacking();
     const HWND h = hWnd;
+    ++nPaints;
     pWnd->SendMessage(WM_PAINT);
     // A handler that did not begin painting would be asked again and again; the old platform
     // did that, here the region simply counts as painted.
@@ -107,6 +109,10 @@ void CWndImpl::NotifySize() {
 
 void CWndImpl::Layout() {
     if (!outer) {
+        return;
+    }
+    if (fnLayout) {
+        fnLayout();
         return;
     }
     const int w = outer->width();
@@ -148,4 +154,9 @@ QImage& CWndImpl::Overlay() {
         overlay.fill(Qt::transparent);
     }
     return overlay;
+}
+
+int GetWindowPaintCount(HWND hWnd) {
+    const CWndImpl* p = CWndImpl::FromHwnd(hWnd);
+    return p == nullptr ? 0 : p->nPaints;
 }

@@ -60,6 +60,11 @@ struct CWndImpl {
     int nInFramePaint = 0;
 
     QSize sizeSent{-1, -1};
+    /// A control that places its own parts (a list box: its view and scroll bars) does so here,
+    /// in place of the kind's layout.
+    std::function<void()> fnLayout;
+    /// WM_PAINT messages sent so far.
+    int nPaints = 0;
     std::string strText;
     HFONT hFont = nullptr;
     std::vector<EventFrame*> frames;
