@@ -1,6 +1,9 @@
 // CMDIChildWnd: the child windows of the MDI client.
 #include "platform/ui/MDIChildWnd.h"
 
+#include <QtGui/QIcon>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QMdiArea>
 
 #include "platform/ui/MDIFrameWnd.h"
@@ -42,6 +45,19 @@ RECT DefaultChildRect(QMdiArea* area, int nMade) {
 
 int g_nDefaultPlaced = 0;
 
+// The old system-menu box of a child window: a bar on grey, instead of Qt's own logo.
+QIcon SystemMenuIcon() {
+    static const QIcon icon = [] {
+        QImage img(16, 16, QImage::Format_RGB32);
+        img.fill(QColor(192, 192, 192));
+        QPainter p(&img);
+        p.fillRect(3, 7, 10, 3, Qt::black);
+        p.fillRect(4, 8, 8, 1, Qt::white);
+        return QIcon(QPixmap::fromImage(img));
+    }();
+    return icon;
+}
+
 }  // namespace
 
 BOOL CMDIChildWnd::Create(const char* lpszClassName, const char* lpszWindowName, DWORD dwStyle,
@@ -58,6 +74,7 @@ BOOL CMDIChildWnd::Create(const char* lpszClassName, const char* lpszWindowName,
     auto* pClient = new CClientWidget(nullptr);
     pSub->setWidget(pClient);
     pSub->setWindowFlags(FlagsFor(dwStyle));
+    pSub->setWindowIcon(SystemMenuIcon());
     pSub->setWindowTitle(QString::fromUtf8(lpszWindowName ? lpszWindowName : ""));
     area->addSubWindow(pSub);
     pSub->setVisible(false);
