@@ -1,16 +1,13 @@
 # tarnwick_add_test(NAME name SOURCES ... LIBS ... [QT])
 # One GoogleTest executable per area, registered with CTest. QT tests get the offscreen
-# platform and a private runtime folder, without which Qt aborts on a machine with no display.
+# platform and a private runtime folder, without which Qt aborts on a machine with no display;
+# the test binary sets them itself (QtTestEnvironment.cpp), so it runs the same by hand.
 function(tarnwick_add_test)
   cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(T_QT)
+    list(APPEND T_SOURCES ${PROJECT_SOURCE_DIR}/cmake/QtTestEnvironment.cpp)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main tarnwick_warnings)
-  set(env "")
-  if(T_QT)
-    set(runtime ${CMAKE_BINARY_DIR}/xdg-runtime)
-    file(MAKE_DIRECTORY ${runtime})
-    file(CHMOD ${runtime} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-    set(env "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${runtime}")
-  endif()
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()
