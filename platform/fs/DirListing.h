@@ -50,6 +50,7 @@ struct CDirListing {
     std::vector<ListedEntry> m_aEntries;
     std::string m_strNames;
     int m_nErr = 0;
+    std::uint32_t m_nPool = 0;  // which worker's pool it goes back to; 0: none
 
     /// Reads the open directory fd to its end. Sub-directories whose device is not walkDev are
     /// left out; those opened on the budget keep their descriptor in their entry. buf is the

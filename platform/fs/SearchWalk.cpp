@@ -65,6 +65,8 @@ CSearchWalk::Impl::Impl(unsigned nThreads) {
         m_nHeldLimit = limit;
     std::uint32_t none;
     m_aNodes.Add(1, &none);  // node 0 is "none"
+    for (unsigned i = 0; i < m_nWorkers; ++i)
+        m_apPools.push_back(std::make_unique<detail::CListingPool>());
 }
 
 CSearchWalk::Impl::~Impl() {
@@ -80,9 +82,9 @@ CSearchWalk::Impl::~Impl() {
         if (m_aNodes[n].fd >= 0)
             close(m_aNodes[n].fd);
     }
-    for (RootDir& r : m_aRoots) {
-        if (r.fd >= 0)
-            close(r.fd);
+    for (std::uint32_t i = 0; i < m_aRoots.Size(); ++i) {
+        if (m_aRoots[i].fd >= 0)
+            close(m_aRoots[i].fd);
     }
 }
 
@@ -101,30 +103,33 @@ std::uint32_t CSearchWalk::Impl::AddRoot(const std::string& nativePath) {
         root.dev = sb.st_dev;
     }
     std::uint32_t n = 0;
-    if (!m_aNodes.Add(1, &n)) {
+    std::uint32_t nRoot = 0;
+    if (!m_aNodes.Add(1, &n) || !m_aRoots.Add(1, &nRoot)) {
         if (root.fd >= 0)
             close(root.fd);
         return 0;
     }
+    m_aRoots[nRoot] = root;
+    Node& node = m_aNodes[n];
+    node.nRoot = nRoot;
+    if (m_nWorkers == 0)
+        return n;
     if (m_aWorkers.empty()) {
         for (unsigned i = 0; i < m_nWorkers; ++i)
-            m_aWorkers.emplace_back(&Impl::WorkerMain, this);
+            m_aWorkers.emplace_back(&Impl::WorkerMain, this, i + 1);
     }
-    std::lock_guard lk(m_mutex);
-    m_aRoots.push_back(root);
-    Node& node = m_aNodes[n];
-    node.nRoot = static_cast<std::uint32_t>(m_aRoots.size() - 1);
-    if (m_nWorkers > 0) {
-        node.state.store(Queued, std::memory_order_relaxed);
-        m_aQueue.push_back(Task{KeyOf(n), n, {}});
+    node.state.store(Queued, std::memory_order_relaxed);
+    {
+        std::lock_guard lk(m_mutex);
+        m_aQueue.push_back(MakeTask(KeyOf(n), n));
         std::push_heap(m_aQueue.begin(), m_aQueue.end(), Later);
-        m_cvWork.notify_one();
     }
+    m_cvWork.notify_one();
     return n;
 }
 
 std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
-    if (nNode == 0 || nNode >= m_aNodes.Size() || m_aNodes[nNode].nRoot >= m_aRoots.size()) {
+    if (nNode == 0 || nNode >= m_aNodes.Size() || m_aNodes[nNode].nRoot >= m_aRoots.Size()) {
         auto p = std::make_unique<CDirListing>();
         p->m_nErr = EBADF;
         return p;
@@ -159,8 +164,8 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
         if (node.state.compare_exchange_strong(state, Reading))
             break;
     }
-    auto p = ReadNode(nNode, m_aRoots[node.nRoot], m_scratch, nullptr);
-    MakeChildren(nNode, *p, m_nWorkers > 0 ? KeyOf(nNode) : std::string(), m_scratch);
+    auto p = ReadNode(nNode, m_aRoots[node.nRoot], m_scratch, 0, nullptr);
+    MakeChildren(nNode, *p, m_scratch);
     m_nHeld += p->m_aEntries.size();
     node.state.store(Taken, std::memory_order_release);
     if (!m_scratch.aFound.empty()) {
@@ -176,6 +181,8 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
 
 void CSearchWalk::Impl::Release(std::unique_ptr<CDirListing> pListing) {
     const std::size_t n = pListing->m_aEntries.size();
+    if (pListing->m_nPool != 0)
+        m_apPools[pListing->m_nPool - 1]->Give(std::move(pListing));
     pListing.reset();
     const std::size_t held = m_nHeld.fetch_sub(n) - n;
     // Wake the workers only once there is room for a good batch, not for every directory.
@@ -193,9 +200,9 @@ void CSearchWalk::Impl::WakeWorkers(unsigned n) {
         m_cvWork.notify_one();
 }
 
-void CSearchWalk::Impl::WorkerMain() {
+void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
     Scratch scratch;
-    std::vector<Task> batch;
+    std::vector<Task> mine;  // taken from the queue, the next one last
     std::unique_lock lk(m_mutex);
     // One turn of the lock per batch: queue what the last batch found, take the next one.
     for (;;) {
@@ -213,20 +220,23 @@ void CSearchWalk::Impl::WorkerMain() {
         const std::size_t take = std::clamp<std::size_t>(m_aQueue.size() / m_nWorkers, 1, kBatch);
         for (std::size_t i = 0; i < take && !m_aQueue.empty(); ++i) {
             std::pop_heap(m_aQueue.begin(), m_aQueue.end(), Later);
-            Task& t = batch.emplace_back(std::move(m_aQueue.back()));
+            mine.push_back(std::move(m_aQueue.back()));
             m_aQueue.pop_back();
-            t.root = m_aRoots[m_aNodes[t.nNode].nRoot];
         }
+        std::reverse(mine.begin(), mine.end());
         lk.unlock();
         WakeWorkers(wake);
-        for (Task& t : batch) {
+        while (!mine.empty() && !m_bStop) {
+            Task t = std::move(mine.back());
+            mine.pop_back();
             Node& node = m_aNodes[t.nNode];
             std::uint8_t queued = Queued;
             // The scanner may have read it itself meanwhile.
-            if (m_bStop || !node.state.compare_exchange_strong(queued, Reading))
+            if (!node.state.compare_exchange_strong(queued, Reading))
                 continue;
-            auto p = ReadNode(t.nNode, t.root, scratch, &m_bStop);
-            MakeChildren(t.nNode, *p, t.strKey, scratch);
+            const std::size_t nFoundBefore = scratch.aFound.size();
+            auto p = ReadNode(t.nNode, m_aRoots[node.nRoot], scratch, nPool, &m_bStop);
+            MakeChildren(t.nNode, *p, scratch);
             m_nHeld += p->m_aEntries.size();
             node.pListing = std::move(p);
             node.state.store(Ready);
@@ -234,16 +244,30 @@ void CSearchWalk::Impl::WorkerMain() {
                 std::lock_guard wl(m_waitMutex);
                 m_cvReady.notify_one();
             }
+            if (scratch.aFound.size() > nFoundBefore) {
+                // The first sub-directory is the next in the walk: read it here, while what
+                // its parent's reading brought into this processor's caches is still there.
+                auto first = scratch.aFound.begin() + static_cast<std::ptrdiff_t>(nFoundBefore);
+                mine.push_back(std::move(*first));
+                scratch.aFound.erase(first);
+                // Hand the others on now if that costs no waiting.
+                if (!scratch.aFound.empty() && m_mutex.try_lock()) {
+                    unsigned n = QueueFound(scratch);
+                    m_mutex.unlock();
+                    WakeWorkers(n);
+                }
+            }
         }
-        batch.clear();
+        mine.clear();
         lk.lock();
     }
 }
 
 std::unique_ptr<CDirListing> CSearchWalk::Impl::ReadNode(std::uint32_t nNode, const RootDir& root,
-                                                         Scratch& scratch,
+                                                         Scratch& scratch, std::uint32_t nPool,
                                                          const std::atomic<bool>* pStop) {
-    auto p = std::make_unique<CDirListing>();
+    auto p = nPool != 0 ? m_apPools[nPool - 1]->Take() : std::make_unique<CDirListing>();
+    p->m_nPool = nPool;
     if (root.fd < 0) {
         p->m_nErr = root.nErr;
         return p;
@@ -270,8 +294,7 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::ReadNode(std::uint32_t nNode, co
     return p;
 }
 
-void CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
-                                     const std::string& key, Scratch& scratch) {
+void CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing, Scratch& scratch) {
     std::uint32_t count = 0;
     for (const detail::ListedEntry& e : listing.m_aEntries)
         count += (e.attrib & A_SUBDIR) ? 1 : 0;
@@ -289,6 +312,8 @@ void CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
         return;
     }
     const std::uint32_t nRoot = m_aNodes[nNode].nRoot;
+    const std::string parentKey = m_nWorkers > 0 ? KeyOf(nNode) : std::string();
+    std::string key;
     std::uint32_t pos = 0;
     for (detail::ListedEntry& e : listing.m_aEntries) {
         if (!(e.attrib & A_SUBDIR))
@@ -303,18 +328,42 @@ void CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
         e.sub = c;
         if (m_nWorkers > 0) {
             child.state.store(Queued, std::memory_order_relaxed);
-            Task& t = scratch.aFound.emplace_back();
-            t.strKey = key;
-            AppendPosition(t.strKey, pos);
-            t.nNode = c;
+            key = parentKey;
+            AppendPosition(key, pos);
+            scratch.aFound.push_back(MakeTask(key, c));
         }
         ++pos;
     }
 }
 
 bool CSearchWalk::Impl::Later(const Task& a, const Task& b) {
-    int c = a.strKey.compare(b.strKey);
-    return c > 0 || (c == 0 && a.nNode > b.nNode);
+    // Keys padded with zero bytes: equal numbers mean one key begins the other, or both
+    // continue past 16 bytes. The shorter one, when it begins the other, is the ancestor.
+    if (a.k0 != b.k0)
+        return a.k0 > b.k0;
+    if (a.k1 != b.k1)
+        return a.k1 > b.k1;
+    if (a.pLong && b.pLong) {
+        int c = a.pLong->compare(*b.pLong);
+        if (c != 0)
+            return c > 0;
+    }
+    if (a.nLen != b.nLen)
+        return a.nLen > b.nLen;
+    return a.nNode > b.nNode;
+}
+
+CSearchWalk::Impl::Task CSearchWalk::Impl::MakeTask(const std::string& key, std::uint32_t nNode) {
+    Task t;
+    t.nNode = nNode;
+    t.nLen = static_cast<std::uint32_t>(key.size());
+    for (std::size_t i = 0; i < 16; ++i) {
+        std::uint64_t byte = i < key.size() ? static_cast<unsigned char>(key[i]) : 0;
+        (i < 8 ? t.k0 : t.k1) |= byte << (8 * (7 - i % 8));
+    }
+    if (key.size() > 16)
+        t.pLong = std::make_unique<std::string>(key);
+    return t;
 }
 
 std::string CSearchWalk::Impl::KeyOf(std::uint32_t nNode) const {

@@ -19,6 +19,8 @@
 
 #include "platform/fs/DirListing.h"
 #include "platform/fs/DirSearch.h"
+#include "platform/fs/ListingPool.h"
+#include "platform/fs/SpinMutex.h"
 #include "platform/fs/StableArray.h"
 
 namespace fs {
@@ -59,11 +61,15 @@ private:
         int nErr = 0;
         std::uint64_t dev = 0;
     };
-    /// A queued directory: its walk key (byte order is the scanner's order) and its node.
+    /// A queued directory: its walk key (byte order is the scanner's order) and its node. The
+    /// key's first 16 bytes are held as two numbers, so that the queue compares without
+    /// following pointers; a longer key is also held whole.
     struct Task {
-        std::string strKey;
+        std::uint64_t k0 = 0;
+        std::uint64_t k1 = 0;
+        std::uint32_t nLen = 0;
         std::uint32_t nNode = 0;
-        RootDir root;  // filled when a worker takes the task
+        std::unique_ptr<std::string> pLong;
     };
     struct Scratch {
         std::vector<char> aBuf = std::vector<char>(64 * 1024);
@@ -71,26 +77,26 @@ private:
         std::vector<Task> aFound;  // sub-directories read since the queue was last touched
     };
 
-    /// Reads a node's directory; needs no lock.
+    /// Reads a node's directory into a listing from pool nPool (0: a new one); needs no lock.
     std::unique_ptr<detail::CDirListing> ReadNode(std::uint32_t nNode, const RootDir& root,
-                                                  Scratch& scratch, const std::atomic<bool>* pStop);
+                                                  Scratch& scratch, std::uint32_t nPool,
+                                                  const std::atomic<bool>* pStop);
     /// Makes the nodes of a listing's sub-directories and, with workers, their tasks in
-    /// scratch.aFound, keyed below key; needs no lock.
-    void MakeChildren(std::uint32_t nNode, detail::CDirListing& listing, const std::string& key,
-                      Scratch& scratch);
+    /// scratch.aFound; needs no lock.
+    void MakeChildren(std::uint32_t nNode, detail::CDirListing& listing, Scratch& scratch);
     /// The queue's order: the heap keeps the nearest task on top, so "less" is "comes later".
     static bool Later(const Task& a, const Task& b);
     /// The walk key of a node, from its chain of positions.
     std::string KeyOf(std::uint32_t nNode) const;
+    static Task MakeTask(const std::string& key, std::uint32_t nNode);
     /// Under the lock: queues scratch.aFound. Returns how many idle workers to wake.
     unsigned QueueFound(Scratch& scratch);
     void WakeWorkers(unsigned n);
-    void WorkerMain();
+    void WorkerMain(std::uint32_t nPool);
 
-    std::mutex m_mutex;  // the queue, the roots, the idle count
-    std::condition_variable m_cvWork;
+    detail::CSpinMutex m_mutex;  // the queue and the idle count
+    std::condition_variable_any m_cvWork;
     std::vector<Task> m_aQueue;  // a heap, nearest to the scanner on top
-    std::vector<RootDir> m_aRoots;
     unsigned m_nIdle = 0;
 
     std::mutex m_waitMutex;  // only for the scanner's sleep on a node being read
@@ -98,12 +104,14 @@ private:
     std::atomic<std::uint32_t> m_nWaitedNode{0};
 
     detail::CStableArray<Node> m_aNodes;
+    detail::CStableArray<RootDir> m_aRoots;
     detail::CFdBudget m_fdBudget;
     std::atomic<std::size_t> m_nHeld{0};
     std::size_t m_nHeldLimit = kHeldLimit;
     std::atomic<bool> m_bThrottled{false};
     std::atomic<bool> m_bStop{false};
     unsigned m_nWorkers = 0;
+    std::vector<std::unique_ptr<detail::CListingPool>> m_apPools;  // one per worker
     std::vector<std::thread> m_aWorkers;
     Scratch m_scratch;  // the scanner's own
 };

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <mutex>
 
 namespace fs::detail {
 
@@ -74,14 +75,15 @@ private:
     void MakeSegment(unsigned seg) {
         if (m_apSegments[seg].load(std::memory_order_acquire))
             return;
-        T* fresh = new T[SegmentSize(seg)];
-        T* expected = nullptr;
-        if (!m_apSegments[seg].compare_exchange_strong(expected, fresh, std::memory_order_acq_rel))
-            delete[] fresh;  // another thread made it first
+        // One maker at a time: racing threads would each fill a segment of megabytes.
+        std::lock_guard lk(m_growMutex);
+        if (!m_apSegments[seg].load(std::memory_order_relaxed))
+            m_apSegments[seg].store(new T[SegmentSize(seg)], std::memory_order_release);
     }
 
     std::atomic<T*> m_apSegments[kSegments] = {};
     std::atomic<std::uint32_t> m_nSize{0};
+    std::mutex m_growMutex;
 };
 
 }  // namespace fs::detail

@@ -1,0 +1,37 @@
+// A lock for short critical sections that many threads take often: a waiter spins, then yields,
+// but never sleeps in the kernel, since waking a sleeper costs far more than the section it
+// waits for. Private to the directory search.
+#pragma once
+
+#include <atomic>
+#include <thread>
+
+namespace fs::detail {
+
+/// BasicLockable, for std::lock_guard, std::unique_lock and std::condition_variable_any.
+class CSpinMutex {
+public:
+    void lock() {
+        for (unsigned spins = 0;; ++spins) {
+            if (!m_bLocked.load(std::memory_order_relaxed) &&
+                !m_bLocked.exchange(true, std::memory_order_acquire))
+                return;
+            // After a while the holder has likely lost its processor: give it ours.
+            if (spins < kSpins)
+                __builtin_ia32_pause();
+            else
+                std::this_thread::yield();
+        }
+    }
+    bool try_lock() {
+        return !m_bLocked.load(std::memory_order_relaxed) &&
+               !m_bLocked.exchange(true, std::memory_order_acquire);
+    }
+    void unlock() { m_bLocked.store(false, std::memory_order_release); }
+
+private:
+    static constexpr unsigned kSpins = 256;
+    std::atomic<bool> m_bLocked{false};
+};
+
+}  // namespace fs::detail
