@@ -6,6 +6,7 @@
 #include "platform/ui/Help.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Commands.h"
+#include "shell/DriveWnd.h"
 #include "shell/MessageBar.h"
 #include "shell/ProgramRefs.h"
 #include "shell/TaggedChildWnd.h"
@@ -113,9 +114,16 @@ void CMainFrame::OnPreferences() {
     RunPreferencesDialog();
 }
 
-// The Drives window, report printing and the dialogs come with their own windows; until then
-// these hand-overs have nothing to hand to.
-void CMainFrame::CreateDriveWindow() {}
+void CMainFrame::CreateDriveWindow() {
+    // The window owns itself once it exists; without one the object is nobody's.
+    auto* pDrives = new CDriveWnd;
+    if (!IsWindow(pDrives->m_hWnd)) {
+        delete pDrives;
+    }
+}
+
+// Report printing and the dialogs come with their own windows; until then these hand-overs
+// have nothing to hand to.
 void CMainFrame::PrintReport(CTaggedChildWnd*) {}
 void CMainFrame::RunAboutDialog() {}
 void CMainFrame::RunPreferencesDialog() {}

@@ -66,6 +66,21 @@ HCURSOR SetCursor(HCURSOR hCursor) {
     return hPrevious == nullptr ? LoadCursor(nullptr, IDC_ARROW) : hPrevious;
 }
 
+int ShowCursor(BOOL bShow) {
+    static int s_nShowCount = 0;
+    const bool bWasShown = s_nShowCount >= 0;
+    s_nShowCount += bShow ? 1 : -1;
+    const bool bShown = s_nShowCount >= 0;
+    if (bShown != bWasShown && QApplication::instance() != nullptr) {
+        if (bShown) {
+            QApplication::restoreOverrideCursor();
+        } else {
+            QApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+        }
+    }
+    return s_nShowCount;
+}
+
 CWaitCursor::CWaitCursor() : m_hPrevious(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
 
 CWaitCursor::~CWaitCursor() {

@@ -9,6 +9,10 @@ HCURSOR LoadCursor(HINSTANCE hInstance, const char* lpszCursorName);
 /// arrow give the windows their own cursors back. Returns the cursor shown before.
 HCURSOR SetCursor(HCURSOR hCursor);
 
+/// Counts shows (TRUE) against hides (FALSE); the cursor shows while the count is 0 or more.
+/// Returns the new count.
+int ShowCursor(BOOL bShow);
+
 /// The wait cursor for the life of the object.
 class CWaitCursor {
 public:

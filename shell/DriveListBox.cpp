@@ -1,0 +1,72 @@
+#include "shell/DriveListBox.h"
+
+#include "engine/TextRoutines.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/SysInfo.h"
+#include "shell/ProgramRefs.h"
+
+CDriveListBox::CDriveListBox(CWnd* pParent) {
+    RECT rc;
+    pParent->GetClientRect(&rc);
+    // WS_CHILD, WS_VISIBLE, WS_BORDER, WS_VSCROLL; notify, variable owner-drawn items with
+    // their texts, tab stops; not sorted: the drives come in letter order.
+    Create(0x50A000E1, rc, pParent, IDC_LIST);
+}
+
+CDriveListBox::~CDriveListBox() = default;
+
+void CDriveListBox::PostNcDestroy() {
+    delete this;
+}
+
+void CDriveListBox::OnLButtonDown(UINT nFlags, CPoint point) {
+    CListBox::OnLButtonDown(nFlags, point);
+}
+
+void CDriveListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
+    lpMeasureItemStruct->itemHeight = DRIVE_ITEM_HEIGHT;
+}
+
+void CDriveListBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
+    CDC* pDC = CDC::FromHandle(lpDrawItemStruct->hDC);
+    if (pDC == nullptr) {
+        return;
+    }
+    const RECT& rc = lpDrawItemStruct->rcItem;
+    const UINT nAction = lpDrawItemStruct->itemAction;
+    const bool bSelected = (lpDrawItemStruct->itemState & ODS_SELECTED) != 0;
+    pDC->SelectObject(&DriveFont);
+    if (nAction & ODA_DRAWENTIRE) {
+        CString text;
+        GetText(static_cast<int>(lpDrawItemStruct->itemID), text);
+        if (CBitmap* pBitmap = CBitmap::FromHandle(DriveBitmap)) {
+            // The copy is the item's height; below the 24 rows of the bitmap the item's
+            // background stays.
+            CDC memDC;
+            memDC.CreateCompatibleDC(pDC);
+            CBitmap* pOld = memDC.SelectObject(pBitmap);
+            pDC->BitBlt(rc.left, rc.top, 32, DRIVE_ITEM_HEIGHT, &memDC, 0, 0, SRCCOPY);
+            memDC.SelectObject(pOld);
+            memDC.DeleteDC();
+        }
+        // The drive item carries its letter in lower case at index 2.
+        char szLetter[2] = {SubString(text.Str(), 2, 1)[0], '\0'};
+        if (szLetter[0] >= 'a' && szLetter[0] <= 'z') {
+            szLetter[0] = static_cast<char>(szLetter[0] - 32);
+        }
+        if (szLetter[0] != '\0') {
+            pDC->TextOut(rc.left + 35, rc.top + 1, szLetter, 1);
+        }
+    }
+    if (bSelected && (nAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+        CBrush highlight(GetSysColor(COLOR_HIGHLIGHT));
+        pDC->FrameRect(&rc, &highlight);
+    } else if (!bSelected && (nAction & ODA_SELECT)) {
+        CBrush window(GetSysColor(COLOR_WINDOW));
+        pDC->FrameRect(&rc, &window);
+    }
+}
+
+BEGIN_MESSAGE_MAP(CDriveListBox, CListBox)
+ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()

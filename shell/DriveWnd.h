@@ -1,0 +1,37 @@
+// CDriveWnd: the Drives window, the MDI child in which the user picks the drive to report on;
+// a double-click on a drive runs the report job.
+#pragma once
+
+#include "shell/TaggedChildWnd.h"
+
+class CDriveListBox;
+
+class CDriveWnd : public CTaggedChildWnd {
+public:
+    /// Creates the window "Drives" at (2, 10), 98 x 240 in the MDI client, shows it, records it
+    /// in DriveWindowHandle and fills its list with the drives. Without a window it beeps and
+    /// makes no list; the object then belongs to the caller, who deletes it.
+    CDriveWnd();
+    ~CDriveWnd() override;
+
+    /// The drive list; null until it is made.
+    CDriveListBox* m_pList = nullptr;
+    /// Set once m_pList exists; the size handler touches the list only then.
+    BOOL m_bListCreated = FALSE;
+
+protected:
+    /// Returns 0 and nothing else: creation goes on without the default processing.
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    /// Makes the list fill the client area, then the base's size processing.
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    /// The report job for the selected drive (ReportJob.cpp): hides the list, reports the drive
+    /// into a new report window, shows the list again. Safe when this window, the report window
+    /// or the whole program goes away while the drive is scanned.
+    afx_msg void OnDriveListDblClk();
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    /// The list's window: the list object deletes itself with it, the handle tells.
+    HWND m_hListWnd = nullptr;
+};

@@ -1,0 +1,75 @@
+// The report job: a double-click on a drive becomes a finished report in a new window.
+#include "shell/ReportJob.h"
+
+#include "engine/Scanner.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/WinApp.h"
+#include "shell/DriveListBox.h"
+#include "shell/DriveWnd.h"
+#include "shell/MessageBar.h"
+#include "shell/ProgramRefs.h"
+#include "shell/ReportWnd.h"
+
+std::string RootPathOfDriveItem(std::string_view item) {
+    if (item.size() < 3 || item[2] < 'a' || item[2] > 'z') {
+        return {};
+    }
+    // The item carries the letter in lower case: 32 less is its upper case.
+    return std::string{static_cast<char>(item[2] - 32), ':', '\\'};
+}
+
+void RunJobFileReport(CReportWnd*) {}
+
+void CDriveWnd::OnDriveListDblClk() {
+    // The scan hands control to the window system before every entry: this window, its list,
+    // the new report window and the whole program may be gone when it returns. Past the scan
+    // the job knows them only by their handles, and this object not at all.
+    const HWND hList = m_hListWnd;
+    if (!m_bListCreated || !IsWindow(hList)) {
+        return;
+    }
+    ::ShowWindow(hList, SW_HIDE);
+    const int nSel = m_pList->GetCurSel();
+    CString item;
+    if (nSel != LB_ERR) {
+        m_pList->GetText(nSel, item);
+    }
+    const std::string root = RootPathOfDriveItem(item.Str());
+    if (root.empty()) {
+        ::ShowWindow(hList, SW_SHOWNORMAL);
+        return;
+    }
+    CString title;
+    title.Format("Report for : %s", root.c_str());
+
+    auto* pReport = new CReportWnd;
+    const HWND hReport = pReport->m_hWnd;
+    if (!IsWindow(hReport)) {
+        // The window told the user with its beep; a report without a window is nobody's.
+        delete pReport;
+        ::ShowWindow(hList, SW_SHOWNORMAL);
+        return;
+    }
+    pReport->SetWindowText(title);
+
+    const HCURSOR hPrevious = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    ShowCursor(TRUE);
+    pReport->m_nFileCount = 0;
+    ScanDirectory(root, *pReport);
+    ShowCursor(FALSE);
+    SetCursor(hPrevious);
+
+    if (IsQuitPosted()) {
+        // The program is ending: what it destroyed stays untouched, and the quit goes on.
+        return;
+    }
+    if (TheMessageBar != nullptr) {
+        TheMessageBar->SetLeftText("Finished.");
+    }
+    if (IsWindow(hReport) && !pReport->m_szMask[1].empty()) {
+        RunJobFileReport(pReport);
+    }
+    if (IsWindow(hList)) {
+        ::ShowWindow(hList, SW_SHOWNORMAL);
+    }
+}

@@ -1,0 +1,77 @@
+#include "shell/ReportWnd.h"
+
+#include "engine/ReportOptions.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/SysInfo.h"
+#include "shell/DriveListBox.h"
+#include "shell/MainFrame.h"
+#include "shell/ProgramRefs.h"
+#include "shell/ReportListBox.h"
+
+namespace {
+
+// WS_CHILD, WS_VISIBLE, WS_BORDER, WS_VSCROLL, WS_HSCROLL; notify, variable owner-drawn items
+// with their texts, tab stops; sorted or not.
+constexpr DWORD kSortedListStyle = 0x50B000E3;
+constexpr DWORD kUnsortedListStyle = 0x50B000E1;
+
+}  // namespace
+
+CReportWnd::CReportWnd() {
+    // The masks came with ReportData; the font and the SortMode are taken now, once.
+    m_fontReport.CreateFontIndirect(&ReportOptions.lfReport);
+    CSize extent;
+    {
+        // The window does not exist yet: this context is the display's, and only measures.
+        CClientDC dc(this);
+        dc.SelectObject(&m_fontReport);
+        extent = dc.GetTextExtent("Wj", 2);
+    }
+    m_bListCreated = FALSE;
+    WindowKind = WINDOWKIND_REPORT;
+    if (TheMainFrame == nullptr ||
+        !Create(nullptr, "", 0x50CF0000, CFrameWnd::rectDefault, TheMainFrame)) {
+        MessageBeep(0);
+        return;
+    }
+    ShowWindow(SW_SHOW);
+    RECT rc;
+    GetClientRect(&rc);
+    m_nItemHeight = extent.cy + 2;
+    auto* pList = new CReportListBox(this);
+    pList->m_nItemHeight = m_nItemHeight;
+    // The list keeps the report's lines in its own store, in the order of the report's mode.
+    pList->UseStore(&pList->CReportList::Store());
+    const bool bSorted = pList->m_nSortMode == SORT_ALPHA || pList->m_nSortMode == SORT_SIZE;
+    if (!pList->CListBox::Create(bSorted ? kSortedListStyle : kUnsortedListStyle, rc, this,
+                                 IDC_LIST)) {
+        delete pList;
+        return;
+    }
+    m_pList = pList;
+    const int tabStops[1] = {10};
+    pList->SetTabStops(1, tabStops);
+    pList->SetFont(&ListFont, TRUE);
+    m_bListCreated = TRUE;
+}
+
+CReportWnd::~CReportWnd() {
+    m_fontReport.DeleteObject();
+}
+
+CReportListBox* CReportWnd::ReportList() const {
+    return static_cast<CReportListBox*>(m_pList);
+}
+
+void CReportWnd::OnSize(UINT nType, int cx, int cy) {
+    RECT rc;
+    GetClientRect(&rc);
+    if (m_bListCreated && m_pList != nullptr) {
+        ReportList()->MoveWindow(0, 0, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+    }
+    CTaggedChildWnd::OnSize(nType, cx, cy);
+}
+
+BEGIN_MESSAGE_MAP(CReportWnd, CTaggedChildWnd)
+ON_WM_SIZE()
+END_MESSAGE_MAP()

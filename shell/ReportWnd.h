@@ -1,0 +1,37 @@
+// CReportWnd: a report window, the MDI child that holds one report: the scan state of the
+// report (ReportData) and the owner-drawn list of its lines, drawn in the report's own font.
+#pragma once
+
+#include "engine/ReportData.h"
+#include "platform/ui/GdiObject.h"
+#include "shell/TaggedChildWnd.h"
+
+class CReportListBox;
+
+/// The report's data comes first: the list, which goes with the window, still finds it.
+class CReportWnd : public ReportData, public CTaggedChildWnd {
+public:
+    /// Takes the report font, masks and SortMode of ReportOptions as they are now, creates and
+    /// shows the window where the platform puts new children, and its list filling the client
+    /// area, sorted for SORT_ALPHA and SORT_SIZE. Without a window it beeps and makes no list;
+    /// the object then belongs to the caller, who deletes it.
+    CReportWnd();
+    /// Deletes the report font.
+    ~CReportWnd() override;
+
+    /// The report list (ReportData's m_pList); null until it is made and once it is gone.
+    CReportListBox* ReportList() const;
+
+    /// Set once the list exists; the size handler touches the list only then.
+    BOOL m_bListCreated = FALSE;
+    /// Made from lfReport of ReportOptions at creation; the list items are drawn with it.
+    CFont m_fontReport;
+    /// The height of every item: the text height of "Wj" in m_fontReport, plus 2.
+    int m_nItemHeight = 0;
+
+protected:
+    /// Makes the list fill the client area, then the base's size processing.
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+
+    DECLARE_MESSAGE_MAP()
+};
