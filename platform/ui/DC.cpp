@@ -76,6 +76,9 @@ QImage* CDCImpl::Image() const {
 
 void CDCImpl::Paint(const QRect& bounds, const std::function<void(QPainter&)>& f) {
     if (target == DCTarget::Device) {
+        if (fnBeforeDraw) {
+            fnBeforeDraw();
+        }
         if (pPainter == nullptr || !pPainter->isActive()) {
             return;
         }

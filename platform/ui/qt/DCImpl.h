@@ -24,6 +24,8 @@ struct CDCImpl {
     /// Device target: the device and the painter that stays open on it.
     QPaintDevice* pDevice = nullptr;
     std::unique_ptr<QPainter> pPainter;
+    /// Device target: runs before each drawing (a printer begins its next page there).
+    std::function<void()> fnBeforeDraw;
 
     HPEN hPen = nullptr;
     HBRUSH hBrush = nullptr;

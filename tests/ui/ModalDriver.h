@@ -1,0 +1,89 @@
+// Driving modal dialogs from a test: the steps are queued before the dialog opens and run in
+// its nested loop once it is the active modal window. A dialog that no step ever closes is
+// closed after a few seconds, so a faulty test fails instead of hanging.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLineEdit>
+
+#include <functional>
+#include <memory>
+
+#include "platform/ui/qt/WndImpl.h"
+
+/// Runs fn once on the next modal window of class T (QDialog, QFontDialog, ...) that opens.
+/// The caller keeps the driver alive until the dialog has closed.
+template <class T = QDialog>
+class ModalDriver {
+public:
+    explicit ModalDriver(std::function<void(T*)> fn) : m_fn(std::move(fn)) {
+        m_clock.start();
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+    /// True once fn has run.
+    bool Ran() const { return m_bRan; }
+
+private:
+    void Poll() {
+        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (w != nullptr && w->isVisible() && !m_bRan) {
+            m_bRan = true;
+            m_fn(w);
+            return;
+        }
+        if (m_clock.elapsed() > 5000) {
+            m_timer.stop();
+            if (!m_bRan) {
+                ADD_FAILURE() << "no modal window of the expected class opened";
+                if (QWidget* open = QApplication::activeModalWidget()) {
+                    open->close();
+                }
+            }
+        }
+    }
+
+    std::function<void(T*)> m_fn;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    bool m_bRan = false;
+};
+
+/// The child widget of a dialog window that shows the control with this id, or nullptr.
+inline QWidget* DialogControl(QWidget* pDialog, int nID) {
+    for (QWidget* w : pDialog->findChildren<QWidget*>()) {
+        const CWndImpl* p = CWndImpl::FromWidget(w);
+        if (p != nullptr && p->outer == w && static_cast<int>(p->nID) == nID) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+/// Types text into a dialog's edit control as the keyboard would.
+inline void TypeInto(QWidget* pDialog, int nID, const char* pszText) {
+    if (auto* e = qobject_cast<QLineEdit*>(DialogControl(pDialog, nID))) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, QString::fromUtf8(pszText));
+    } else {
+        ADD_FAILURE() << "no edit control " << nID;
+    }
+}
+
+/// Clicks a dialog's button with the mouse.
+inline void ClickOn(QWidget* pDialog, int nID) {
+    if (auto* b = qobject_cast<QAbstractButton*>(DialogControl(pDialog, nID))) {
+        QTest::mouseClick(b, Qt::LeftButton);
+    } else {
+        ADD_FAILURE() << "no button " << nID;
+    }
+}
