@@ -36,11 +36,11 @@ QRect ToQRect(const RECT& r) {
 CListBox::CListBox() : m_pListImpl(std::make_unique<Impl>()) {}
 
 CListBox::~CListBox() {
-    if (m_pStore != nullptr) {
-        m_pStore->SetObserver(nullptr);
-    }
     if (m_pImpl != nullptr) {
         DestroyWindow();
+    }
+    if (m_bObserving) {
+        m_pStore->SetObserver(nullptr);
     }
 }
 
@@ -89,6 +89,7 @@ BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nI
     a.kind = WndKind::Control;
     m_heights.Clear();
     m_pStore->SetObserver(this);
+    m_bObserving = true;
     if (!FinishCreate(this, p, a)) {
         return FALSE;
     }
@@ -669,8 +670,9 @@ LRESULT CListBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return CWnd::DefWindowProc(message, wParam, lParam);
         case WM_NCDESTROY:
-            if (m_pStore != nullptr) {
+            if (m_bObserving) {
                 m_pStore->SetObserver(nullptr);
+                m_bObserving = false;
             }
             return CWnd::DefWindowProc(message, wParam, lParam);
         case WM_LBUTTONDOWN:

@@ -181,6 +181,8 @@ private:
     int m_nFontHeight = 0;
     bool m_bFocus = false;
     bool m_bTracking = false;
+    /// Told of the store's changes: from Create until the window is gone.
+    bool m_bObserving = false;
     std::unique_ptr<Impl> m_pListImpl;
 
     friend struct ListBoxAccess;
