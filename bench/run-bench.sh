@@ -25,22 +25,24 @@ command -v g++ >/dev/null || die "g++ is needed"
 mkdir -p "$bin"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
-# Tools, compiled when missing or older than their sources.
-compile() {  # output, then sources and flags
-    local out=$1; shift
-    local newest
-    newest=$(ls -t "$@" 2>/dev/null | head -n 1 || true)
-    if [ ! -x "$out" ] || { [ -n "$newest" ] && [ "$newest" -nt "$out" ]; }; then
+# Tools, compiled when missing or older than their sources, the search's headers or this script.
+compile() {  # output, language standard, sources...
+    local out=$1 std=$2; shift 2
+    local dep stale=0
+    [ -x "$out" ] || stale=1
+    for dep in "$@" "$root"/platform/fs/*.h "$0"; do
+        [ "$dep" -nt "$out" ] && stale=1
+    done
+    if [ "$stale" = 1 ]; then
         echo "run-bench: compiling $(basename "$out")"
-        g++ -O2 -pthread -I"$root" -o "$out" "$@"
+        g++ -O2 "-std=$std" -pthread -I"$root" -o "$out" "$@"
     fi
+    return 0
 }
-fs_sources=("$root"/platform/fs/DirListing.cpp "$root"/platform/fs/DirSearch.cpp
-            "$root"/platform/fs/SearchWalk.cpp)
-compile "$bin/make-tree" -std=c++20 "$here/make-tree.cpp"
-compile "$bin/measure" -std=c++20 "$here/measure.cpp"
-compile "$bin/search-walk" -std=c++20 "$here/search-walk.cpp" "${fs_sources[@]}"
-compile "$bin/limit-probe" -std=c++17 "$probe_src"
+compile "$bin/make-tree" c++20 "$here/make-tree.cpp"
+compile "$bin/measure" c++20 "$here/measure.cpp"
+compile "$bin/search-walk" c++20 "$here/search-walk.cpp" "$root"/platform/fs/*.cpp
+compile "$bin/limit-probe" c++17 "$probe_src"
 
 # The program under test, built by the project's own build.
 if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then

@@ -125,6 +125,23 @@ CDriveTable CDriveTable::FromMachine() {
     return CDriveTable(text.str(), home ? home : "");
 }
 
+CDriveTable CDriveTable::FromDrives(std::vector<Drive> drives) {
+    CDriveTable table;
+    std::set<char> letters;
+    for (Drive& d : drives) {
+        if (d.cLetter >= 'a' && d.cLetter <= 'z')
+            d.cLetter = static_cast<char>(d.cLetter - 'a' + 'A');
+        // An empty root would name the machine's root: no drive at all.
+        if (d.cLetter < 'A' || d.cLetter > 'Z' || d.strRoot.empty() ||
+            !letters.insert(d.cLetter).second)
+            continue;
+        table.m_aDrives.push_back({d.cLetter, WithSlash(d.strRoot)});
+    }
+    std::sort(table.m_aDrives.begin(), table.m_aDrives.end(),
+              [](const Drive& a, const Drive& b) { return a.cLetter < b.cLetter; });
+    return table;
+}
+
 std::vector<std::string> CDriveTable::ItemTexts() const {
     std::vector<std::string> items;
     for (const Drive& d : m_aDrives)

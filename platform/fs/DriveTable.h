@@ -32,6 +32,10 @@ public:
     CDriveTable(const std::string& mountinfo, const std::string& home);
     /// The table of this machine: /proc/self/mountinfo and $HOME.
     static CDriveTable FromMachine();
+    /// A table of the given letters and folders (tests and the benchmark give the program
+    /// drives of their own). Letters are made upper case, roots end in "/"; a letter outside
+    /// A-Z or given twice, or an empty root, is left out.
+    static CDriveTable FromDrives(std::vector<Drive> drives);
 
     /// The drives in ascending letter order.
     const std::vector<Drive>& Drives() const { return m_aDrives; }

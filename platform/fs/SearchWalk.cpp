@@ -12,28 +12,9 @@
 namespace fs {
 
 using detail::CDirListing;
+using detail::CWalkQueue;
 
 namespace {
-
-// Appends a position to a walk key so that plain byte order of keys is depth-first order: a
-// directory's key is a prefix of its descendants' keys, and positions keep their order whatever
-// their encoded length (a longer encoding starts with a higher byte).
-void AppendPosition(std::string& key, std::uint32_t pos) {
-    if (pos < 0x80) {
-        key += static_cast<char>(pos);
-    } else if (pos < 0x4000) {
-        key += static_cast<char>(0x80 | (pos >> 8));
-        key += static_cast<char>(pos & 0xFF);
-    } else if (pos < 0x200000) {
-        key += static_cast<char>(0xC0 | (pos >> 16));
-        key += static_cast<char>((pos >> 8) & 0xFF);
-        key += static_cast<char>(pos & 0xFF);
-    } else {
-        key += static_cast<char>(0xE0);
-        for (int shift = 24; shift >= 0; shift -= 8)
-            key += static_cast<char>((pos >> shift) & 0xFF);
-    }
-}
 
 // How long the scanner spins on a directory a worker is reading before it sleeps: about the
 // time one small directory takes, less than a sleep and a wake-up together.
@@ -121,8 +102,7 @@ std::uint32_t CSearchWalk::Impl::AddRoot(const std::string& nativePath) {
     node.state.store(Queued, std::memory_order_relaxed);
     {
         std::lock_guard lk(m_mutex);
-        m_aQueue.push_back(MakeTask(KeyOf(n), n));
-        std::push_heap(m_aQueue.begin(), m_aQueue.end(), Later);
+        m_queue.Push(CWalkQueue::MakeTask(KeyOf(n), n));
     }
     m_cvWork.notify_one();
     return n;
@@ -202,45 +182,42 @@ void CSearchWalk::Impl::WakeWorkers(unsigned n) {
 
 void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
     Scratch scratch;
-    std::vector<Task> mine;  // taken from the queue, the next one last
+    std::vector<std::uint32_t> mine;  // nodes taken from the queue, the next one last
     std::unique_lock lk(m_mutex);
     // One turn of the lock per batch: queue what the last batch found, take the next one.
     for (;;) {
         unsigned wake = QueueFound(scratch);
         if (m_bStop)
             return;
-        if (m_aQueue.empty() || m_nHeld.load() >= m_nHeldLimit) {
-            if (!m_aQueue.empty())
+        if (m_queue.Empty() || m_nHeld.load() >= m_nHeldLimit) {
+            if (!m_queue.Empty())
                 m_bThrottled = true;
             ++m_nIdle;
             m_cvWork.wait(lk);
             --m_nIdle;
             continue;
         }
-        const std::size_t take = std::clamp<std::size_t>(m_aQueue.size() / m_nWorkers, 1, kBatch);
-        for (std::size_t i = 0; i < take && !m_aQueue.empty(); ++i) {
-            std::pop_heap(m_aQueue.begin(), m_aQueue.end(), Later);
-            mine.push_back(std::move(m_aQueue.back()));
-            m_aQueue.pop_back();
-        }
+        const std::size_t take = std::clamp<std::size_t>(m_queue.Size() / m_nWorkers, 1, kBatch);
+        for (std::size_t i = 0; i < take && !m_queue.Empty(); ++i)
+            mine.push_back(m_queue.PopNearest());
         std::reverse(mine.begin(), mine.end());
         lk.unlock();
         WakeWorkers(wake);
         while (!mine.empty() && !m_bStop) {
-            Task t = std::move(mine.back());
+            const std::uint32_t n = mine.back();
             mine.pop_back();
-            Node& node = m_aNodes[t.nNode];
+            Node& node = m_aNodes[n];
             std::uint8_t queued = Queued;
             // The scanner may have read it itself meanwhile.
             if (!node.state.compare_exchange_strong(queued, Reading))
                 continue;
             const std::size_t nFoundBefore = scratch.aFound.size();
-            auto p = ReadNode(t.nNode, m_aRoots[node.nRoot], scratch, nPool, &m_bStop);
-            MakeChildren(t.nNode, *p, scratch);
+            auto p = ReadNode(n, m_aRoots[node.nRoot], scratch, nPool, &m_bStop);
+            MakeChildren(n, *p, scratch);
             m_nHeld += p->m_aEntries.size();
             node.pListing = std::move(p);
             node.state.store(Ready);
-            if (m_nWaitedNode.load() == t.nNode) {
+            if (m_nWaitedNode.load() == n) {
                 std::lock_guard wl(m_waitMutex);
                 m_cvReady.notify_one();
             }
@@ -248,7 +225,7 @@ void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
                 // The first sub-directory is the next in the walk: read it here, while what
                 // its parent's reading brought into this processor's caches is still there.
                 auto first = scratch.aFound.begin() + static_cast<std::ptrdiff_t>(nFoundBefore);
-                mine.push_back(std::move(*first));
+                mine.push_back(first->nNode);
                 scratch.aFound.erase(first);
                 // Hand the others on now if that costs no waiting.
                 if (!scratch.aFound.empty() && m_mutex.try_lock()) {
@@ -329,41 +306,11 @@ void CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing, 
         if (m_nWorkers > 0) {
             child.state.store(Queued, std::memory_order_relaxed);
             key = parentKey;
-            AppendPosition(key, pos);
-            scratch.aFound.push_back(MakeTask(key, c));
+            CWalkQueue::AppendPosition(key, pos);
+            scratch.aFound.push_back(CWalkQueue::MakeTask(key, c));
         }
         ++pos;
     }
-}
-
-bool CSearchWalk::Impl::Later(const Task& a, const Task& b) {
-    // Keys padded with zero bytes: equal numbers mean one key begins the other, or both
-    // continue past 16 bytes. The shorter one, when it begins the other, is the ancestor.
-    if (a.k0 != b.k0)
-        return a.k0 > b.k0;
-    if (a.k1 != b.k1)
-        return a.k1 > b.k1;
-    if (a.pLong && b.pLong) {
-        int c = a.pLong->compare(*b.pLong);
-        if (c != 0)
-            return c > 0;
-    }
-    if (a.nLen != b.nLen)
-        return a.nLen > b.nLen;
-    return a.nNode > b.nNode;
-}
-
-CSearchWalk::Impl::Task CSearchWalk::Impl::MakeTask(const std::string& key, std::uint32_t nNode) {
-    Task t;
-    t.nNode = nNode;
-    t.nLen = static_cast<std::uint32_t>(key.size());
-    for (std::size_t i = 0; i < 16; ++i) {
-        std::uint64_t byte = i < key.size() ? static_cast<unsigned char>(key[i]) : 0;
-        (i < 8 ? t.k0 : t.k1) |= byte << (8 * (7 - i % 8));
-    }
-    if (key.size() > 16)
-        t.pLong = std::make_unique<std::string>(key);
-    return t;
 }
 
 std::string CSearchWalk::Impl::KeyOf(std::uint32_t nNode) const {
@@ -372,17 +319,15 @@ std::string CSearchWalk::Impl::KeyOf(std::uint32_t nNode) const {
     for (; m_aNodes[n].nParent != 0; n = m_aNodes[n].nParent)
         chain.push_back(m_aNodes[n].nPos);
     std::string key;
-    AppendPosition(key, m_aNodes[n].nRoot);
+    CWalkQueue::AppendPosition(key, m_aNodes[n].nRoot);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        AppendPosition(key, *it);
+        CWalkQueue::AppendPosition(key, *it);
     return key;
 }
 
 unsigned CSearchWalk::Impl::QueueFound(Scratch& scratch) {
-    for (Task& t : scratch.aFound) {
-        m_aQueue.push_back(std::move(t));
-        std::push_heap(m_aQueue.begin(), m_aQueue.end(), Later);
-    }
+    for (CWalkQueue::Task& t : scratch.aFound)
+        m_queue.Push(std::move(t));
     const unsigned found = static_cast<unsigned>(scratch.aFound.size());
     scratch.aFound.clear();
     return std::min(found, m_nIdle);

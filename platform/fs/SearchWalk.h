@@ -22,6 +22,7 @@
 #include "platform/fs/ListingPool.h"
 #include "platform/fs/SpinMutex.h"
 #include "platform/fs/StableArray.h"
+#include "platform/fs/WalkQueue.h"
 
 namespace fs {
 
@@ -61,20 +62,10 @@ private:
         int nErr = 0;
         std::uint64_t dev = 0;
     };
-    /// A queued directory: its walk key (byte order is the scanner's order) and its node. The
-    /// key's first 16 bytes are held as two numbers, so that the queue compares without
-    /// following pointers; a longer key is also held whole.
-    struct Task {
-        std::uint64_t k0 = 0;
-        std::uint64_t k1 = 0;
-        std::uint32_t nLen = 0;
-        std::uint32_t nNode = 0;
-        std::unique_ptr<std::string> pLong;
-    };
     struct Scratch {
         std::vector<char> aBuf = std::vector<char>(64 * 1024);
         std::vector<const std::string*> aComponents;
-        std::vector<Task> aFound;  // sub-directories read since the queue was last touched
+        std::vector<detail::CWalkQueue::Task> aFound;  // found since the queue was last touched
     };
 
     /// Reads a node's directory into a listing from pool nPool (0: a new one); needs no lock.
@@ -84,11 +75,8 @@ private:
     /// Makes the nodes of a listing's sub-directories and, with workers, their tasks in
     /// scratch.aFound; needs no lock.
     void MakeChildren(std::uint32_t nNode, detail::CDirListing& listing, Scratch& scratch);
-    /// The queue's order: the heap keeps the nearest task on top, so "less" is "comes later".
-    static bool Later(const Task& a, const Task& b);
     /// The walk key of a node, from its chain of positions.
     std::string KeyOf(std::uint32_t nNode) const;
-    static Task MakeTask(const std::string& key, std::uint32_t nNode);
     /// Under the lock: queues scratch.aFound. Returns how many idle workers to wake.
     unsigned QueueFound(Scratch& scratch);
     void WakeWorkers(unsigned n);
@@ -96,7 +84,7 @@ private:
 
     detail::CSpinMutex m_mutex;  // the queue and the idle count
     std::condition_variable_any m_cvWork;
-    std::vector<Task> m_aQueue;  // a heap, nearest to the scanner on top
+    detail::CWalkQueue m_queue;
     unsigned m_nIdle = 0;
 
     std::mutex m_waitMutex;  // only for the scanner's sleep on a node being read

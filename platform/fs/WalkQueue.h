@@ -1,0 +1,48 @@
+// The read-ahead queue: directories waiting to be read, nearest to the scanner's position
+// first. Its order is the scanner's depth-first order, told by walk keys: a directory's key is
+// its root's number followed by its position among its parent's sub-directories at every level,
+// so that the byte order of keys is the walk's order. Private to the directory search.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs::detail {
+
+/// A heap of queued directories. Not locked itself: its owner guards it.
+class CWalkQueue {
+public:
+    /// A queued directory: its walk key and its node. The key's first 16 bytes are held as two
+    /// numbers, so that the heap compares without following pointers; a longer key is also
+    /// held whole.
+    struct Task {
+        std::uint64_t k0 = 0;
+        std::uint64_t k1 = 0;
+        std::uint32_t nLen = 0;
+        std::uint32_t nNode = 0;
+        std::unique_ptr<std::string> pLong;
+    };
+
+    /// Appends a position to a walk key. Positions keep their order whatever the length of
+    /// their encoding (a longer encoding starts with a higher byte), and a key is a prefix of
+    /// its descendants' keys.
+    static void AppendPosition(std::string& key, std::uint32_t pos);
+    /// The task for a node with the given walk key.
+    static Task MakeTask(const std::string& key, std::uint32_t nNode);
+
+    bool Empty() const { return m_aHeap.empty(); }
+    std::size_t Size() const { return m_aHeap.size(); }
+    void Push(Task task);
+    /// Removes the nearest task and returns its node. Not on an empty queue.
+    std::uint32_t PopNearest();
+
+private:
+    /// The heap keeps the nearest task on top, so "less" is "comes later in the walk".
+    static bool Later(const Task& a, const Task& b);
+
+    std::vector<Task> m_aHeap;
+};
+
+}  // namespace fs::detail
