@@ -102,7 +102,7 @@ std::uint32_t CSearchWalk::Impl::AddRoot(const std::string& nativePath) {
     node.state.store(Queued, std::memory_order_relaxed);
     {
         std::lock_guard lk(m_mutex);
-        m_queue.Push(CWalkQueue::MakeTask(KeyOf(n), n));
+        m_queue.Push(CWalkQueue::MakeTask(CWalkQueue::RootKey(nRoot), n));
     }
     m_cvWork.notify_one();
     return n;
@@ -145,7 +145,7 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
             break;
     }
     auto p = ReadNode(nNode, m_aRoots[node.nRoot], m_scratch, 0, nullptr);
-    MakeChildren(nNode, *p, m_scratch);
+    MakeChildren(nNode, *p, CWalkQueue::UrgentKey(), m_scratch);
     m_nHeld += p->m_aEntries.size();
     node.state.store(Taken, std::memory_order_release);
     if (!m_scratch.aFound.empty()) {
@@ -182,7 +182,7 @@ void CSearchWalk::Impl::WakeWorkers(unsigned n) {
 
 void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
     Scratch scratch;
-    std::vector<std::uint32_t> mine;  // nodes taken from the queue, the next one last
+    std::vector<CWalkQueue::Task> mine;  // taken from the queue, the next one last
     std::unique_lock lk(m_mutex);
     // One turn of the lock per batch: queue what the last batch found, take the next one.
     for (;;) {
@@ -204,8 +204,9 @@ void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
         lk.unlock();
         WakeWorkers(wake);
         while (!mine.empty() && !m_bStop) {
-            const std::uint32_t n = mine.back();
+            CWalkQueue::Task task = std::move(mine.back());
             mine.pop_back();
+            const std::uint32_t n = task.nNode;
             Node& node = m_aNodes[n];
             std::uint8_t queued = Queued;
             // The scanner may have read it itself meanwhile.
@@ -213,7 +214,7 @@ void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
                 continue;
             const std::size_t nFoundBefore = scratch.aFound.size();
             auto p = ReadNode(n, m_aRoots[node.nRoot], scratch, nPool, &m_bStop);
-            MakeChildren(n, *p, scratch);
+            MakeChildren(n, *p, CWalkQueue::KeyOf(task), scratch);
             m_nHeld += p->m_aEntries.size();
             node.pListing = std::move(p);
             node.state.store(Ready);
@@ -225,7 +226,7 @@ void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
                 // The first sub-directory is the next in the walk: read it here, while what
                 // its parent's reading brought into this processor's caches is still there.
                 auto first = scratch.aFound.begin() + static_cast<std::ptrdiff_t>(nFoundBefore);
-                mine.push_back(first->nNode);
+                mine.push_back(std::move(*first));
                 scratch.aFound.erase(first);
                 // Hand the others on now if that costs no waiting.
                 if (!scratch.aFound.empty() && m_mutex.try_lock()) {
@@ -271,7 +272,8 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::ReadNode(std::uint32_t nNode, co
     return p;
 }
 
-void CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing, Scratch& scratch) {
+void CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
+                                     const std::string& key, Scratch& scratch) {
     std::uint32_t count = 0;
     for (const detail::ListedEntry& e : listing.m_aEntries)
         count += (e.attrib & A_SUBDIR) ? 1 : 0;
@@ -289,8 +291,6 @@ void CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing, 
         return;
     }
     const std::uint32_t nRoot = m_aNodes[nNode].nRoot;
-    const std::string parentKey = m_nWorkers > 0 ? KeyOf(nNode) : std::string();
-    std::string key;
     std::uint32_t pos = 0;
     for (detail::ListedEntry& e : listing.m_aEntries) {
         if (!(e.attrib & A_SUBDIR))
@@ -300,29 +300,14 @@ void CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing, 
         child.strName.assign(listing.m_strNames, e.nameOff, e.nameLen);
         child.nParent = nNode;
         child.nRoot = nRoot;
-        child.nPos = pos;
         child.fd = std::exchange(e.fd, -1);
         e.sub = c;
         if (m_nWorkers > 0) {
             child.state.store(Queued, std::memory_order_relaxed);
-            key = parentKey;
-            CWalkQueue::AppendPosition(key, pos);
-            scratch.aFound.push_back(CWalkQueue::MakeTask(key, c));
+            scratch.aFound.push_back(CWalkQueue::MakeTask(CWalkQueue::ChildKey(key, pos), c));
         }
         ++pos;
     }
-}
-
-std::string CSearchWalk::Impl::KeyOf(std::uint32_t nNode) const {
-    std::vector<std::uint32_t> chain;
-    std::uint32_t n = nNode;
-    for (; m_aNodes[n].nParent != 0; n = m_aNodes[n].nParent)
-        chain.push_back(m_aNodes[n].nPos);
-    std::string key;
-    CWalkQueue::AppendPosition(key, m_aNodes[n].nRoot);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        CWalkQueue::AppendPosition(key, *it);
-    return key;
 }
 
 unsigned CSearchWalk::Impl::QueueFound(Scratch& scratch) {

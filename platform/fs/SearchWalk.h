@@ -52,8 +52,7 @@ private:
         std::string strName;
         std::uint32_t nParent = 0;
         std::uint32_t nRoot = 0;
-        std::uint32_t nPos = 0;  // among the parent's sub-directories
-        int fd = -1;             // opened when its parent was listed; the reader's to close
+        int fd = -1;  // opened when its parent was listed; the reader's to close
         std::atomic<std::uint8_t> state{Unread};
         std::unique_ptr<detail::CDirListing> pListing;  // while Ready
     };
@@ -73,10 +72,9 @@ private:
                                                   Scratch& scratch, std::uint32_t nPool,
                                                   const std::atomic<bool>* pStop);
     /// Makes the nodes of a listing's sub-directories and, with workers, their tasks in
-    /// scratch.aFound; needs no lock.
-    void MakeChildren(std::uint32_t nNode, detail::CDirListing& listing, Scratch& scratch);
-    /// The walk key of a node, from its chain of positions.
-    std::string KeyOf(std::uint32_t nNode) const;
+    /// scratch.aFound, keyed below key; needs no lock.
+    void MakeChildren(std::uint32_t nNode, detail::CDirListing& listing, const std::string& key,
+                      Scratch& scratch);
     /// Under the lock: queues scratch.aFound. Returns how many idle workers to wake.
     unsigned QueueFound(Scratch& scratch);
     void WakeWorkers(unsigned n);

@@ -21,6 +21,29 @@ void CWalkQueue::AppendPosition(std::string& key, std::uint32_t pos) {
     }
 }
 
+std::string CWalkQueue::RootKey(std::uint32_t nRoot) {
+    std::string key(1, '\1');
+    AppendPosition(key, nRoot);
+    return key;
+}
+
+std::string CWalkQueue::ChildKey(const std::string& parent, std::uint32_t pos) {
+    std::string key = parent;
+    // A position takes at most five bytes.
+    if (key.size() + 5 <= kMaxKey)
+        AppendPosition(key, pos);
+    return key;
+}
+
+std::string CWalkQueue::KeyOf(const Task& task) {
+    if (task.pLong)
+        return *task.pLong;
+    std::string key(task.nLen, '\0');
+    for (std::size_t i = 0; i < task.nLen; ++i)
+        key[i] = static_cast<char>(((i < 8 ? task.k0 : task.k1) >> (8 * (7 - i % 8))) & 0xFF);
+    return key;
+}
+
 CWalkQueue::Task CWalkQueue::MakeTask(const std::string& key, std::uint32_t nNode) {
     Task t;
     t.nNode = nNode;
@@ -39,11 +62,11 @@ void CWalkQueue::Push(Task task) {
     std::push_heap(m_aHeap.begin(), m_aHeap.end(), Later);
 }
 
-std::uint32_t CWalkQueue::PopNearest() {
+CWalkQueue::Task CWalkQueue::PopNearest() {
     std::pop_heap(m_aHeap.begin(), m_aHeap.end(), Later);
-    std::uint32_t n = m_aHeap.back().nNode;
+    Task t = std::move(m_aHeap.back());
     m_aHeap.pop_back();
-    return n;
+    return t;
 }
 
 bool CWalkQueue::Later(const Task& a, const Task& b) {

@@ -1,7 +1,9 @@
 // The read-ahead queue: directories waiting to be read, nearest to the scanner's position
 // first. Its order is the scanner's depth-first order, told by walk keys: a directory's key is
 // its root's number followed by its position among its parent's sub-directories at every level,
-// so that the byte order of keys is the walk's order. Private to the directory search.
+// so that the byte order of keys is the walk's order. Keys stop growing at kMaxKey bytes: below
+// that depth the order is only roughly the walk's, but a tree of any depth costs no more per
+// directory. Private to the directory search.
 #pragma once
 
 #include <cstdint>
@@ -25,20 +27,29 @@ public:
         std::unique_ptr<std::string> pLong;
     };
 
-    /// Appends a position to a walk key. Positions keep their order whatever the length of
-    /// their encoding (a longer encoding starts with a higher byte), and a key is a prefix of
-    /// its descendants' keys.
-    static void AppendPosition(std::string& key, std::uint32_t pos);
-    /// The task for a node with the given walk key.
+    static constexpr std::size_t kMaxKey = 64;
+
+    /// The key of a walk's root.
+    static std::string RootKey(std::uint32_t nRoot);
+    /// A key before every root's: for the sub-directories of a directory that the scanner read
+    /// itself, since it is about to need them.
+    static std::string UrgentKey() { return std::string(1, '\0'); }
+    /// The key of the sub-directory at position pos of the directory with key parent.
+    static std::string ChildKey(const std::string& parent, std::uint32_t pos);
+    /// The task for a node with the given walk key, and a task's key back.
     static Task MakeTask(const std::string& key, std::uint32_t nNode);
+    static std::string KeyOf(const Task& task);
 
     bool Empty() const { return m_aHeap.empty(); }
     std::size_t Size() const { return m_aHeap.size(); }
     void Push(Task task);
-    /// Removes the nearest task and returns its node. Not on an empty queue.
-    std::uint32_t PopNearest();
+    /// Removes the nearest task and returns it. Not on an empty queue.
+    Task PopNearest();
 
 private:
+    /// Positions keep their order whatever the length of their encoding (a longer encoding
+    /// starts with a higher byte), and a key is a prefix of its descendants' keys.
+    static void AppendPosition(std::string& key, std::uint32_t pos);
     /// The heap keeps the nearest task on top, so "less" is "comes later in the walk".
     static bool Later(const Task& a, const Task& b);
 

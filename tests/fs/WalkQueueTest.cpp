@@ -1,6 +1,6 @@
 // The read-ahead queue's order: walk keys built from positions must come out in depth-first
-// order whatever the size of the positions and the depth, or the workers read far ahead of the
-// scanner while it reads the directories it needs itself.
+// order whatever the size of the positions, or the workers read far ahead of the scanner while
+// it reads the directories it needs itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,20 +14,27 @@ namespace {
 
 using fs::detail::CWalkQueue;
 
+std::string KeyOfPath(const std::vector<std::uint32_t>& path) {
+    std::string key = CWalkQueue::RootKey(path[0]);
+    for (std::size_t i = 1; i < path.size(); ++i)
+        key = CWalkQueue::ChildKey(key, path[i]);
+    return key;
+}
+
 TEST(WalkQueue, PopsInDepthFirstOrder) {
-    // Positions around every encoding boundary, and chains deep enough for keys over 16 bytes.
+    // Positions around every encoding boundary, deep enough for keys over 16 bytes but within
+    // the length where keys stop growing.
     const std::vector<std::uint32_t> positions = {0,      1,        0x7F,     0x80,      0x3FFF,
                                                   0x4000, 0x1FFFFF, 0x200000, 0xFFFFFFFF};
     std::vector<std::vector<std::uint32_t>> paths;
     std::mt19937 rng(7);
     for (int i = 0; i < 400; ++i) {
-        std::vector<std::uint32_t> path = {
-            static_cast<std::uint32_t>(rng() % 2)};  // the root's number
-        const int depth = static_cast<int>(rng() % 24);
+        std::vector<std::uint32_t> path = {static_cast<std::uint32_t>(rng() % 2)};
+        const int depth = static_cast<int>(rng() % 13);
         for (int d = 0; d < depth; ++d)
             path.push_back(positions[rng() % positions.size()]);
         paths.push_back(path);
-        // Its ancestors too: each must come before it.
+        // An ancestor too: it must come before.
         paths.emplace_back(path.begin(),
                            path.begin() + static_cast<std::ptrdiff_t>(path.size() / 2 + 1));
     }
@@ -40,17 +47,34 @@ TEST(WalkQueue, PopsInDepthFirstOrder) {
     std::shuffle(order.begin(), order.end(), rng);
     CWalkQueue queue;
     for (std::uint32_t i : order) {
-        std::string key;
-        for (std::uint32_t pos : paths[i])
-            CWalkQueue::AppendPosition(key, pos);
-        queue.Push(CWalkQueue::MakeTask(key, i));
+        const std::string key = KeyOfPath(paths[i]);
+        ASSERT_LE(key.size(), CWalkQueue::kMaxKey);
+        CWalkQueue::Task task = CWalkQueue::MakeTask(key, i);
+        ASSERT_EQ(CWalkQueue::KeyOf(task), key);
+        queue.Push(std::move(task));
     }
     // Node numbers were given in sorted path order, which is depth-first order.
     for (std::uint32_t want = 0; want < paths.size(); ++want) {
         ASSERT_FALSE(queue.Empty());
-        ASSERT_EQ(queue.PopNearest(), want);
+        ASSERT_EQ(queue.PopNearest().nNode, want);
     }
     EXPECT_TRUE(queue.Empty());
+}
+
+TEST(WalkQueue, UrgentFirstAndDeepChainsStayBounded) {
+    CWalkQueue queue;
+    // A chain far deeper than the key length: numbered as made, parent before child.
+    std::string key = CWalkQueue::RootKey(0);
+    for (std::uint32_t depth = 1; depth <= 1000; ++depth) {
+        key = CWalkQueue::ChildKey(key, 300);
+        ASSERT_LE(key.size(), CWalkQueue::kMaxKey);
+        queue.Push(CWalkQueue::MakeTask(key, 1000 + depth));
+    }
+    queue.Push(CWalkQueue::MakeTask(CWalkQueue::ChildKey(CWalkQueue::UrgentKey(), 5), 7));
+    queue.Push(CWalkQueue::MakeTask(CWalkQueue::RootKey(0), 1000));
+    EXPECT_EQ(queue.PopNearest().nNode, 7u);
+    for (std::uint32_t want = 1000; want <= 2000; ++want)
+        ASSERT_EQ(queue.PopNearest().nNode, want);
 }
 
 }  // namespace
