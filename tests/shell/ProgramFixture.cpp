@@ -1,0 +1,195 @@
+#include "tests/shell/ProgramFixture.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "engine/ReportData.h"
+#include "engine/ReportOptions.h"
+#include "engine/ScanSeams.h"
+#include "engine/Scanner.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/qt/WndImpl.h"
+#include "shell/DriveListBox.h"
+#include "shell/DriveWnd.h"
+#include "shell/MainApp.h"
+#include "shell/MessageBar.h"
+#include "shell/ProgramRefs.h"
+#include "shell/ReportListBox.h"
+#include "shell/ReportWnd.h"
+
+std::vector<std::string> ProgramTest::s_left;
+std::vector<std::string> ProgramTest::s_middle;
+int ProgramTest::s_nPumps = 0;
+std::function<void(int)> ProgramTest::s_onPump;
+
+namespace {
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+    return ::remove(path);
+}
+
+// The program's own seams, with a look on the way.
+void RecordLeft(const char* text) {
+    ProgramTest::s_left.emplace_back(text);
+    if (TheMessageBar != nullptr) {
+        TheMessageBar->SetLeftText(text);
+    }
+}
+
+void RecordMiddle(const char* text) {
+    ProgramTest::s_middle.emplace_back(text);
+    if (TheMessageBar != nullptr) {
+        TheMessageBar->SetMiddleText(text);
+    }
+}
+
+bool RecordPump() {
+    const int n = ++ProgramTest::s_nPumps;
+    if (ProgramTest::s_onPump) {
+        ProgramTest::s_onPump(n);
+    }
+    return CWinApp::PumpMessages();
+}
+
+}  // namespace
+
+CFixtureTree::CFixtureTree() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tarnwick-shell-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "no scratch folder";
+    }
+    m_strRoot = pattern + "/";
+}
+
+CFixtureTree::~CFixtureTree() {
+    ::nftw(m_strRoot.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+void CFixtureTree::Dir(const std::string& rel) const {
+    EXPECT_EQ(::mkdir((m_strRoot + rel).c_str(), 0755), 0) << rel;
+}
+
+void CFixtureTree::File(const std::string& rel, std::uint64_t size) const {
+    const int fd = ::open((m_strRoot + rel).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << rel;
+    EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0) << rel;
+    ::close(fd);
+}
+
+void ProgramTest::SetUp() {
+    ReportOptions.nSortMode = SORT_ALPHA;
+    s_left.clear();
+    s_middle.clear();
+    s_nPumps = 0;
+    s_onPump = nullptr;
+}
+
+void ProgramTest::TearDown() {
+    s_onPump = nullptr;
+    if (IsWindow(FrameWindowHandle)) {
+        DestroyWindow(FrameWindowHandle);
+    }
+    DeliverQueued();
+    if (IsQuitPosted()) {
+        EXPECT_EQ(CWinApp::RunMessageLoop(), 0);
+    }
+    theApp.ExitInstance();
+    ReportOptions.nSortMode = SORT_ALPHA;
+    ReportOptions.lfReport = CReportOptions::StartupReportFont();
+    fs::InstallDriveTable(fs::CDriveTable());
+}
+
+void ProgramTest::StartProgram(const std::vector<fs::Drive>& drives) {
+    fs::InstallDriveTable(fs::CDriveTable::FromDrives(drives));
+    ASSERT_TRUE(theApp.InitInstance());
+    ScanSeams seams;
+    seams.pfnSetLeftText = &RecordLeft;
+    seams.pfnSetMiddleText = &RecordMiddle;
+    seams.pfnPumpMessages = &RecordPump;
+    InstallScanSeams(seams);
+    DeliverQueued();
+}
+
+CDriveWnd* ProgramTest::DrivesWindow() {
+    return dynamic_cast<CDriveWnd*>(CWnd::FromHandle(DriveWindowHandle));
+}
+
+CDriveListBox* ProgramTest::DriveList() {
+    CDriveWnd* p = DrivesWindow();
+    return p != nullptr ? dynamic_cast<CDriveListBox*>(p->GetDlgItem(IDC_LIST)) : nullptr;
+}
+
+std::vector<CReportWnd*> ProgramTest::ReportWindows() {
+    std::vector<CReportWnd*> out;
+    for (CWndImpl* p : ChildWindows(MDIClientHandle)) {
+        if (auto* pReport = dynamic_cast<CReportWnd*>(p->pWnd)) {
+            out.push_back(pReport);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> ProgramTest::LinesOf(CReportWnd* pReport) {
+    std::vector<std::string> lines;
+    CReportListBox* pList = pReport->ReportList();
+    for (int i = 0; pList != nullptr && i < pList->GetCount(); ++i) {
+        lines.emplace_back(pList->GetTextView(i));
+    }
+    return lines;
+}
+
+void ProgramTest::DoubleClickDrive(char cLetter) {
+    CDriveListBox* pList = DriveList();
+    ASSERT_NE(pList, nullptr);
+    const std::string item = std::string("[-") + cLetter + "-]";
+    int nItem = -1;
+    for (int i = 0; i < pList->GetCount(); ++i) {
+        if (pList->GetTextView(i) == item) {
+            nItem = i;
+        }
+    }
+    ASSERT_GE(nItem, 0) << item;
+    RECT rc;
+    pList->GetItemRect(nItem, &rc);
+    const LPARAM at = MAKELPARAM(rc.left + 40, rc.top + 10);
+    pList->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    pList->SendMessage(WM_LBUTTONUP, 0, at);
+    pList->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    pList->SendMessage(WM_LBUTTONUP, 0, at);
+}
+
+void ProgramTest::RunJob(char cLetter) {
+    DoubleClickDrive(cLetter);
+    DeliverQueued();
+}
+
+std::vector<std::string> ProgramTest::EngineLines(const std::string& root, std::int16_t nSortMode) {
+    ReportData report;
+    CReportList list(nSortMode);
+    report.m_pList = &list;
+    // Quiet: the engine's own walk, with no window in the way.
+    const ScanSeams none;
+    InstallScanSeams(none);
+    ScanDirectory(root, report);
+    ScanSeams seams;
+    seams.pfnSetLeftText = &RecordLeft;
+    seams.pfnSetMiddleText = &RecordMiddle;
+    seams.pfnPumpMessages = &RecordPump;
+    InstallScanSeams(seams);
+    std::vector<std::string> lines;
+    for (int i = 0; i < list.Store().GetCount(); ++i) {
+        lines.emplace_back(list.Store().GetText(i));
+    }
+    return lines;
+}
+
+COLORREF PixelAt(HWND hWnd, int x, int y) {
+    CClientDC dc(CWnd::FromHandle(hWnd));
+    return dc.GetPixel(x, y);
+}

@@ -1,0 +1,203 @@
+// Report windows: the font and item height each takes at creation, the drawing of its lines at
+// their columns in both layouts, sub-tree lines in red with the open folder, the selection, and
+// the list at every size.
+#include <cstring>
+
+#include "engine/ReportLine.h"
+#include "engine/ReportOptions.h"
+#include "engine/Scanner.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/SysInfo.h"
+#include "shell/MainFrame.h"
+#include "shell/ProgramRefs.h"
+#include "shell/ReportListBox.h"
+#include "shell/ReportWnd.h"
+#include "tests/shell/ProgramFixture.h"
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+class ReportWndTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        StartProgram({{'D', m_tree.Root()}});
+    }
+    /// A report window of nSortMode holding the lines of a root with 100 bytes in 2 files of
+    /// its own and 150 bytes in 3 files in all: its own line and its sub-tree line.
+    CReportWnd* NewTwoLineReport(std::int16_t nSortMode) {
+        ReportOptions.nSortMode = nSortMode;
+        auto* p = new CReportWnd;
+        EXPECT_TRUE(IsWindow(p->m_hWnd));
+        EmitDirectoryLines(*p, "D:\\", 100, 2, 150, 3);
+        p->ReportList()->Invalidate();
+        p->ReportList()->UpdateWindow();
+        return p;
+    }
+    /// The columns in [x0, x1) of item nItem's row that hold a pixel of the colour.
+    static std::vector<int> ColumnsWith(CReportListBox* pList, int nItem, COLORREF c, int x0,
+                                        int x1) {
+        RECT rc;
+        pList->GetItemRect(nItem, &rc);
+        std::vector<int> cols;
+        for (int x = x0; x < x1; ++x) {
+            for (int y = rc.top; y < rc.bottom; ++y) {
+                if (PixelAt(pList->m_hWnd, x, y) == c) {
+                    cols.push_back(x);
+                    break;
+                }
+            }
+        }
+        return cols;
+    }
+    /// True when the item's 16 x 15 corner at (1, 0) is the bitmap, pixel for pixel.
+    static bool ShowsBitmap(CReportListBox* pList, int nItem, HBITMAP hBitmap) {
+        RECT rc;
+        pList->GetItemRect(nItem, &rc);
+        CDC bits;
+        bits.CreateCompatibleDC(nullptr);
+        bits.SelectObject(CBitmap::FromHandle(hBitmap));
+        for (int y = 0; y < 15; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                if (PixelAt(pList->m_hWnd, rc.left + 1 + x, rc.top + y) != bits.GetPixel(x, y)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    static int ItemOfKind(CReportListBox* pList, LineKind kind) {
+        for (int i = 0; i < pList->GetCount(); ++i) {
+            if (KindOfLine(pList->GetItemData(i)) == kind) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    CFixtureTree m_tree;
+};
+
+TEST_F(ReportWndTest, TakesTheOptionsOfItsMomentAndKeepsThem) {
+    ReportOptions.szMask[1] = "TXT";
+    auto* pFirst = new CReportWnd;
+    ASSERT_TRUE(IsWindow(pFirst->m_hWnd));
+    EXPECT_EQ(pFirst->WindowKind, WINDOWKIND_REPORT);
+    EXPECT_TRUE(pFirst->m_bListCreated);
+    EXPECT_TRUE(pFirst->GetStyle() & WS_MINIMIZEBOX);
+    EXPECT_TRUE(pFirst->GetStyle() & WS_MAXIMIZEBOX);
+    // Courier New of cell height 14: "Wj" is 14 high, every item 16.
+    EXPECT_EQ(pFirst->m_nItemHeight, 16);
+    CReportListBox* pList = pFirst->ReportList();
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->m_pReportWnd, pFirst);
+    EXPECT_EQ(pList->m_nItemHeight, 16);
+    EXPECT_EQ(pList->m_nSortMode, SORT_ALPHA);
+    EXPECT_EQ(pList->GetFont(), &ListFont);
+    EXPECT_EQ(pFirst->m_szMask[1], "TXT");
+
+    // Later options reach only later windows.
+    ReportOptions.nSortMode = SORT_SIZE;
+    ReportOptions.szMask[1] = "";
+    ReportOptions.lfReport.lfHeight = 24;
+    auto* pSecond = new CReportWnd;
+    ASSERT_TRUE(IsWindow(pSecond->m_hWnd));
+    EXPECT_EQ(pSecond->ReportList()->m_nSortMode, SORT_SIZE);
+    EXPECT_GT(pSecond->m_nItemHeight, 20);
+    EXPECT_EQ(pFirst->ReportList()->m_nSortMode, SORT_ALPHA);
+    EXPECT_EQ(pFirst->m_nItemHeight, 16);
+    EXPECT_EQ(pFirst->m_szMask[1], "TXT");
+    ReportOptions.szMask[1].clear();
+    for (CReportWnd* p : {pFirst, pSecond}) {
+        EmitDirectoryLines(*p, "D:\\B\\", 5, 1, 5, 1);
+        EmitDirectoryLines(*p, "D:\\A\\", 12345, 1, 12345, 1);
+        for (int i = 0; i < p->ReportList()->GetCount(); ++i) {
+            EXPECT_EQ(p->ReportList()->GetItemHeight(i), p->m_nItemHeight);
+        }
+    }
+    // By name in the first, by size in the second, each as it was made.
+    EXPECT_EQ(LinesOf(pFirst)[0].substr(0, 5), "D:\\A\\");
+    EXPECT_NE(LinesOf(pSecond)[0].find("D:\\B\\"), std::string::npos);
+}
+
+TEST_F(ReportWndTest, SubTreeLinesAreRedWithTheOpenFolderAndTheFieldsSitAtTheirColumns) {
+    const int w0 = 7;  // "0" in Courier New of cell height 14
+    struct Layout {
+        std::int16_t nSortMode;
+        int nNameInk;  // the first column of the name's ink: after the blank by size
+    };
+    for (const Layout& layout : {Layout{SORT_ALPHA, 20 + 24 * w0}, Layout{SORT_FLAT, 20 + 24 * w0},
+                                 Layout{SORT_SIZE, 20 + 25 * w0}}) {
+        CReportWnd* p = NewTwoLineReport(layout.nSortMode);
+        CReportListBox* pList = p->ReportList();
+        ASSERT_EQ(pList->GetCount(), 2);
+        const int nSub = ItemOfKind(pList, LineKind::SubTree);
+        const int nOwn = ItemOfKind(pList, LineKind::Own);
+        ASSERT_GE(nSub, 0);
+        ASSERT_GE(nOwn, 0);
+        EXPECT_TRUE(ShowsBitmap(pList, nSub, OpenFolderBitmap)) << layout.nSortMode;
+        EXPECT_TRUE(ShowsBitmap(pList, nOwn, SingleFolderBitmap)) << layout.nSortMode;
+        // Figures end at 20 + 12 w0: "150" and "100" take the last three places.
+        const int figureEnd = 20 + 12 * w0;
+        for (auto [nItem, ink] : {std::pair{nSub, kRed}, std::pair{nOwn, kBlack}}) {
+            const std::vector<int> figure = ColumnsWith(pList, nItem, ink, 20, 20 + 15 * w0);
+            ASSERT_FALSE(figure.empty()) << layout.nSortMode;
+            EXPECT_GE(figure.front(), figureEnd - 3 * w0) << layout.nSortMode;
+            EXPECT_LT(figure.back(), figureEnd) << layout.nSortMode;
+            // The name, "D:\", begins at its column.
+            const std::vector<int> name = ColumnsWith(pList, nItem, ink, 20 + 22 * w0, 400);
+            ASSERT_FALSE(name.empty());
+            EXPECT_GE(name.front(), layout.nNameInk) << layout.nSortMode;
+            EXPECT_LT(name.front(), layout.nNameInk + w0) << layout.nSortMode;
+        }
+        // The sub-tree line's count ends at 20 + 21 w0 (its single digit: 3 by name, 2 by size).
+        const std::vector<int> count = ColumnsWith(pList, nSub, kRed, 20 + 15 * w0, 20 + 22 * w0);
+        ASSERT_FALSE(count.empty());
+        EXPECT_GE(count.front(), 20 + 20 * w0);
+        EXPECT_LT(count.back(), 20 + 21 * w0);
+        // No red on the own line at all, no black on the sub-tree line's text.
+        EXPECT_TRUE(ColumnsWith(pList, nOwn, kRed, 0, 400).empty());
+        EXPECT_TRUE(ColumnsWith(pList, nSub, kBlack, 20, 400).empty());
+        p->SendMessage(WM_CLOSE);
+    }
+}
+
+TEST_F(ReportWndTest, TheSelectionIsAFrameAroundTheLine) {
+    CReportWnd* p = NewTwoLineReport(SORT_ALPHA);
+    CReportListBox* pList = p->ReportList();
+    const HWND h = pList->m_hWnd;
+    pList->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 20));  // item 1
+    pList->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(300, 20));
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    EXPECT_EQ(PixelAt(h, 300, 16), highlight);
+    EXPECT_EQ(PixelAt(h, 300, 31), highlight);
+    EXPECT_EQ(PixelAt(h, 300, 20), GetSysColor(COLOR_WINDOW));
+    pList->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 3));
+    pList->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(300, 3));
+    EXPECT_EQ(PixelAt(h, 300, 16), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(PixelAt(h, 300, 0), highlight);
+}
+
+TEST_F(ReportWndTest, TheListFillsTheClientAreaAtEverySize) {
+    auto* p = new CReportWnd;
+    ASSERT_TRUE(IsWindow(p->m_hWnd));
+    for (const CSize& s : {CSize(300, 200), CSize(120, 60), CSize(500, 330)}) {
+        p->MoveWindow(5, 5, s.cx, s.cy);
+        RECT client;
+        p->GetClientRect(&client);
+        RECT list;
+        p->ReportList()->GetWindowRect(&list);
+        POINT origin{0, 0};
+        p->ClientToScreen(&origin);
+        EXPECT_EQ(CRect(list),
+                  CRect(origin.x, origin.y, origin.x + client.right, origin.y + client.bottom))
+            << s.cx << "x" << s.cy;
+    }
+    // Minimised and restored, it is whole again.
+    p->ShowWindow(SW_MINIMIZE);
+    p->ShowWindow(SW_RESTORE);
+    EXPECT_TRUE(IsWindow(p->ReportList()->m_hWnd));
+}
+
+}  // namespace
