@@ -137,7 +137,11 @@ int Escape(HDC hDC, int nEscape, int nCount, LPCSTR lpInData, void*) {
                 return SP_ERROR;
             }
             r->bEnded = true;
-            return p->pPainter->end() ? 1 : SP_ERROR;
+            {
+                const bool bDone = p->pPainter->end();
+                p->pPainter.reset();
+                return bDone ? 1 : SP_ERROR;
+            }
         default:
             return SP_ERROR;
     }

@@ -1,0 +1,273 @@
+// Report printing, printed to PDF files through the print dialog and read back with poppler's
+// pdfinfo and pdftotext: the dated and numbered headers, the paging, the columns of the fields,
+// and the cancelled dialog.
+#include <gtest/gtest.h>
+
+#include <QtPrintSupport/QPrintDialog>
+#include <QtWidgets/QLineEdit>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine/ReportLine.h"
+#include "engine/print/PrintReport.h"
+#include "platform/fs/Today.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/PrinterDC.h"
+#include "tests/ui/ModalDriver.h"
+#include "tests/ui/UiTestSupport.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) {
+            out.append(buf, n);
+        }
+        pclose(p);
+    }
+    return out;
+}
+
+/// One directory's lines in a report list of nSortMode, placed as the scanner places them.
+void AddDirectory(CReportList& list, const std::string& name, std::uint64_t own, std::uint64_t tree,
+                  std::int64_t nOwn, std::int64_t nTree) {
+    const std::int16_t mode = list.m_nSortMode;
+    auto add = [&](LineKind kind, std::uint64_t figure, std::int64_t count) {
+        std::string text;
+        lst::ItemData data;
+        FormatReportLine(mode, kind, name, figure, count, &text, &data);
+        if (PlaceOfLine(mode, kind) == LinePlace::Top) {
+            list.InsertString(0, text, data);
+        } else {
+            list.AddString(text, data);
+        }
+    };
+    if (own == tree) {
+        add(LineKind::Single, tree, nOwn);
+    } else {
+        add(LineKind::SubTree, tree, mode == SORT_SIZE ? nOwn : nTree);
+        add(LineKind::Own, own, nOwn);
+    }
+}
+
+/// A word that pdftotext found, with its box in points.
+struct Word {
+    std::string text;
+    double xMin, xMax, yMin;
+};
+
+class PrintReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = stdfs::temp_directory_path() /
+                ("tarnwick-print-" + std::to_string(::getpid()) + "-" + std::to_string(++s_nRun));
+        stdfs::create_directories(m_dir);
+        // The printer the dialog offers first prints as this one does: its page height and
+        // line height give the lines that fit a page.
+        HDC hDC = CreateDC("PDF", nullptr, (m_dir / "probe.pdf").c_str(), nullptr);
+        ASSERT_NE(hDC, nullptr);
+        CDC* pDC = CDC::FromHandle(hDC);
+        const int nHeight = pDC->GetDeviceCaps(VERTRES);
+        const int h = pDC->GetTextExtent("0", 1).cy;
+        DeleteDC(hDC);
+        m_nFirstPageLines = (nHeight - (50 + 3 * h)) / h + 1;
+        ASSERT_GT(m_nFirstPageLines, 20);
+    }
+    void TearDown() override { stdfs::remove_all(m_dir); }
+
+    /// Prints the report through the dialog into a new PDF file; its path.
+    std::string Print(const CReportList& list) {
+        const std::string path =
+            (m_dir / ("report-" + std::to_string(++m_nFiles) + ".pdf")).string();
+        ModalDriver<QPrintDialog> drive([&](QPrintDialog* d) {
+            auto* file = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+            ASSERT_NE(file, nullptr);
+            file->setText(QString::fromStdString(path));
+            d->accept();
+        });
+        PrintReport(list, nullptr);
+        EXPECT_TRUE(drive.Ran());
+        return path;
+    }
+    static int Pages(const std::string& pdf) {
+        const std::string info = RunCommand("pdfinfo '" + pdf + "' 2>/dev/null");
+        std::smatch m;
+        return std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(m[1]) : -1;
+    }
+    static std::vector<Word> Words(const std::string& pdf, int nPage = 1) {
+        const std::string n = std::to_string(nPage);
+        const std::string xml =
+            RunCommand("pdftotext -bbox -f " + n + " -l " + n + " '" + pdf + "' - 2>/dev/null");
+        const std::regex word(
+            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">"
+            "([^<]*)</word>");
+        std::vector<Word> out;
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), word);
+             it != std::sregex_iterator(); ++it) {
+            out.push_back(
+                Word{(*it)[4], std::stod((*it)[1]), std::stod((*it)[3]), std::stod((*it)[2])});
+        }
+        return out;
+    }
+    /// The page's lines as texts, each word at the column its position gives: every page begins
+    /// with a header whose first word stands at x = 50 and is eight characters wide.
+    static std::vector<std::string> PageLines(const std::string& pdf, int nPage) {
+        std::vector<Word> words = Words(pdf, nPage);
+        std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
+            return a.yMin + 1 < b.yMin || (std::abs(a.yMin - b.yMin) <= 1 && a.xMin < b.xMin);
+        });
+        std::vector<std::string> lines;
+        if (words.empty() || words[0].text != "Tarnwick") {
+            return lines;
+        }
+        const double x50 = words[0].xMin;
+        const double w0 = (words[0].xMax - words[0].xMin) / 8.0;
+        double y = -1;
+        for (const Word& w : words) {
+            if (lines.empty() || w.yMin > y + 1) {
+                lines.emplace_back();
+                y = w.yMin;
+            }
+            std::string& line = lines.back();
+            const auto col = static_cast<std::size_t>(std::lround((w.xMin - x50) / w0));
+            if (line.size() < col) {
+                line.resize(col, ' ');
+            }
+            line += w.text;
+        }
+        return lines;
+    }
+    static std::string Header(int nPage) {
+        const fs::Date d = fs::Today();
+        return PrintHeaderText(d.nDay, d.nMonth, d.nYear, nPage).Str();
+    }
+    /// A report of n single-line directories C:\DIR0001\ and so on.
+    static void Fill(CReportList& list, int n) {
+        for (int i = 1; i <= n; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "C:\\DIR%04d\\", i);
+            AddDirectory(list, name, 1000u * i, 1000u * i, i, i);
+        }
+    }
+
+    stdfs::path m_dir;
+    int m_nFirstPageLines = 0;
+    int m_nFiles = 0;
+    static inline int s_nRun = 0;
+};
+
+TEST(PrintHeader, IsTheProductTheDateAndThePageWithTheirBlanks) {
+    EXPECT_EQ(PrintHeaderText(19, 12, 1994, 1).Str(), "Tarnwick Printout" + std::string(17, ' ') +
+                                                          "19-12-1994" + std::string(26, ' ') +
+                                                          "Page 1");
+    EXPECT_EQ(
+        PrintHeaderText(5, 3, 1995, 12).Str(),
+        "Tarnwick Printout" + std::string(17, ' ') + "5-3-1995" + std::string(26, ' ') + "Page 12");
+}
+
+TEST_F(PrintReportTest, EveryPageBeginsWithItsHeaderDatedToday) {
+    CReportList list(SORT_ALPHA);
+    Fill(list, m_nFirstPageLines + 3);
+    const std::string pdf = Print(list);
+    ASSERT_EQ(Pages(pdf), 2);
+    const std::vector<std::string> page1 = PageLines(pdf, 1);
+    const std::vector<std::string> page2 = PageLines(pdf, 2);
+    ASSERT_FALSE(page1.empty());
+    ASSERT_EQ(page2.size(), 4u);  // the header and the last three lines
+    EXPECT_EQ(page1.front(), Header(1));
+    EXPECT_EQ(page2.front(), Header(2));
+    EXPECT_EQ(page1.size(), static_cast<std::size_t>(m_nFirstPageLines) + 1);
+    char last[32];
+    std::snprintf(last, sizeof last, "C:\\DIR%04d\\", m_nFirstPageLines + 3);
+    EXPECT_NE(page2.back().find(last), std::string::npos);
+}
+
+TEST_F(PrintReportTest, PagesEndOnlyAfterALineThatPassesThePageHeight) {
+    struct Case {
+        int nLines;
+        int nPages;
+        std::size_t nLastPageLines;
+    };
+    // Fitting lines print on one page; when the last line ends a page, a page with only the
+    // header follows; a report without lines is one header.
+    const Case cases[] = {{m_nFirstPageLines - 1, 1, static_cast<std::size_t>(m_nFirstPageLines)},
+                          {m_nFirstPageLines, 2, 1},
+                          {0, 1, 1}};
+    for (const Case& c : cases) {
+        CReportList list(SORT_FLAT);
+        Fill(list, c.nLines);
+        const std::string pdf = Print(list);
+        ASSERT_EQ(Pages(pdf), c.nPages) << c.nLines;
+        const std::vector<std::string> last = PageLines(pdf, c.nPages);
+        EXPECT_EQ(last.size(), c.nLastPageLines) << c.nLines;
+        ASSERT_FALSE(last.empty());
+        EXPECT_EQ(last.front(), Header(c.nPages));
+    }
+}
+
+TEST_F(PrintReportTest, FieldsPrintAtTheWindowsColumnsWithoutTheMarker) {
+    for (std::int16_t mode : {SORT_ALPHA, SORT_SIZE, SORT_FLAT}) {
+        CReportList list(mode);
+        AddDirectory(list, "C:\\TOOLS\\", 12345, 1234567, 7, 42);
+        const std::string pdf = Print(list);
+        const std::vector<Word> words = Words(pdf);
+        // The header's first word starts at x = 50 and shows the width of one character.
+        ASSERT_GE(words.size(), 2u);
+        ASSERT_EQ(words[0].text, "Tarnwick");  // poppler gives the page's first text first
+        const double x50 = words[0].xMin;
+        const double w0 = (words[0].xMax - words[0].xMin) / 8.0;
+        auto find = [&](const std::string& text, double yAfter) -> const Word* {
+            for (const Word& w : words) {
+                if (w.text == text && w.yMin > yAfter) {
+                    return &w;
+                }
+            }
+            return nullptr;
+        };
+        const double yBody = words[0].yMin + 1;
+        const Word* tree = find("1,234,567", yBody);
+        const Word* own = find("12,345", yBody);
+        ASSERT_TRUE(tree && own) << mode;
+        const Word* count = find(mode == SORT_SIZE ? "7" : "42", yBody);
+        const Word* name = find("C:\\TOOLS\\", yBody);
+        ASSERT_TRUE(count && name) << mode;
+        if (mode == SORT_SIZE) {
+            // Left-aligned fields: the right-aligned figure shows its blanks first.
+            EXPECT_NEAR(tree->xMin, x50 + 3 * w0, 0.5);
+            EXPECT_NEAR(own->xMin, x50 + 6 * w0, 0.5);
+            EXPECT_NEAR(count->xMin, x50 + 20 * w0, 0.5);
+            EXPECT_NEAR(name->xMin, x50 + 25 * w0, 0.5);
+        } else {
+            EXPECT_NEAR(tree->xMax, x50 + 12 * w0, 0.5);
+            EXPECT_NEAR(own->xMax, x50 + 12 * w0, 0.5);
+            EXPECT_NEAR(count->xMax, x50 + 21 * w0, 0.5);
+            EXPECT_NEAR(name->xMin, x50 + 24 * w0, 0.5);
+        }
+        for (const Word& w : words) {
+            EXPECT_EQ(w.text.find("**"), std::string::npos) << mode;
+        }
+    }
+}
+
+TEST_F(PrintReportTest, ACancelledDialogPrintsNothingAndSaysSo) {
+    CReportList list(SORT_ALPHA);
+    Fill(list, 3);
+    ModalWatcher watcher;  // cancels the print dialog, then answers the box
+    PrintReport(list, nullptr);
+    ASSERT_EQ(watcher.Boxes().size(), 2u);
+    EXPECT_EQ(watcher.Boxes()[1].strCaption, "Tarnwick");
+    EXPECT_EQ(watcher.Boxes()[1].strText, "Operation Cancelled.");
+}
+
+}  // namespace
