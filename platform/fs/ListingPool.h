@@ -29,9 +29,14 @@ public:
     /// holds much memory.
     void Give(std::unique_ptr<CDirListing> p) {
         const std::uint32_t head = m_nHead.load(std::memory_order_relaxed);
-        if (head - m_nTail.load(std::memory_order_acquire) == kSlots ||
-            p->m_aEntries.capacity() > kKeepEntries || p->m_strNames.capacity() > kKeepNames)
+        if (p->m_aEntries.capacity() > kKeepEntries || p->m_strNames.capacity() > kKeepNames)
             return;  // freed here
+        // The taker's position is read again only when the ring looks full.
+        if (head - m_nTailSeen == kSlots) {
+            m_nTailSeen = m_nTail.load(std::memory_order_acquire);
+            if (head - m_nTailSeen == kSlots)
+                return;
+        }
         p->m_aEntries.clear();
         p->m_strNames.clear();
         p->m_nErr = 0;
@@ -53,8 +58,11 @@ private:
 
     CDirListing* Pop() {
         const std::uint32_t tail = m_nTail.load(std::memory_order_relaxed);
-        if (tail == m_nHead.load(std::memory_order_acquire))
-            return nullptr;
+        if (tail == m_nHeadSeen) {
+            m_nHeadSeen = m_nHead.load(std::memory_order_acquire);
+            if (tail == m_nHeadSeen)
+                return nullptr;
+        }
         CDirListing* p = m_apSlots[tail % kSlots];
         m_nTail.store(tail + 1, std::memory_order_release);
         return p;
@@ -62,7 +70,9 @@ private:
 
     std::array<CDirListing*, kSlots> m_apSlots{};
     alignas(64) std::atomic<std::uint32_t> m_nHead{0};  // written by the giver
+    std::uint32_t m_nTailSeen = 0;                      // the giver's last look at m_nTail
     alignas(64) std::atomic<std::uint32_t> m_nTail{0};  // written by the taker
+    std::uint32_t m_nHeadSeen = 0;                      // the taker's last look at m_nHead
 };
 
 }  // namespace fs::detail

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,13 +161,19 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
 }
 
 void CSearchWalk::Impl::Release(std::unique_ptr<CDirListing> pListing) {
-    const std::size_t n = pListing->m_aEntries.size();
+    m_nReleased += pListing->m_aEntries.size();
     if (pListing->m_nPool != 0)
         m_apPools[pListing->m_nPool - 1]->Give(std::move(pListing));
     pListing.reset();
-    const std::size_t held = m_nHeld.fetch_sub(n) - n;
+    // The count that every worker adds to is touched once per batch of entries, not once per
+    // directory: its cache line is the busiest of the walk.
+    const bool bThrottled = m_bThrottled.load(std::memory_order_relaxed);
+    if (m_nReleased < m_nHeldLimit / 16 && !bThrottled)
+        return;
+    const std::size_t held = m_nHeld.fetch_sub(m_nReleased) - m_nReleased;
+    m_nReleased = 0;
     // Wake the workers only once there is room for a good batch, not for every directory.
-    if (m_bThrottled.load(std::memory_order_relaxed) && held < m_nHeldLimit / 4 * 3) {
+    if (bThrottled && held < m_nHeldLimit / 4 * 3) {
         {
             std::lock_guard lk(m_mutex);
             m_bThrottled = false;
@@ -181,6 +188,7 @@ void CSearchWalk::Impl::WakeWorkers(unsigned n) {
 }
 
 void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
+    pthread_setname_np(pthread_self(), "fs-read-ahead");  // for top, gdb and perf
     Scratch scratch;
     std::vector<CWalkQueue::Task> mine;  // taken from the queue, the next one last
     std::unique_lock lk(m_mutex);

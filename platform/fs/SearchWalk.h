@@ -93,6 +93,7 @@ private:
     detail::CStableArray<RootDir> m_aRoots;
     detail::CFdBudget m_fdBudget;
     std::atomic<std::size_t> m_nHeld{0};
+    std::size_t m_nReleased = 0;  // the scanner's, not yet taken off m_nHeld
     std::size_t m_nHeldLimit = kHeldLimit;
     std::atomic<bool> m_bThrottled{false};
     std::atomic<bool> m_bStop{false};
