@@ -2,13 +2,19 @@
 
 #include <algorithm>
 
+#include "engine/print/PrintReport.h"
 #include "platform/ui/Ctl3d.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/AboutDlg.h"
 #include "shell/Commands.h"
+#include "shell/DialogIds.h"
 #include "shell/DriveWnd.h"
+#include "shell/FileReportDlg.h"
 #include "shell/MessageBar.h"
+#include "shell/PreferencesDlg.h"
 #include "shell/ProgramRefs.h"
+#include "shell/ReportWnd.h"
 #include "shell/TaggedChildWnd.h"
 
 namespace {
@@ -122,12 +128,34 @@ void CMainFrame::CreateDriveWindow() {
     }
 }
 
-// Report printing and the dialogs come with their own windows; until then these hand-overs
-// have nothing to hand to.
-void CMainFrame::PrintReport(CTaggedChildWnd*) {}
-void CMainFrame::RunAboutDialog() {}
-void CMainFrame::RunPreferencesDialog() {}
-void CMainFrame::RunFileReportDialog(CTaggedChildWnd*) {}
+// A child tagged as a report window is a CReportWnd in the program; anything else has no
+// report to hand over.
+void CMainFrame::PrintReport(CTaggedChildWnd* pReport) {
+    auto* pReportWnd = dynamic_cast<CReportWnd*>(pReport);
+    if (pReportWnd == nullptr) {
+        return;
+    }
+    // A report window whose list could not be made prints as a report without lines.
+    static const CReportList kNoLines(SORT_ALPHA);
+    ::PrintReport(pReportWnd->m_pList != nullptr ? *pReportWnd->m_pList : kNoLines,
+                  FrameWindowHandle);
+}
+
+void CMainFrame::RunAboutDialog() {
+    CAboutDlg dlg(IDD_ABOUT, this);
+    dlg.DoModal();
+}
+
+void CMainFrame::RunPreferencesDialog() {
+    CPreferencesDlg dlg(IDD_PREFERENCES, this);
+    dlg.DoModal();
+}
+
+void CMainFrame::RunFileReportDialog(CTaggedChildWnd* pReport) {
+    if (auto* pReportWnd = dynamic_cast<CReportWnd*>(pReport)) {
+        ::RunFileReportDialog(pReportWnd);
+    }
+}
 
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 ON_WM_SIZE()

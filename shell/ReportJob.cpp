@@ -18,8 +18,6 @@ std::string RootPathOfDriveItem(std::string_view item) {
     return std::string{static_cast<char>(item[2] - 32), ':', '\\'};
 }
 
-void RunJobFileReport(CReportWnd*) {}
-
 void CDriveWnd::OnDriveListDblClk() {
     // The scan hands control to the window system before every entry: this window, its list,
     // the new report window and the whole program may be gone when it returns. Past the scan

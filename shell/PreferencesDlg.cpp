@@ -1,0 +1,65 @@
+#include "shell/PreferencesDlg.h"
+
+#include "engine/ReportOptions.h"
+#include "platform/ui/FontDlg.h"
+#include "shell/DialogIds.h"
+
+namespace {
+
+struct SortButton {
+    int nID;
+    std::int16_t nSortMode;
+};
+// The order in which OK tests the buttons: a later set button overrides an earlier one.
+constexpr SortButton kSortButtons[] = {{IDC_SORT_ALPHA, SORT_ALPHA},
+                                       {IDC_SORT_FLAT, SORT_FLAT},
+                                       {IDC_SORT_TREE, SORT_TREE},
+                                       {IDC_SORT_SIZE, SORT_SIZE}};
+
+}  // namespace
+
+CPreferencesDlg::CPreferencesDlg(UINT nIDTemplate, CWnd* pParentWnd)
+    : C3dDialog(nIDTemplate, pParentWnd) {}
+
+CPreferencesDlg::~CPreferencesDlg() = default;
+
+BOOL CPreferencesDlg::OnInitDialog() {
+    const std::int16_t nMode = ReportOptions.nSortMode;
+    if (nMode >= SORT_ALPHA && nMode <= SORT_TREE) {
+        for (const SortButton& b : kSortButtons) {
+            CheckDlgButton(b.nID, b.nSortMode == nMode ? BST_CHECKED : BST_UNCHECKED);
+        }
+    }
+    for (int k = 1; k <= MASK_COUNT; ++k) {
+        SetDlgItemText(IDC_MASK[k], ReportOptions.szMask[k].c_str());
+    }
+    SetDlgItemText(IDC_FONT_NAME, ReportOptions.lfReport.lfFaceName);
+    return C3dDialog::OnInitDialog();
+}
+
+void CPreferencesDlg::OnOK() {
+    for (const SortButton& b : kSortButtons) {
+        if (IsDlgButtonChecked(b.nID)) {
+            ReportOptions.nSortMode = b.nSortMode;
+        }
+    }
+    for (int k = 1; k <= MASK_COUNT; ++k) {
+        ReportOptions.szMask[k] = StoredMaskText(GetDlgItemText(IDC_MASK[k]).Str());
+    }
+    EndDialog(IDOK);
+}
+
+void CPreferencesDlg::OnChooseFont() {
+    CHOOSEFONT cf;
+    cf.lStructSize = 46;
+    cf.hwndOwner = m_hWnd;
+    cf.lpLogFont = &ReportOptions.lfReport;
+    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
+    ChooseFont(&cf);
+    SetDlgItemText(IDC_FONT_NAME, ReportOptions.lfReport.lfFaceName);
+}
+
+BEGIN_MESSAGE_MAP(CPreferencesDlg, C3dDialog)
+ON_COMMAND(IDOK, OnOK)
+ON_COMMAND(IDC_CHOOSE_FONT, OnChooseFont)
+END_MESSAGE_MAP()
