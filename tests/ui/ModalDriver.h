@@ -73,6 +73,7 @@ inline void TypeInto(QWidget* pDialog, int nID, const char* pszText) {
     if (auto* e = qobject_cast<QLineEdit*>(DialogControl(pDialog, nID))) {
         e->setFocus();
         e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
         QTest::keyClicks(e, QString::fromUtf8(pszText));
     } else {
         ADD_FAILURE() << "no edit control " << nID;

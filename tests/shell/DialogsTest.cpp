@@ -1,0 +1,310 @@
+// The program's dialogs and their commands: About, Preferences (sort mode, masks, font), the
+// File Report of a report window (from its command and at the end of a report job), the report
+// commands without a report window, and printing the active report.
+#include <QtGui/QFontInfo>
+#include <QtPrintSupport/QPrintDialog>
+#include <QtWidgets/QFontDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/ReportOptions.h"
+#include "platform/ui/Ctl3dDialog.h"
+#include "platform/ui/Dialog.h"
+#include "shell/Commands.h"
+#include "shell/DialogIds.h"
+#include "shell/DriveListBox.h"
+#include "shell/DriveWnd.h"
+#include "shell/MainFrame.h"
+#include "shell/MessageBar.h"
+#include "shell/ProgramRefs.h"
+#include "shell/ReportWnd.h"
+#include "tests/shell/ProgramFixture.h"
+#include "tests/ui/ModalDriver.h"
+
+namespace {
+
+/// The program's dialog object behind a dialog window.
+CDialog* DialogOf(QWidget* w) {
+    const CWndImpl* p = CWndImpl::FromWidget(w);
+    return p == nullptr ? nullptr : dynamic_cast<CDialog*>(p->pWnd);
+}
+
+QString TextOf(QWidget* pDialog, int nID) {
+    auto* e = qobject_cast<QLineEdit*>(DialogControl(pDialog, nID));
+    return e == nullptr ? QStringLiteral("<none>") : e->text();
+}
+
+class DialogsTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        m_tree.File("a.txt", 100);
+        m_tree.File("b.TXT", 20);
+        m_tree.File("c.bin", 3000);
+        m_tree.Dir("SUB");
+        m_tree.File("SUB/d.txt", 1234567);
+        StartProgram({{'D', m_tree.Root()}});
+    }
+    void TearDown() override {
+        ProgramTest::TearDown();
+        for (std::string& m : ReportOptions.szMask) {
+            m.clear();
+        }
+    }
+    void Command(unsigned nID) { TheMainFrame->SendMessage(WM_COMMAND, nID, 0); }
+    /// Opens Preferences, runs fn in it, then presses the button nClose.
+    void InPreferences(const std::function<void(QDialog*, CDialog*)>& fn, int nClose) {
+        ModalDriver<> drive([&](QDialog* w) {
+            fn(w, DialogOf(w));
+            ClickOn(w, nClose);
+        });
+        Command(IDM_PREFERENCES);
+        EXPECT_TRUE(drive.Ran());
+    }
+    CFixtureTree m_tree;
+};
+
+TEST_F(DialogsTest, AboutShowsTheProductInTheThreeDLookAndClosesWithItsOkButton) {
+    QStringList texts;
+    QColor face;
+    bool bSubclassed = false;
+    ModalDriver<> drive([&](QDialog* w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("About..."));
+        for (QLabel* l : w->findChildren<QLabel*>()) {
+            texts << l->text();
+        }
+        face = w->palette().color(QPalette::Window);
+        bSubclassed = Ctl3dIsSubclassed(DialogOf(w)->m_hWnd);
+        ClickOn(w, IDCANCEL);  // its "OK"
+    });
+    Command(IDM_ABOUT);
+    ASSERT_TRUE(drive.Ran());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Tarnwick")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("For Windows")));
+    EXPECT_EQ(face, QColor(192, 192, 192));
+    EXPECT_TRUE(bSubclassed);
+}
+
+TEST_F(DialogsTest, PreferencesShowsTheCurrentModeAndSetsItFromTheButtonsInTheirOrder) {
+    struct Case {
+        std::int16_t nBefore;
+        std::vector<int> checked;  // set by the program, as several may be
+        std::int16_t nAfter;
+    };
+    // OK tests 1009, 1007, 1008, 1010 in that order: the last one set wins.
+    const Case cases[] = {
+        {SORT_ALPHA, {IDC_SORT_SIZE}, SORT_SIZE},
+        {SORT_SIZE, {IDC_SORT_FLAT}, SORT_FLAT},
+        {SORT_ALPHA, {IDC_SORT_ALPHA, IDC_SORT_SIZE}, SORT_SIZE},
+        {SORT_ALPHA, {IDC_SORT_FLAT, IDC_SORT_ALPHA}, SORT_FLAT},
+        {SORT_ALPHA, {IDC_SORT_ALPHA, IDC_SORT_TREE}, SORT_TREE},
+        {SORT_FLAT, {}, SORT_FLAT},
+    };
+    const int buttons[] = {IDC_SORT_FLAT, IDC_SORT_TREE, IDC_SORT_ALPHA, IDC_SORT_SIZE};
+    for (const Case& c : cases) {
+        ReportOptions.nSortMode = c.nBefore;
+        std::vector<int> shown;
+        InPreferences(
+            [&](QDialog*, CDialog* pDlg) {
+                for (int id : buttons) {
+                    if (pDlg->IsDlgButtonChecked(id)) {
+                        shown.push_back(id);
+                    }
+                    pDlg->CheckDlgButton(id, BST_UNCHECKED);
+                }
+                for (int id : c.checked) {
+                    pDlg->CheckDlgButton(id, BST_CHECKED);
+                }
+            },
+            IDOK);
+        const int want = c.nBefore == SORT_ALPHA  ? IDC_SORT_ALPHA
+                         : c.nBefore == SORT_SIZE ? IDC_SORT_SIZE
+                                                  : IDC_SORT_FLAT;
+        EXPECT_EQ(shown, std::vector<int>{want}) << c.nBefore;
+        EXPECT_EQ(ReportOptions.nSortMode, c.nAfter) << c.nBefore;
+    }
+    // A value outside 1 to 4 shows no button set; the user's click then decides.
+    ReportOptions.nSortMode = 9;
+    int nShown = -1;
+    InPreferences(
+        [&](QDialog* w, CDialog* pDlg) {
+            nShown = 0;
+            for (int id : buttons) {
+                nShown += static_cast<int>(pDlg->IsDlgButtonChecked(id));
+            }
+            ClickOn(w, IDC_SORT_SIZE);
+            ClickOn(w, IDC_SORT_TREE);  // disabled: the user cannot choose it
+        },
+        IDOK);
+    EXPECT_EQ(nShown, 0);
+    EXPECT_EQ(ReportOptions.nSortMode, SORT_SIZE);
+}
+
+TEST_F(DialogsTest, PreferencesStoresMasksUpperCasedAndCutToEightInTheirFields) {
+    ReportOptions.szMask[3] = "OLD3";
+    ReportOptions.szMask[5] = "OLD5";
+    QString shown3, shown5, typed;
+    InPreferences(
+        [&](QDialog* w, CDialog*) {
+            shown3 = TextOf(w, 1012);
+            shown5 = TextOf(w, 1015);
+            TypeInto(w, 1011, "abcdefghij");
+            TypeInto(w, 1013, "mp4");
+            TypeInto(w, 1012, "");
+            typed = TextOf(w, 1011);
+        },
+        IDOK);
+    EXPECT_EQ(shown3, QStringLiteral("OLD3"));
+    EXPECT_EQ(shown5, QStringLiteral("OLD5"));
+    EXPECT_EQ(typed, QStringLiteral("ABCDEFGHIJ"));  // shown whole, as typed in capitals
+    EXPECT_EQ(ReportOptions.szMask[1], "ABCDEFGH");
+    EXPECT_EQ(ReportOptions.szMask[2], "MP4");
+    EXPECT_EQ(ReportOptions.szMask[3], "");
+    EXPECT_EQ(ReportOptions.szMask[4], "");
+    EXPECT_EQ(ReportOptions.szMask[5], "OLD5");
+}
+
+TEST_F(DialogsTest, CancelKeepsAChosenFontAndDropsTheModeAndMaskChanges) {
+    ReportOptions.nSortMode = SORT_ALPHA;
+    ReportOptions.szMask[1] = "KEEP";
+    QString before, afterChoose, afterCancelledChoose;
+    InPreferences(
+        [&](QDialog* w, CDialog*) {
+            before = TextOf(w, IDC_FONT_NAME);
+            ClickOn(w, IDC_SORT_SIZE);
+            TypeInto(w, 1011, "gone");
+            ModalDriver<QFontDialog> choose([](QFontDialog* d) {
+                d->setCurrentFont(QFont(QStringLiteral("Liberation Serif"), 11));
+                d->accept();
+            });
+            ClickOn(w, IDC_CHOOSE_FONT);
+            afterChoose = TextOf(w, IDC_FONT_NAME);
+            TypeInto(w, IDC_FONT_NAME, "typed face");  // never read back
+            ModalDriver<QFontDialog> cancel([](QFontDialog* d) { d->reject(); });
+            ClickOn(w, IDC_CHOOSE_FONT);
+            afterCancelledChoose = TextOf(w, IDC_FONT_NAME);
+        },
+        IDCANCEL);
+    EXPECT_EQ(before, QStringLiteral("Courier New"));
+    EXPECT_EQ(afterChoose, QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(afterCancelledChoose, QStringLiteral("Liberation Serif"));
+    EXPECT_STREQ(ReportOptions.lfReport.lfFaceName, "Liberation Serif");
+    EXPECT_EQ(ReportOptions.nSortMode, SORT_ALPHA);
+    EXPECT_EQ(ReportOptions.szMask[1], "KEEP");
+}
+
+TEST_F(DialogsTest, FileReportShowsTheReportsBytesPerMaskAndItsFiles) {
+    auto* pReport = new CReportWnd;
+    ASSERT_TRUE(IsWindow(pReport->m_hWnd));
+    const char* masks[6] = {"", "TXT", "BIN", "", "LOG", ""};
+    const std::uint64_t bytes[6] = {0, 1234567, 0, 0, 4000000000ull, 9};
+    for (int k = 1; k <= 5; ++k) {
+        pReport->m_szMask[k] = masks[k];
+        pReport->m_dwMaskBytes[k] = bytes[k];
+    }
+    pReport->m_lTotalFiles = 3456;
+    QStringList figures, shownMasks;
+    QString files, figureFamily, filesFamily;
+    bool bReadOnly = false;
+    ModalDriver<> drive([&](QDialog* w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("File Report"));
+        for (int k = 1; k <= 5; ++k) {
+            figures << TextOf(w, IDC_MASK_BYTES[k]);
+            shownMasks << TextOf(w, IDC_MASK[k]);
+        }
+        files = TextOf(w, IDC_TOTAL_FILES);
+        figureFamily = QFontInfo(DialogControl(w, 1016)->font()).family();
+        filesFamily = QFontInfo(DialogControl(w, IDC_TOTAL_FILES)->font()).family();
+        bReadOnly = qobject_cast<QLineEdit*>(DialogControl(w, 1016))->isReadOnly() &&
+                    qobject_cast<QLineEdit*>(DialogControl(w, 1011))->isReadOnly();
+        ClickOn(w, IDCANCEL);  // "Close"
+    });
+    Command(IDM_FILE_TYPE_REPORT);
+    ASSERT_TRUE(drive.Ran());
+    EXPECT_EQ(figures,
+              (QStringList{"     1,234,567 bytes", "             0 bytes", "             0 bytes",
+                           " 4,000,000,000 bytes", "             9 bytes"}));
+    EXPECT_EQ(shownMasks, (QStringList{"TXT", "BIN", "", "LOG", ""}));
+    EXPECT_EQ(files, QStringLiteral("3,456"));
+    EXPECT_EQ(figureFamily, QStringLiteral("Liberation Mono"));  // ListFont
+    EXPECT_NE(filesFamily, figureFamily);                        // the dialog's own font
+    EXPECT_TRUE(bReadOnly);
+    EXPECT_EQ(pReport->m_dwMaskBytes[1], 1234567u);  // nothing changed
+}
+
+TEST_F(DialogsTest, ReportCommandsWithTheDrivesWindowActiveSaySo) {
+    ASSERT_NE(DrivesWindow(), nullptr);
+    DrivesWindow()->MDIActivate();
+    for (unsigned id : {IDM_PRINT, IDM_FILE_TYPE_REPORT}) {
+        ModalWatcher watcher;
+        Command(id);
+        ASSERT_EQ(watcher.Boxes().size(), 1u) << id;
+        EXPECT_EQ(watcher.Boxes()[0].strCaption, "Tarnwick");
+        EXPECT_EQ(watcher.Boxes()[0].strText, "You must activate a report window first.");
+    }
+}
+
+TEST_F(DialogsTest, TheJobEndsWithTheFileReportOnlyWhenMaskOneIsSet) {
+    struct Case {
+        const char* mask1;
+        const char* mask2;
+        bool bDialog;
+    };
+    for (const Case& c : {Case{"TXT", "", true}, Case{"", "TXT", false}}) {
+        ReportOptions.szMask[1] = c.mask1;
+        ReportOptions.szMask[2] = c.mask2;
+        if (c.bDialog) {
+            QString figure, files;
+            bool bListShown = true;
+            ModalDriver<> drive([&](QDialog* w) {
+                figure = TextOf(w, 1016);
+                files = TextOf(w, IDC_TOTAL_FILES);
+                bListShown = DriveList()->IsWindowVisible();
+                ClickOn(w, IDCANCEL);
+            });
+            RunJob('d');
+            ASSERT_TRUE(drive.Ran());
+            // a.txt, b.TXT and SUB/d.txt: masks meet the names in capitals.
+            EXPECT_EQ(figure, QStringLiteral("     1,234,687 bytes"));
+            EXPECT_EQ(files, QStringLiteral("4"));
+            EXPECT_FALSE(bListShown);
+        } else {
+            ModalWatcher watcher;
+            RunJob('d');
+            EXPECT_TRUE(watcher.Boxes().empty());
+        }
+        EXPECT_STREQ(TheMessageBar->m_szLeft, "Finished.");
+        EXPECT_TRUE(DriveList()->IsWindowVisible());
+    }
+}
+
+TEST_F(DialogsTest, PrintPrintsTheActiveReportWindow) {
+    RunJob('d');
+    ASSERT_EQ(ReportWindows().size(), 1u);
+    const std::string pdf = (std::filesystem::temp_directory_path() /
+                             ("tarnwick-dialogs-" + std::to_string(::getpid()) + ".pdf"))
+                                .string();
+    ModalDriver<QPrintDialog> drive([&](QPrintDialog* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(QString::fromStdString(pdf));
+        d->accept();
+    });
+    Command(IDM_PRINT);
+    ASSERT_TRUE(drive.Ran());
+    std::string text;
+    if (FILE* p = popen(("pdftotext '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) {
+            text.append(buf, n);
+        }
+        pclose(p);
+    }
+    std::filesystem::remove(pdf);
+    EXPECT_NE(text.find("Tarnwick Printout"), std::string::npos);
+    EXPECT_NE(text.find("D:\\SUB\\"), std::string::npos);
+    EXPECT_NE(text.find("1,234,567"), std::string::npos);
+}
+
+}  // namespace
