@@ -4,6 +4,7 @@
 
 #include "engine/ReportOptions.h"
 #include "platform/ui/Ctl3d.h"
+#include "shell/BenchRun.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageBar.h"
 #include "shell/ProgramRefs.h"
@@ -26,6 +27,7 @@ CMainApp::~CMainApp() = default;
 
 BOOL CMainApp::InitInstance() {
     InstallProgramSeams();
+    const bool bBenchRun = PrepareBenchRun();
     Ctl3dRegister(m_hInstance);
     Ctl3dAutoSubclass(m_hInstance);
 
@@ -86,6 +88,9 @@ BOOL CMainApp::InitInstance() {
 
     if (TheMessageBar != nullptr) {
         TheMessageBar->SetLeftText(kStartupBanner);
+    }
+    if (bBenchRun) {
+        StartBenchRun();
     }
     return TRUE;
 }

@@ -96,8 +96,15 @@ void CWnd::InvalidateRect(const RECT* lpRect, BOOL bErase) {
     if (r.isEmpty()) {
         return;
     }
-    m_pImpl->invalid += r;
     m_pImpl->bErase = m_pImpl->bErase || bErase;
+    // Long work invalidates the same panes thousands of times between two paints: what is
+    // invalid already has its paint on the way.
+    for (const QRect& pending : m_pImpl->invalid) {
+        if (pending.contains(r)) {
+            return;
+        }
+    }
+    m_pImpl->invalid += r;
     if (m_pImpl->client) {
         m_pImpl->client->update(r);
     }

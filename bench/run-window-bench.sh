@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The window benchmark: a report of the bench tree in the program's own window, from the
+# double-click on its drive to "Finished.", against tarnwick-report on the same tree in the same
+# SortMode; and how often the windows repaint meanwhile. See bench/README.md.
+#
+# Environment: BUILD (build folder, default build), RUNS (timed runs of each, default 5),
+# DIRS and FILES (tree size, as run-bench.sh), BENCH_WORK (default bench/work), XVFB=1 to show
+# the windows on an Xvfb display instead of Qt's offscreen platform.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+work=${BENCH_WORK:-$here/work}
+build=${BUILD:-$root/build}
+runs=${RUNS:-5}
+dirs=${DIRS:-100000}
+files=${FILES:-1000000}
+tree="$work/tree-$dirs-$files"
+bin="$work/window-bin"
+
+die() { echo "run-window-bench: $*" >&2; exit 1; }
+
+command -v g++ >/dev/null || die "g++ is needed"
+mkdir -p "$bin"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+
+# Tools of their own (run-bench.sh may be compiling its copies at the same time).
+compile() {  # output, sources...
+    local out=$1; shift
+    local dep stale=0
+    [ -x "$out" ] || stale=1
+    for dep in "$@"; do
+        [ "$dep" -nt "$out" ] && stale=1
+    done
+    if [ "$stale" = 1 ]; then
+        echo "run-window-bench: compiling $(basename "$out")"
+        g++ -O2 -std=c++20 -pthread -I"$root" -o "$out" "$@"
+    fi
+    return 0
+}
+compile "$bin/make-tree" "$here/make-tree.cpp"
+compile "$bin/measure" "$here/measure.cpp"
+
+if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
+    cmake -S "$root" -B "$build" -G Ninja >/dev/null
+fi
+cmake --build "$build" --target tarnwick tarnwick-report >/dev/null ||
+    die "cannot build tarnwick and tarnwick-report"
+program="$build/tarnwick"
+report="$build/tarnwick-report"
+
+# The same tree as run-bench.sh: built once, reused, built again when cut short.
+if [ ! -f "$tree.done" ]; then
+    rm -rf "$tree"
+    "$bin/make-tree" "$tree" "$dirs" "$files"
+    touch "$tree.done"
+fi
+
+# The program needs a window system: Qt's offscreen one, or a virtual X display.
+runtime="$work/xdg-runtime"
+mkdir -p "$runtime"
+chmod 700 "$runtime"
+window_run() {  # prints the program's bench line
+    if [ "${XVFB:-0}" = 1 ]; then
+        command -v xvfb-run >/dev/null || die "xvfb-run is needed for XVFB=1"
+        XDG_RUNTIME_DIR="$runtime" TARNWICK_BENCH_TREE="$tree" \
+            xvfb-run -a -s "-screen 0 1024x768x24" "$program"
+    else
+        QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" TARNWICK_BENCH_TREE="$tree" \
+            "$program"
+    fi
+}
+
+: > "$work/window-bench.err"
+declare -a t_window t_report rates gaps
+round() {
+    local line
+    line=$(window_run 2>>"$work/window-bench.err" | grep '^bench:') ||
+        die "the program gave no bench line (see $work/window-bench.err)"
+    # bench: seconds S lines N paint-passes P (R a second) bar-paints B list-paints L
+    #        longest-gap-ms G
+    t_window+=("$(echo "$line" | awk '{ print $3 }')")
+    rates+=("$(echo "$line" | sed -n 's/.*(\([0-9.]*\) a second).*/\1/p')")
+    gaps+=("$(echo "$line" | awk '{ print $NF }')")
+    lines_window=$(echo "$line" | awk '{ print $5 }')
+    "$bin/measure" -o "$work/window-measure.out" "$report" "$tree" >/dev/null \
+        2>>"$work/window-bench.err" || die "tarnwick-report failed (see $work/window-bench.err)"
+    t_report+=("$(awk '{ print $1 }' "$work/window-measure.out")")
+}
+
+echo "run-window-bench: warming the cache"
+round
+t_window=(); t_report=(); rates=(); gaps=()
+echo "run-window-bench: $runs timed runs of each on $(nproc) cores"
+for _ in $(seq "$runs"); do round; done
+
+median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+smallest() { printf '%s\n' "$@" | sort -n | head -n 1; }
+largest() { printf '%s\n' "$@" | sort -n | tail -n 1; }
+tw=$(median "${t_window[@]}")
+tr=$(median "${t_report[@]}")
+rate=$(smallest "${rates[@]}")
+gap=$(largest "${gaps[@]}")
+lines_report=$("$report" "$tree" 2>>"$work/window-bench.err" | wc -l)
+
+awk -v w="$tw" -v r="$tr" -v rate="$rate" -v gap="$gap" -v n="$runs" -v tn="$(basename "$tree")" \
+    -v lw="$lines_window" -v lr="$lines_report" 'BEGIN {
+    printf "\nTree %s: medians of %d warm runs, SortMode 1 (by name)\n", tn, n
+    printf "  %-52s %8.3f s  %d lines\n", "report window, double-click to \"Finished.\"", w, lw
+    printf "  %-52s %8.3f s  %d lines\n", "tarnwick-report (whole process)", r, lr
+    printf "\n  window / tarnwick-report   %5.2f   (target at most 1.5)\n", w / r
+    printf "  repaints during the scan   %5.1f a second at the least (target at least 10)\n", rate
+    printf "  longest time without one   %5.1f ms at the most\n", gap
+    printf "  verdicts: ratio %s, repaints %s, lines %s\n", (w / r <= 1.5) ? "met" : "MISSED",
+        (rate >= 10) ? "met" : "MISSED", (lw == lr) ? "agree" : "DIFFER"
+}'

@@ -1,0 +1,149 @@
+#include "shell/BenchRun.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/fs/DriveTable.h"
+#include "platform/ui/PaintCount.h"
+#include "shell/DriveListBox.h"
+#include "shell/DriveWnd.h"
+#include "shell/MainFrame.h"
+#include "shell/MessageBar.h"
+#include "shell/ProgramRefs.h"
+#include "shell/ReportListBox.h"
+#include "shell/ReportWnd.h"
+
+namespace {
+
+constexpr UINT WM_BENCH_GO = WM_USER + 0x301;
+constexpr UINT WM_BENCH_LOOK = WM_USER + 0x302;
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+/// A hidden window that gets the bench's messages. Its look is posted again and again while
+/// the job runs: the scan's message handling delivers it once per turn of the event loop, so
+/// it sees every paint pass, and the first look after the job has ended times it.
+class CBenchWnd : public CWnd {
+public:
+    LRESULT OnGo(WPARAM, LPARAM) {
+        CDriveWnd* pDrives = dynamic_cast<CDriveWnd*>(CWnd::FromHandle(DriveWindowHandle));
+        CDriveListBox* pList = pDrives != nullptr ? pDrives->m_pList : nullptr;
+        if (pList == nullptr || pList->GetCount() == 0) {
+            std::fprintf(stderr, "tarnwick: bench run: no drive to report on\n");
+            Close();
+            return 0;
+        }
+        RECT rc;
+        pList->GetItemRect(0, &rc);
+        const LPARAM at = MAKELPARAM(rc.left + 40, rc.top + 10);
+        m_t0 = Clock::now();
+        m_tLastPaint = m_t0;
+        PostMessage(WM_BENCH_LOOK);
+        pList->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        pList->SendMessage(WM_LBUTTONUP, 0, at);
+        pList->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        pList->SendMessage(WM_LBUTTONUP, 0, at);
+        return 0;
+    }
+
+    LRESULT OnLook(WPARAM, LPARAM) {
+        if (m_hReportList == nullptr && TheMainFrame != nullptr) {
+            if (auto* pReport = dynamic_cast<CReportWnd*>(TheMainFrame->MDIGetActive())) {
+                if (pReport->ReportList() != nullptr) {
+                    m_hReportList = pReport->ReportList()->m_hWnd;
+                    m_nListPaints0 = GetWindowPaintCount(m_hReportList);
+                }
+            }
+        }
+        const HWND hBar = TheMessageBar != nullptr ? TheMessageBar->m_hWnd : nullptr;
+        const int nBar = GetWindowPaintCount(hBar);
+        const int nList = GetWindowPaintCount(m_hReportList);
+        if (m_nBarPaints0 < 0) {
+            m_nBarPaints0 = nBar;
+        }
+        if (nBar != m_nBarSeen || nList != m_nListSeen) {
+            m_nBarSeen = nBar;
+            m_nListSeen = nList;
+            ++m_nPaintPasses;
+            m_longestGap = std::max(m_longestGap, MillisecondsSince(m_tLastPaint));
+            m_tLastPaint = Clock::now();
+        }
+        CDriveWnd* pDrives = dynamic_cast<CDriveWnd*>(CWnd::FromHandle(DriveWindowHandle));
+        const bool bDone = TheMessageBar != nullptr &&
+                           std::strcmp(TheMessageBar->m_szLeft, "Finished.") == 0 &&
+                           pDrives != nullptr && pDrives->m_pList != nullptr &&
+                           pDrives->m_pList->IsWindowVisible();
+        if (!bDone) {
+            PostMessage(WM_BENCH_LOOK);
+            return 0;
+        }
+        const double ms = MillisecondsSince(m_t0);
+        m_longestGap = std::max(m_longestGap, MillisecondsSince(m_tLastPaint));
+        auto* pList = dynamic_cast<CListBox*>(CWnd::FromHandle(m_hReportList));
+        std::printf(
+            "bench: seconds %.3f lines %d paint-passes %d (%.1f a second) bar-paints %d "
+            "list-paints %d longest-gap-ms %.1f\n",
+            ms / 1000.0, pList != nullptr ? pList->GetCount() : 0, m_nPaintPasses,
+            ms > 0 ? m_nPaintPasses * 1000.0 / ms : 0.0, nBar - m_nBarPaints0,
+            nList - m_nListPaints0, m_longestGap);
+        std::fflush(stdout);
+        Close();
+        return 0;
+    }
+
+protected:
+    void PostNcDestroy() override { delete this; }
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void Close() {
+        if (TheMainFrame != nullptr) {
+            TheMainFrame->PostMessage(WM_CLOSE);
+        }
+    }
+
+    Clock::time_point m_t0;
+    Clock::time_point m_tLastPaint;
+    HWND m_hReportList = nullptr;
+    int m_nBarPaints0 = -1;
+    int m_nListPaints0 = 0;
+    int m_nBarSeen = -1;
+    int m_nListSeen = -1;
+    int m_nPaintPasses = 0;
+    double m_longestGap = 0;
+};
+
+BEGIN_MESSAGE_MAP(CBenchWnd, CWnd)
+ON_MESSAGE(WM_BENCH_GO, OnGo)
+ON_MESSAGE(WM_BENCH_LOOK, OnLook)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+bool PrepareBenchRun() {
+    const char* tree = std::getenv("TARNWICK_BENCH_TREE");
+    if (tree == nullptr || *tree == '\0') {
+        return false;
+    }
+    fs::InstallDriveTable(fs::CDriveTable::FromDrives({{'C', tree}}));
+    return true;
+}
+
+void StartBenchRun() {
+    if (TheMainFrame == nullptr) {
+        return;
+    }
+    auto* pBench = new CBenchWnd;
+    if (!pBench->Create(nullptr, "", WS_CHILD, CRect(0, 0, 1, 1), TheMainFrame, 0)) {
+        delete pBench;
+        return;
+    }
+    pBench->PostMessage(WM_BENCH_GO);
+}
