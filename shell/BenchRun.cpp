@@ -104,7 +104,9 @@ protected:
 
 private:
     void Close() {
-        if (TheMainFrame != nullptr) {
+        // A run that is to be photographed stays for the photograph, which closes it.
+        const char* shot = std::getenv("TARNWICK_SCREENSHOT");
+        if (TheMainFrame != nullptr && (shot == nullptr || *shot == '\0')) {
             TheMainFrame->PostMessage(WM_CLOSE);
         }
     }
