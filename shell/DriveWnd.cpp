@@ -1,6 +1,7 @@
 #include "shell/DriveWnd.h"
 
 #include "platform/ui/SysInfo.h"
+#include "shell/ChildFramePaint.h"
 #include "shell/DriveListBox.h"
 #include "shell/MainFrame.h"
 #include "shell/ProgramRefs.h"
@@ -44,7 +45,14 @@ void CDriveWnd::OnSize(UINT nType, int cx, int cy) {
     CTaggedChildWnd::OnSize(nType, cx, cy);
 }
 
+LRESULT CDriveWnd::OnFramePaint(WPARAM, LPARAM) {
+    Default();
+    PaintChildFrame(this, FALSE);
+    return 1;
+}
+
 BEGIN_MESSAGE_MAP(CDriveWnd, CTaggedChildWnd)
+ON_CHILD_FRAME_PAINT(OnFramePaint)
 ON_WM_CREATE()
 ON_WM_SIZE()
 ON_LBN_DBLCLK(IDC_LIST, OnDriveListDblClk)

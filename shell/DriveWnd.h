@@ -24,6 +24,9 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     /// Makes the list fill the client area, then the base's size processing.
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    /// WM_PAINT, WM_NCPAINT, WM_SETFOCUS, WM_KILLFOCUS, WM_ACTIVATE: the default processing,
+    /// then the window's own frame (Drives variant: no notches); returns 1.
+    afx_msg LRESULT OnFramePaint(WPARAM wParam, LPARAM lParam);
     /// The report job for the selected drive (ReportJob.cpp): hides the list, reports the drive
     /// into a new report window, shows the list again. Safe when this window, the report window
     /// or the whole program goes away while the drive is scanned.

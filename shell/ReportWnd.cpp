@@ -3,6 +3,7 @@
 #include "engine/ReportOptions.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/SysInfo.h"
+#include "shell/ChildFramePaint.h"
 #include "shell/DriveListBox.h"
 #include "shell/MainFrame.h"
 #include "shell/ProgramRefs.h"
@@ -72,6 +73,13 @@ void CReportWnd::OnSize(UINT nType, int cx, int cy) {
     CTaggedChildWnd::OnSize(nType, cx, cy);
 }
 
+LRESULT CReportWnd::OnFramePaint(WPARAM, LPARAM) {
+    Default();
+    PaintChildFrame(this, TRUE);
+    return 1;
+}
+
 BEGIN_MESSAGE_MAP(CReportWnd, CTaggedChildWnd)
+ON_CHILD_FRAME_PAINT(OnFramePaint)
 ON_WM_SIZE()
 END_MESSAGE_MAP()

@@ -32,6 +32,9 @@ public:
 protected:
     /// Makes the list fill the client area, then the base's size processing.
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    /// WM_PAINT, WM_NCPAINT, WM_SETFOCUS, WM_KILLFOCUS, WM_ACTIVATE: the default processing,
+    /// then the window's own frame (report variant, with the notches); returns 1.
+    afx_msg LRESULT OnFramePaint(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 };
