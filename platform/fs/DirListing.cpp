@@ -115,7 +115,7 @@ bool StatEntry(int dirFd, const RawDirent* d, std::uint64_t walkDev, ListedEntry
 }  // namespace
 
 void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CFdBudget& budget,
-                       const std::atomic<bool>* pStop) {
+                       const std::atomic<bool>* pStop, std::atomic<std::uint32_t>* pBeat) {
     for (;;) {
         if (pStop && pStop->load(std::memory_order_relaxed)) {
             m_nErr = ECANCELED;
@@ -139,6 +139,8 @@ void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CF
             off += d->d_reclen;
             if (IsDotOrDotDot(d->d_name))
                 continue;
+            if (pBeat)
+                pBeat->store(pBeat->load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
             ListedEntry e;
             bool skip = false;
             bool measured =

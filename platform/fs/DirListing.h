@@ -55,9 +55,11 @@ struct CDirListing {
     /// Reads the open directory fd to its end. Sub-directories whose device is not walkDev are
     /// left out; those opened on the budget keep their descriptor in their entry. buf is the
     /// caller's scratch space for the raw records. When *pStop turns true the reading ends
-    /// early with ECANCELED.
+    /// early with ECANCELED. *pBeat (when given) counts every entry, so that others can see
+    /// that the reading goes on.
     void Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CFdBudget& budget,
-              const std::atomic<bool>* pStop = nullptr);
+              const std::atomic<bool>* pStop = nullptr,
+              std::atomic<std::uint32_t>* pBeat = nullptr);
 };
 
 /// Opens the directory reached from baseFd by the components (outermost first), in as few

@@ -17,18 +17,25 @@ using detail::CWalkQueue;
 
 namespace {
 
-// How long the scanner spins on a directory a worker is reading before it sleeps: about the
-// time one small directory takes, less than a sleep and a wake-up together.
-constexpr auto kSpin = std::chrono::microseconds(50);
+// How long a worker may read on without a single entry before the scanner, which waits for that
+// directory, reads it itself: an entry takes a few microseconds, a lost processor milliseconds.
+constexpr auto kStall = std::chrono::microseconds(200);
+// How long the scanner spins at full speed before it also yields its processor between looks.
+constexpr auto kSpin = std::chrono::microseconds(100);
 // Tasks a worker takes at once when the queue is long: fewer turns of the lock per directory.
 constexpr std::size_t kBatch = 4;
 
 std::atomic<std::size_t> g_nHeldLimit{0};
+std::atomic<std::int64_t> g_nWorkerPauseUs{0};
 
 }  // namespace
 
 void CSearchWalk::Impl::SetHeldLimit(std::size_t limit) {
     g_nHeldLimit = limit;
+}
+
+void CSearchWalk::Impl::SetWorkerPause(std::chrono::microseconds pause) {
+    g_nWorkerPauseUs = pause.count();
 }
 
 CSearchWalk::CSearchWalk(unsigned nThreads) : m_pImpl(std::make_unique<Impl>(nThreads)) {}
@@ -49,6 +56,7 @@ CSearchWalk::Impl::Impl(unsigned nThreads) {
     m_aNodes.Add(1, &none);  // node 0 is "none"
     for (unsigned i = 0; i < m_nWorkers; ++i)
         m_apPools.push_back(std::make_unique<detail::CListingPool>());
+    m_aBeats = std::make_unique<Beat[]>(m_nWorkers + 1);
 }
 
 CSearchWalk::Impl::~Impl() {
@@ -116,25 +124,15 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
         return p;
     }
     Node& node = m_aNodes[nNode];
+    bool bOwner = true;
     for (;;) {
         std::uint8_t state = node.state.load(std::memory_order_acquire);
         if (state == Reading) {
-            const auto until = std::chrono::steady_clock::now() + kSpin;
-            do {
-                for (int i = 0; i < 64 && state == Reading; ++i) {
-                    __builtin_ia32_pause();
-                    state = node.state.load(std::memory_order_acquire);
-                }
-            } while (state == Reading && std::chrono::steady_clock::now() < until);
-        }
-        if (state == Reading) {
-            // The worker looks at m_nWaitedNode after it marks the node ready; one of the two
-            // sees the other's store.
-            m_nWaitedNode.store(nNode);
-            std::unique_lock wl(m_waitMutex);
-            m_cvReady.wait(wl, [&] { return node.state.load() != Reading; });
-            m_nWaitedNode.store(0);
-            continue;
+            state = AwaitReading(node);
+            if (state == Stolen) {
+                bOwner = false;  // the worker keeps the descriptor it took
+                break;
+            }
         }
         // Only the scanner moves a node on from Ready.
         if (state == Ready) {
@@ -142,10 +140,10 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
             return std::move(node.pListing);
         }
         // Not read yet (or read before and given away): read it here rather than wait.
-        if (node.state.compare_exchange_strong(state, Reading))
+        if (node.state.compare_exchange_strong(state, ScannerReading))
             break;
     }
-    auto p = ReadNode(nNode, m_aRoots[node.nRoot], m_scratch, 0, nullptr);
+    auto p = ReadNode(nNode, m_aRoots[node.nRoot], m_scratch, 0, bOwner);
     MakeChildren(nNode, *p, CWalkQueue::UrgentKey(), m_scratch);
     m_nHeld += p->m_aEntries.size();
     node.state.store(Taken, std::memory_order_release);
@@ -158,6 +156,37 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
         WakeWorkers(wake);
     }
     return p;
+}
+
+std::uint8_t CSearchWalk::Impl::AwaitReading(Node& node) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point lastProgress = start;
+    std::uint16_t reader = 0;
+    std::uint32_t beat = 0;
+    for (unsigned i = 1;; ++i) {
+        std::uint8_t state = node.state.load(std::memory_order_acquire);
+        if (state != Reading)
+            return state;
+        if (i % 64 != 0) {
+            __builtin_ia32_pause();
+            continue;
+        }
+        const Clock::time_point now = Clock::now();
+        const std::uint16_t r = node.nReader.load(std::memory_order_relaxed);
+        const std::uint32_t b = r != 0 ? m_aBeats[r].n.load(std::memory_order_relaxed) : 0;
+        if (r != reader || b != beat) {
+            reader = r;
+            beat = b;
+            lastProgress = now;
+        } else if (now - lastProgress > kStall) {
+            if (node.state.compare_exchange_strong(state, Stolen))
+                return Stolen;
+            return state;
+        }
+        if (now - start > kSpin)
+            std::this_thread::yield();
+    }
 }
 
 void CSearchWalk::Impl::Release(std::unique_ptr<CDirListing> pListing) {
@@ -220,15 +249,22 @@ void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
             // The scanner may have read it itself meanwhile.
             if (!node.state.compare_exchange_strong(queued, Reading))
                 continue;
+            node.nReader.store(static_cast<std::uint16_t>(nPool), std::memory_order_relaxed);
             const std::size_t nFoundBefore = scratch.aFound.size();
-            auto p = ReadNode(n, m_aRoots[node.nRoot], scratch, nPool, &m_bStop);
+            auto p = ReadNode(n, m_aRoots[node.nRoot], scratch, nPool, true);
             MakeChildren(n, *p, CWalkQueue::KeyOf(task), scratch);
-            m_nHeld += p->m_aEntries.size();
+            if (std::int64_t pause = g_nWorkerPauseUs.load(std::memory_order_relaxed))
+                std::this_thread::sleep_for(std::chrono::microseconds(pause));
+            const std::size_t nEntries = p->m_aEntries.size();
+            m_nHeld += nEntries;
             node.pListing = std::move(p);
-            node.state.store(Ready);
-            if (m_nWaitedNode.load() == n) {
-                std::lock_guard wl(m_waitMutex);
-                m_cvReady.notify_one();
+            std::uint8_t reading = Reading;
+            if (!node.state.compare_exchange_strong(reading, Ready, std::memory_order_release)) {
+                // The scanner gave up waiting and read it itself.
+                node.pListing.reset();
+                m_nHeld -= nEntries;
+                DropChildren(scratch, nFoundBefore);
+                continue;
             }
             if (scratch.aFound.size() > nFoundBefore) {
                 // The first sub-directory is the next in the walk: read it here, while what
@@ -251,14 +287,14 @@ void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
 
 std::unique_ptr<CDirListing> CSearchWalk::Impl::ReadNode(std::uint32_t nNode, const RootDir& root,
                                                          Scratch& scratch, std::uint32_t nPool,
-                                                         const std::atomic<bool>* pStop) {
+                                                         bool bOwner) {
     auto p = nPool != 0 ? m_apPools[nPool - 1]->Take() : std::make_unique<CDirListing>();
     p->m_nPool = nPool;
     if (root.fd < 0) {
         p->m_nErr = root.nErr;
         return p;
     }
-    int fd = std::exchange(m_aNodes[nNode].fd, -1);
+    int fd = bOwner ? std::exchange(m_aNodes[nNode].fd, -1) : -1;
     const bool bKept = fd >= 0;
     if (!bKept) {
         // A node's name and parent never change once it is published: read them unlocked.
@@ -273,7 +309,8 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::ReadNode(std::uint32_t nNode, co
             return p;
         }
     }
-    p->Read(fd, root.dev, scratch.aBuf, m_fdBudget, pStop);
+    p->Read(fd, root.dev, scratch.aBuf, m_fdBudget, nPool != 0 ? &m_bStop : nullptr,
+            nPool != 0 ? &m_aBeats[nPool].n : nullptr);
     close(fd);
     if (bKept)
         m_fdBudget.Give();
@@ -316,6 +353,18 @@ void CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
         }
         ++pos;
     }
+}
+
+void CSearchWalk::Impl::DropChildren(Scratch& scratch, std::size_t nFirst) {
+    for (std::size_t i = nFirst; i < scratch.aFound.size(); ++i) {
+        Node& child = m_aNodes[scratch.aFound[i].nNode];
+        if (child.fd >= 0) {
+            close(std::exchange(child.fd, -1));
+            m_fdBudget.Give();
+        }
+        child.state.store(Taken, std::memory_order_relaxed);
+    }
+    scratch.aFound.resize(nFirst);
 }
 
 unsigned CSearchWalk::Impl::QueueFound(Scratch& scratch) {

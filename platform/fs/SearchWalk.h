@@ -1,14 +1,17 @@
 // The inside of a walk: its directories (nodes), its roots, the listings read for them, and the
 // workers that read ahead of the scanner in its own depth-first order. Private to the search.
 //
-// A node's state tells who has it: queued for the workers, being read, ready (its listing
-// waits), taken by a search. Whoever moves a node from queued to being read (a worker, or the
-// scanner that got there first) reads it. Nodes are made and listings handed over without a
-// lock; the one lock guards the queue, a heap of walk keys, so that the workers always read
-// the directories that the scanner will reach next.
+// A node's state tells who has it: queued for the workers, being read by a worker or by the
+// scanner, ready (its listing waits), taken by a search. Whoever moves a node from queued to
+// being read (a worker, or the scanner that got there first) reads it. A worker that stops
+// making progress on a directory the scanner waits for (its processor taken away, or the disk
+// slow) loses it: the scanner marks it stolen, reads it itself, and the worker's late listing
+// is dropped. Nodes are made and listings handed over without a lock; the one lock guards the
+// queue, a heap of walk keys, so that the workers always read what the scanner reaches next.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -45,15 +48,19 @@ struct CSearchWalk::Impl {
     /// Walks made from now on hold at most limit entries ahead (0: kHeldLimit); for tests
     /// that need the limit reached in a small tree.
     static void SetHeldLimit(std::size_t limit);
+    /// Workers pause this long after reading each directory, as if they had lost their
+    /// processor; for tests of the scanner taking over. 0: no pause.
+    static void SetWorkerPause(std::chrono::microseconds pause);
 
 private:
-    enum NodeState : std::uint8_t { Unread, Queued, Reading, Ready, Taken };
+    enum NodeState : std::uint8_t { Unread, Queued, Reading, ScannerReading, Stolen, Ready, Taken };
     struct Node {
         std::string strName;
         std::uint32_t nParent = 0;
         std::uint32_t nRoot = 0;
         int fd = -1;  // opened when its parent was listed; the reader's to close
         std::atomic<std::uint8_t> state{Unread};
+        std::atomic<std::uint16_t> nReader{0};          // the worker (its pool's number) reading it
         std::unique_ptr<detail::CDirListing> pListing;  // while Ready
     };
     struct RootDir {
@@ -68,9 +75,17 @@ private:
     };
 
     /// Reads a node's directory into a listing from pool nPool (0: a new one); needs no lock.
+    /// bOwner: the caller claimed the node from the queue, and so owns the descriptor that its
+    /// parent's listing opened.
     std::unique_ptr<detail::CDirListing> ReadNode(std::uint32_t nNode, const RootDir& root,
                                                   Scratch& scratch, std::uint32_t nPool,
-                                                  const std::atomic<bool>* pStop);
+                                                  bool bOwner);
+    /// The scanner waits for a worker to read the node; returns the state that ended the wait,
+    /// Stolen when the scanner took the node over.
+    std::uint8_t AwaitReading(Node& node);
+    /// A worker's listing that was stolen meanwhile: its sub-directories were never shown to
+    /// anybody, found from index nFirst of scratch.aFound on; they are dropped.
+    void DropChildren(Scratch& scratch, std::size_t nFirst);
     /// Makes the nodes of a listing's sub-directories and, with workers, their tasks in
     /// scratch.aFound, keyed below key; needs no lock.
     void MakeChildren(std::uint32_t nNode, detail::CDirListing& listing, const std::string& key,
@@ -85,10 +100,6 @@ private:
     detail::CWalkQueue m_queue;
     unsigned m_nIdle = 0;
 
-    std::mutex m_waitMutex;  // only for the scanner's sleep on a node being read
-    std::condition_variable m_cvReady;
-    std::atomic<std::uint32_t> m_nWaitedNode{0};
-
     detail::CStableArray<Node> m_aNodes;
     detail::CStableArray<RootDir> m_aRoots;
     detail::CFdBudget m_fdBudget;
@@ -99,6 +110,10 @@ private:
     std::atomic<bool> m_bStop{false};
     unsigned m_nWorkers = 0;
     std::vector<std::unique_ptr<detail::CListingPool>> m_apPools;  // one per worker
+    struct alignas(64) Beat {
+        std::atomic<std::uint32_t> n{0};
+    };
+    std::unique_ptr<Beat[]> m_aBeats;  // per worker, by pool number: entries read
     std::vector<std::thread> m_aWorkers;
     Scratch m_scratch;  // the scanner's own
 };

@@ -6,18 +6,26 @@
 #include <bit>
 #include <cstdint>
 #include <mutex>
+#include <new>
 
 namespace fs::detail {
 
-/// Elements are default-constructed a segment at a time; an element's address is for ever.
-/// Any thread may add elements and find one whose index it was given, without a lock.
+/// Elements are default-constructed when added; an element's address is for ever. Any thread
+/// may add elements and find one whose index it was given, without a lock. A segment's memory
+/// is reserved at once but touched only as its elements are added, so that growing never
+/// stalls the thread that happens to cross into a new segment.
 template <typename T>
 class CStableArray {
 public:
     CStableArray() = default;
     ~CStableArray() {
-        for (auto& seg : m_apSegments)
-            delete[] seg.load(std::memory_order_relaxed);
+        const std::uint32_t size = m_nSize.load(std::memory_order_acquire);
+        for (std::uint32_t i = 0; i < size; ++i)
+            (*this)[i].~T();
+        for (auto& seg : m_apSegments) {
+            if (T* p = seg.load(std::memory_order_relaxed))
+                ::operator delete (p, std::align_val_t{alignof(T)});
+        }
     }
     CStableArray(const CStableArray&) = delete;
     CStableArray& operator=(const CStableArray&) = delete;
@@ -26,7 +34,7 @@ public:
     std::uint32_t Size() const { return m_nSize.load(std::memory_order_acquire); }
 
     /// Adds n default elements and returns the index of the first; false when the indices
-    /// would run out.
+    /// would run out. The elements are the caller's to publish.
     bool Add(std::uint32_t n, std::uint32_t* pFirst) {
         std::uint32_t first = m_nSize.load(std::memory_order_relaxed);
         for (;;) {
@@ -37,12 +45,14 @@ public:
                 for (unsigned s = Locate(first).seg; s <= Locate(first + n - 1).seg; ++s)
                     MakeSegment(s);
             }
-            if (m_nSize.compare_exchange_weak(first, first + n, std::memory_order_release,
-                                              std::memory_order_relaxed)) {
-                *pFirst = first;
-                return true;
-            }
+            if (m_nSize.compare_exchange_weak(first, first + n, std::memory_order_acq_rel,
+                                              std::memory_order_relaxed))
+                break;
         }
+        for (std::uint32_t i = first; i < first + n; ++i)
+            new (&(*this)[i]) T();
+        *pFirst = first;
+        return true;
     }
 
     T& operator[](std::uint32_t i) {
@@ -75,10 +85,11 @@ private:
     void MakeSegment(unsigned seg) {
         if (m_apSegments[seg].load(std::memory_order_acquire))
             return;
-        // One maker at a time: racing threads would each fill a segment of megabytes.
         std::lock_guard lk(m_growMutex);
-        if (!m_apSegments[seg].load(std::memory_order_relaxed))
-            m_apSegments[seg].store(new T[SegmentSize(seg)], std::memory_order_release);
+        if (!m_apSegments[seg].load(std::memory_order_relaxed)) {
+            void* p = ::operator new (SegmentSize(seg) * sizeof(T), std::align_val_t{alignof(T)});
+            m_apSegments[seg].store(static_cast<T*>(p), std::memory_order_release);
+        }
     }
 
     std::atomic<T*> m_apSegments[kSegments] = {};

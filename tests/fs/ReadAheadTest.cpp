@@ -2,6 +2,7 @@
 // the same entries in the same order, also when a walk is dropped part way.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -18,6 +19,8 @@
 #include "tests/fs/TempTree.h"
 
 namespace {
+
+int OpenDescriptors();
 
 class ReadAheadTest : public ::testing::TestWithParam<unsigned> {
 protected:
@@ -81,6 +84,21 @@ TEST_P(ReadAheadTest, WalkDroppedPartWayGaveThePlainBeginning) {
     // A walk whose root is never searched still stops cleanly with its workers busy.
     fs::CSearchWalk idle(GetParam());
     idle.Root(s_pTree->Path());
+}
+
+TEST_P(ReadAheadTest, StalledWorkersAreOvertakenByTheScanner) {
+    // Every worker stalls after each directory: the scanner reads what it waits for itself,
+    // and the workers' late listings go nowhere.
+    const int before = OpenDescriptors();
+    fs::CSearchWalk::Impl::SetWorkerPause(std::chrono::milliseconds(2));
+    std::vector<std::string> lines;
+    {
+        fs::CSearchWalk walk(GetParam());
+        lines = WalkLines(walk, walk.Root(s_pTree->Path()));
+    }
+    fs::CSearchWalk::Impl::SetWorkerPause(std::chrono::microseconds(0));
+    EXPECT_EQ(lines, s_plain);
+    EXPECT_EQ(OpenDescriptors(), before);
 }
 
 int OpenDescriptors() {
