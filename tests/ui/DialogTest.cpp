@@ -250,6 +250,24 @@ TEST(Dialog, TheFocusStartsOnTheFirstControlWithATabStop) {
     }
 }
 
+TEST(Dialog, TabGoesThroughTheTabStopsInTemplateOrder) {
+    CProbeDialog dlg(105);
+    std::vector<int> order;
+    ModalDriver<> drive([&](QDialog* w) {
+        for (int i = 0; i < 10; ++i) {
+            QWidget* f = w->focusWidget();
+            const CWndImpl* p = f ? CWndImpl::FromWidget(f) : nullptr;
+            order.push_back(p ? static_cast<int>(p->nID) : 0);
+            QTest::keyClick(f, Qt::Key_Tab);
+        }
+        dlg.EndDialog(IDOK);
+    });
+    dlg.DoModal();
+    // The radio buttons, group boxes and statics have no tab stop.
+    EXPECT_EQ(order,
+              (std::vector<int>{1011, 1013, 1012, 1014, 1015, IDOK, IDCANCEL, 1023, 1025, 1011}));
+}
+
 TEST(Dialog, ControlsTakeTheColoursThatWmCtlColorAnswers) {
     // Plain: the old platform's white; with the 3-D look: button face, edits still white.
     Ctl3dRegister(AfxGetInstanceHandle());
