@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window benchmark: a report of the bench tree in the program's own window, from the
 # double-click on its drive to "Finished.", against tarnwick-report on the same tree in the same
-# SortMode; and how often the windows repaint meanwhile. See bench/README.md.
+# SortMode; how often the windows repaint meanwhile; and what adding, scrolling and repainting
+# cost in a report list of 1,000 lines and of 1,000,000. See bench/README.md.
 #
 # Environment: BUILD (build folder, default build), RUNS (timed runs of each, default 5),
 # DIRS and FILES (tree size, as run-bench.sh), BENCH_WORK (default bench/work), XVFB=1 to show
@@ -60,16 +61,15 @@ fi
 runtime="$work/xdg-runtime"
 mkdir -p "$runtime"
 chmod 700 "$runtime"
-window_run() {  # prints the program's bench line
+run_program() {  # VARIABLE=VALUE for the bench run; prints the program's output
     if [ "${XVFB:-0}" = 1 ]; then
         command -v xvfb-run >/dev/null || die "xvfb-run is needed for XVFB=1"
-        XDG_RUNTIME_DIR="$runtime" TARNWICK_BENCH_TREE="$tree" \
-            xvfb-run -a -s "-screen 0 1024x768x24" "$program"
+        env XDG_RUNTIME_DIR="$runtime" "$1" xvfb-run -a -s "-screen 0 1024x768x24" "$program"
     else
-        QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" TARNWICK_BENCH_TREE="$tree" \
-            "$program"
+        env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$1" "$program"
     fi
 }
+window_run() { run_program TARNWICK_BENCH_TREE="$tree"; }
 
 : > "$work/window-bench.err"
 declare -a t_window t_report rates gaps
@@ -114,3 +114,13 @@ awk -v w="$tw" -v r="$tr" -v rate="$rate" -v gap="$gap" -v n="$runs" -v tn="$(ba
     printf "  verdicts: ratio %s, repaints %s, lines %s\n", (w / r <= 1.5) ? "met" : "MISSED",
         (rate >= 10) ? "met" : "MISSED", (lw == lr) ? "agree" : "DIFFER"
 }'
+
+# The list alone at two lengths: the costs of one line added (sorted, as a scan adds them),
+# one scroll step painted and one repaint of the whole view.
+echo
+echo "Report list of 1,000 and of 1,000,000 lines (microseconds each)"
+for n in 1000 1000000; do
+    line=$(run_program TARNWICK_BENCH_LINES="$n" 2>>"$work/window-bench.err" | grep '^bench-lines:') ||
+        die "the program gave no list line (see $work/window-bench.err)"
+    echo "$line" | awk '{ printf "  %9d lines: add %7.2f   scroll %8.1f   repaint %8.1f\n", $3, $5, $7, $9 }'
+done

@@ -1,12 +1,15 @@
 #include "shell/BenchRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/Scanner.h"
 #include "platform/fs/DriveTable.h"
 #include "platform/ui/PaintCount.h"
+#include "platform/ui/WinApp.h"
 #include "shell/DriveListBox.h"
 #include "shell/DriveWnd.h"
 #include "shell/MainFrame.h"
@@ -19,6 +22,7 @@ namespace {
 
 constexpr UINT WM_BENCH_GO = WM_USER + 0x301;
 constexpr UINT WM_BENCH_LOOK = WM_USER + 0x302;
+constexpr UINT WM_BENCH_LINES = WM_USER + 0x303;
 
 using Clock = std::chrono::steady_clock;
 
@@ -97,6 +101,50 @@ public:
         return 0;
     }
 
+    /// The list's costs at one length: adding lines as a scan adds them (sorted, with the
+    /// pump between), then scrolling through it and repainting it, each step painted at once.
+    LRESULT OnLines(WPARAM wParam, LPARAM) {
+        const int nLines = static_cast<int>(wParam);
+        auto* pReport = new CReportWnd;
+        CReportListBox* pList = pReport->ReportList();
+        if (!IsWindow(pReport->m_hWnd) || pList == nullptr) {
+            Close();
+            return 0;
+        }
+        pReport->ShowWindow(SW_SHOWMAXIMIZED);
+        char path[64];
+        const auto t0 = Clock::now();
+        for (int i = 0; i < nLines; ++i) {
+            // Names in no order, so that each line lands anywhere in the sorted list.
+            const unsigned h = static_cast<unsigned>(i) * 2654435761u;
+            std::snprintf(path, sizeof path, "C:\\D%08X\\%06d\\", h, i);
+            EmitDirectoryLines(*pReport, path, h % 100000, 3, h % 100000, 3);
+            if (i % 64 == 0) {
+                CWinApp::PumpMessages();
+            }
+        }
+        const double addUs = MillisecondsSince(t0) * 1000.0 / nLines;
+        constexpr int kSteps = 200;
+        const int nStep = std::max(1, pList->GetCount() / kSteps);
+        const auto t1 = Clock::now();
+        for (int k = 0; k < kSteps; ++k) {
+            pList->SetTopIndex(std::min(pList->GetCount() - 1, k * nStep));
+            pList->UpdateWindow();
+        }
+        const double scrollUs = MillisecondsSince(t1) * 1000.0 / kSteps;
+        const auto t2 = Clock::now();
+        for (int k = 0; k < kSteps; ++k) {
+            pList->Invalidate(TRUE);
+            pList->UpdateWindow();
+        }
+        const double repaintUs = MillisecondsSince(t2) * 1000.0 / kSteps;
+        std::printf("bench-lines: lines %d add-us %.2f scroll-us %.1f repaint-us %.1f\n",
+                    pList->GetCount(), addUs, scrollUs, repaintUs);
+        std::fflush(stdout);
+        Close();
+        return 0;
+    }
+
 protected:
     void PostNcDestroy() override { delete this; }
 
@@ -125,11 +173,16 @@ private:
 BEGIN_MESSAGE_MAP(CBenchWnd, CWnd)
 ON_MESSAGE(WM_BENCH_GO, OnGo)
 ON_MESSAGE(WM_BENCH_LOOK, OnLook)
+ON_MESSAGE(WM_BENCH_LINES, OnLines)
 END_MESSAGE_MAP()
 
 }  // namespace
 
 bool PrepareBenchRun() {
+    const char* lines = std::getenv("TARNWICK_BENCH_LINES");
+    if (lines != nullptr && std::atoi(lines) > 0) {
+        return true;
+    }
     const char* tree = std::getenv("TARNWICK_BENCH_TREE");
     if (tree == nullptr || *tree == '\0') {
         return false;
@@ -147,5 +200,11 @@ void StartBenchRun() {
         delete pBench;
         return;
     }
-    pBench->PostMessage(WM_BENCH_GO);
+    const char* lines = std::getenv("TARNWICK_BENCH_LINES");
+    const int nLines = lines != nullptr ? std::atoi(lines) : 0;
+    if (nLines > 0) {
+        pBench->PostMessage(WM_BENCH_LINES, static_cast<WPARAM>(nLines));
+    } else {
+        pBench->PostMessage(WM_BENCH_GO);
+    }
 }

@@ -2,15 +2,16 @@
 // its quit flag, and the message pump.
 #include "platform/ui/WinApp.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 
+#include <time.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "platform/ui/Help.h"
 #include "platform/ui/qt/GdiTable.h"
@@ -133,14 +134,12 @@ bool CWinApp::PumpMessages() {
         return false;
     }
     // Entering Qt costs far more than reading the clock: look for messages every 10 ms only,
-    // so long work runs at full speed and the windows still answer.
-    static QElapsedTimer clock;
-    static qint64 nLast = 0;
-    if (!clock.isValid()) {
-        clock.start();
-        nLast = -10;
-    }
-    const qint64 now = clock.elapsed();
+    // so long work runs at full speed and the windows still answer. The coarse clock (a few
+    // milliseconds fine) is read in a few nanoseconds, a scan asks once per directory entry.
+    static std::int64_t nLast = std::numeric_limits<std::int64_t>::min() / 2;
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    const std::int64_t now = static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
     if (now - nLast >= 10 && QCoreApplication::instance() != nullptr) {
         nLast = now;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
