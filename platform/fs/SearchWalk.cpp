@@ -20,8 +20,11 @@ namespace {
 // How long a worker may read on without a single entry before the scanner, which waits for that
 // directory, reads it itself: an entry takes a few microseconds, a lost processor milliseconds.
 constexpr auto kStall = std::chrono::microseconds(200);
-// How long the scanner spins at full speed before it also yields its processor between looks.
+// How long the scanner spins at full speed before it also yields its processor between looks,
+// and how long it waits before it reads queued directories itself meanwhile (when the walk has
+// few workers, the scanner is one of its readers).
 constexpr auto kSpin = std::chrono::microseconds(100);
+constexpr auto kHelpAfter = std::chrono::microseconds(30);
 // Tasks a worker takes at once when the queue is long: fewer turns of the lock per directory.
 constexpr std::size_t kBatch = 4;
 
@@ -184,6 +187,11 @@ std::uint8_t CSearchWalk::Impl::AwaitReading(Node& node) {
                 return Stolen;
             return state;
         }
+        // Few workers, or a long wait: rather than idle, read what the queue holds next.
+        if (now - start > kHelpAfter && HelpOnce()) {
+            lastProgress = Clock::now();
+            continue;
+        }
         if (now - start > kSpin)
             std::this_thread::yield();
     }
@@ -243,29 +251,9 @@ void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
         while (!mine.empty() && !m_bStop) {
             CWalkQueue::Task task = std::move(mine.back());
             mine.pop_back();
-            const std::uint32_t n = task.nNode;
-            Node& node = m_aNodes[n];
-            std::uint8_t queued = Queued;
-            // The scanner may have read it itself meanwhile.
-            if (!node.state.compare_exchange_strong(queued, Reading))
-                continue;
-            node.nReader.store(static_cast<std::uint16_t>(nPool), std::memory_order_relaxed);
             const std::size_t nFoundBefore = scratch.aFound.size();
-            auto p = ReadNode(n, m_aRoots[node.nRoot], scratch, nPool, true);
-            MakeChildren(n, *p, CWalkQueue::KeyOf(task), scratch);
-            if (std::int64_t pause = g_nWorkerPauseUs.load(std::memory_order_relaxed))
-                std::this_thread::sleep_for(std::chrono::microseconds(pause));
-            const std::size_t nEntries = p->m_aEntries.size();
-            m_nHeld += nEntries;
-            node.pListing = std::move(p);
-            std::uint8_t reading = Reading;
-            if (!node.state.compare_exchange_strong(reading, Ready, std::memory_order_release)) {
-                // The scanner gave up waiting and read it itself.
-                node.pListing.reset();
-                m_nHeld -= nEntries;
-                DropChildren(scratch, nFoundBefore);
+            if (!ReadQueued(task, nPool, scratch))
                 continue;
-            }
             if (scratch.aFound.size() > nFoundBefore) {
                 // The first sub-directory is the next in the walk: read it here, while what
                 // its parent's reading brought into this processor's caches is still there.
@@ -283,6 +271,54 @@ void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
         mine.clear();
         lk.lock();
     }
+}
+
+bool CSearchWalk::Impl::ReadQueued(const CWalkQueue::Task& task, std::uint32_t nPool,
+                                   Scratch& scratch) {
+    const std::uint32_t n = task.nNode;
+    Node& node = m_aNodes[n];
+    std::uint8_t queued = Queued;
+    // The scanner may have read it itself meanwhile.
+    if (!node.state.compare_exchange_strong(queued, Reading))
+        return false;
+    node.nReader.store(static_cast<std::uint16_t>(nPool), std::memory_order_relaxed);
+    const std::size_t nFoundBefore = scratch.aFound.size();
+    auto p = ReadNode(n, m_aRoots[node.nRoot], scratch, nPool, true);
+    MakeChildren(n, *p, CWalkQueue::KeyOf(task), scratch);
+    if (std::int64_t pause = g_nWorkerPauseUs.load(std::memory_order_relaxed); pause && nPool)
+        std::this_thread::sleep_for(std::chrono::microseconds(pause));
+    const std::size_t nEntries = p->m_aEntries.size();
+    m_nHeld += nEntries;
+    node.pListing = std::move(p);
+    std::uint8_t reading = Reading;
+    if (!node.state.compare_exchange_strong(reading, Ready, std::memory_order_release)) {
+        // The scanner gave up waiting and read it itself.
+        node.pListing.reset();
+        m_nHeld -= nEntries;
+        DropChildren(scratch, nFoundBefore);
+        return false;
+    }
+    return true;
+}
+
+bool CSearchWalk::Impl::HelpOnce() {
+    CWalkQueue::Task task;
+    {
+        std::unique_lock lk(m_mutex, std::try_to_lock);
+        if (!lk.owns_lock() || m_queue.Empty())
+            return false;
+        task = m_queue.PopNearest();
+    }
+    if (ReadQueued(task, 0, m_scratch) && !m_scratch.aFound.empty()) {
+        unsigned wake;
+        {
+            std::lock_guard lk(m_mutex);
+            wake = QueueFound(m_scratch);
+        }
+        WakeWorkers(wake);
+    }
+    m_scratch.aFound.clear();
+    return true;
 }
 
 std::unique_ptr<CDirListing> CSearchWalk::Impl::ReadNode(std::uint32_t nNode, const RootDir& root,

@@ -80,6 +80,13 @@ private:
     std::unique_ptr<detail::CDirListing> ReadNode(std::uint32_t nNode, const RootDir& root,
                                                   Scratch& scratch, std::uint32_t nPool,
                                                   bool bOwner);
+    /// Claims a queued task, reads it and makes it ready, as a worker (pool nPool) or the
+    /// scanner (0) does; its sub-directories are added to scratch.aFound. False when another
+    /// claimed it first, or the scanner stole it meanwhile.
+    bool ReadQueued(const detail::CWalkQueue::Task& task, std::uint32_t nPool, Scratch& scratch);
+    /// The scanner, while it waits, reads the nearest queued directory. False when there was
+    /// none to take at once.
+    bool HelpOnce();
     /// The scanner waits for a worker to read the node; returns the state that ended the wait,
     /// Stolen when the scanner took the node over.
     std::uint8_t AwaitReading(Node& node);
