@@ -22,7 +22,9 @@ constexpr DWORD LBS_USETABSTOPS = 0x0080;
 constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
 constexpr DWORD LBS_DISABLENOSCROLL = 0x1000;
 
-// List box messages.
+// List box messages. LB_GETTEXT copies the whole text and its terminator into the caller's
+// buffer; LB_GETITEMDATA answers the address of the item's data record (valid until the list
+// changes), LB_SETITEMDATA takes one. LB_DELETESTRING answers LB_ERR: a list keeps its items.
 constexpr UINT LB_ADDSTRING = 0x0180;
 constexpr UINT LB_INSERTSTRING = 0x0181;
 constexpr UINT LB_DELETESTRING = 0x0182;

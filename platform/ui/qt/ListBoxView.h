@@ -61,5 +61,4 @@ struct ListBoxAccess {
     static int HorzPos(const CListBox* p) { return p->m_nHorzPos; }
     static int HorzExtent(const CListBox* p) { return p->m_nHorzExtent; }
     static int VisibleCount(const CListBox* p) { return p->VisibleCount(); }
-    static void Key(CListBox* p, UINT nKey) { p->OnKey(nKey); }
 };
