@@ -76,7 +76,7 @@ std::uint8_t CSearchWalk::Impl::AwaitReading(Node& node) {
         if (state != Reading)
             return state;
         if (i % 64 != 0) {
-            __builtin_ia32_pause();
+            detail::CpuRelax();
             continue;
         }
         const Clock::time_point now = Clock::now();

@@ -8,6 +8,15 @@
 
 namespace fs::detail {
 
+/// Tells the processor that this is a wait loop: it saves power and lets a sibling thread run.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    asm volatile("yield");
+#endif
+}
+
 /// BasicLockable, for std::lock_guard, std::unique_lock and std::condition_variable_any.
 class CSpinMutex {
 public:
@@ -18,7 +27,7 @@ public:
                 return;
             // After a while the holder has likely lost its processor: give it ours.
             if (spins < kSpins)
-                __builtin_ia32_pause();
+                CpuRelax();
             else
                 std::this_thread::yield();
         }
