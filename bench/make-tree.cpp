@@ -61,7 +61,8 @@ Plan MakePlan(std::uint32_t nDirs, std::uint32_t nFiles) {
 
 std::uint64_t SizeOf(std::uint32_t j) {
     std::uint64_t r = Mix(j * 31 + 7);
-    if (r % 100000 == 0) return (std::uint64_t{5} << 30) + r % 1000;  // over 4 GiB
+    if (r % 100000 == 0)
+        return (std::uint64_t{5} << 30) + r % 1000;  // over 4 GiB
     // Log-uniform up to about 16 MB: many small files, a few large ones.
     unsigned bits = static_cast<unsigned>(r % 25);
     return (r >> 8) & ((std::uint64_t{1} << bits) - 1);
@@ -71,18 +72,22 @@ void MakeFiles(const std::string& root, const Plan& p, std::uint32_t d,
                std::vector<std::string>& path) {
     // The directory's path, from its ancestors' names.
     path.clear();
-    for (std::uint32_t n = d; n != 0; n = p.parent[n]) path.push_back(p.name[n]);
+    for (std::uint32_t n = d; n != 0; n = p.parent[n])
+        path.push_back(p.name[n]);
     std::string dir = root;
-    for (auto it = path.rbegin(); it != path.rend(); ++it) dir += "/" + *it;
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        dir += "/" + *it;
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) Fail(dir);
+    if (dfd < 0)
+        Fail(dir);
     std::string last;
     for (std::uint32_t j : p.files[d]) {
         std::uint64_t r = Mix(j * 17 + 3);
         bool hidden = r % 100 < 5;
         std::string name = (hidden ? ".file-" : "file-") + std::to_string(j) + ".dat";
         if (r % 1000 < 10 && !last.empty()) {
-            if (linkat(dfd, last.c_str(), dfd, name.c_str(), 0) != 0) Fail(name);
+            if (linkat(dfd, last.c_str(), dfd, name.c_str(), 0) != 0)
+                Fail(name);
             continue;
         }
         if (r % 1000 >= 990) {
@@ -92,8 +97,10 @@ void MakeFiles(const std::string& root, const Plan& p, std::uint32_t d,
             continue;
         }
         int fd = openat(dfd, name.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) Fail(name);
-        if (ftruncate(fd, static_cast<off_t>(SizeOf(j))) != 0) Fail(name);
+        if (fd < 0)
+            Fail(name);
+        if (ftruncate(fd, static_cast<off_t>(SizeOf(j))) != 0)
+            Fail(name);
         close(fd);
         last = name;
     }
@@ -111,17 +118,21 @@ int main(int argc, char** argv) {
     const std::uint32_t nDirs = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 100000;
     const std::uint32_t nFiles = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 1000000;
     unsigned nThreads = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 0;
-    if (nThreads == 0) nThreads = std::max(1u, std::thread::hardware_concurrency());
-    if (nDirs == 0) return 2;
+    if (nThreads == 0)
+        nThreads = std::max(1u, std::thread::hardware_concurrency());
+    if (nDirs == 0)
+        return 2;
 
     Plan p = MakePlan(nDirs, nFiles);
-    if (mkdir(root.c_str(), 0755) != 0 && errno != EEXIST) Fail(root);
+    if (mkdir(root.c_str(), 0755) != 0 && errno != EEXIST)
+        Fail(root);
     // Parents come before their children in number order, so one pass creates them all.
     std::vector<std::string> full(nDirs);
     full[0] = root;
     for (std::uint32_t i = 1; i < nDirs; ++i) {
         full[i] = full[p.parent[i]] + "/" + p.name[i];
-        if (mkdir(full[i].c_str(), 0755) != 0) Fail(full[i]);
+        if (mkdir(full[i].c_str(), 0755) != 0)
+            Fail(full[i]);
     }
     full.clear();
     full.shrink_to_fit();
@@ -135,7 +146,8 @@ int main(int argc, char** argv) {
                     MakeFiles(root, p, e, path);
         });
     }
-    for (std::thread& w : workers) w.join();
+    for (std::thread& w : workers)
+        w.join();
     std::printf("make-tree: %u directories, %u files in %s\n", nDirs, nFiles, root.c_str());
     return 0;
 }

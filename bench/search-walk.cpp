@@ -54,14 +54,16 @@ int main(int argc, char** argv) {
             ++t.dirs;
             int err = 0;
             bool ok = stack.back()->FindFirst(dir, 0x37, &e, &err);
-            if (!ok && err) ++t.failed;
+            if (!ok && err)
+                ++t.failed;
             return ok;
         };
         bool have = enter(walk.Root(root));
         while (!stack.empty()) {
             if (!have) {
                 stack.pop_back();
-                if (!stack.empty()) have = stack.back()->FindNext(&e);
+                if (!stack.empty())
+                    have = stack.back()->FindNext(&e);
                 continue;
             }
             if (e.attrib & fs::A_SUBDIR) {
