@@ -230,6 +230,14 @@ TEST_F(ListBoxTest, APaintDrawsOnlyTheShownItemsAtAnyLength) {
         p->InsertString(0, "first");
         EXPECT_EQ(p->GetTopIndex(), nTop + 1);
         EXPECT_FALSE(p->GetUpdateRect(nullptr));
+        // One that comes into the view marks the view from its place down.
+        p->SetTopIndex(0);
+        p->ValidateRect(nullptr);
+        p->InsertString(3, "shown");
+        RECT rcUpdate, rcClient;
+        p->GetClientRect(&rcClient);
+        ASSERT_TRUE(p->GetUpdateRect(&rcUpdate));
+        EXPECT_EQ(CRect(rcUpdate), CRect(0, 60, rcClient.right, rcClient.bottom));
         p->DestroyWindow();
         delete p;
         m_pList = nullptr;
