@@ -146,9 +146,9 @@ TEST_F(MainFrameTest, ClosingThroughTheWindowSystemDestroysTheFrameWithoutAQuest
 }
 
 TEST_F(MainFrameTest, TheWindowMenuListsTheOpenChildrenAndMarksTheActiveOne) {
-    auto* pA = new CMDIChildWnd;
+    // The frame made its Drives window itself; one more child beside it.
+    ASSERT_TRUE(IsWindow(DriveWindowHandle));
     auto* pB = new CMDIChildWnd;
-    ASSERT_TRUE(pA->Create(nullptr, "Drives", 0x50CC0000, CRect(2, 10, 100, 250), m_pFrame));
     ASSERT_TRUE(
         pB->Create(nullptr, "Report for : C:\\", 0x50CF0000, CFrameWnd::rectDefault, m_pFrame));
     auto* bar = m_pFrame->m_pImpl->outer->findChild<QMenuBar*>();
