@@ -39,11 +39,18 @@ CMessageBar::~CMessageBar() {
     }
 }
 
+// The repainted rectangle reaches down to the pane's bottom edge (b - 6), one row further than
+// b - 7: on an X display the bar's 15-pixel font can put descenders on row b - 7, and a shorter
+// rectangle left them standing under the next text.
+static int PaneTextBottom(const RECT& rcClient) {
+    return rcClient.bottom - 6;
+}
+
 void CMessageBar::SetLeftText(const char* pszText) {
     RECT rc;
     GetClientRect(&rc);
     CopyPaneText(m_szLeft, pszText);
-    CRect pane(11, 5, 300, rc.bottom - 7);
+    CRect pane(11, 5, 300, PaneTextBottom(rc));
     InvalidateRect(&pane, TRUE);
 }
 
@@ -51,7 +58,7 @@ void CMessageBar::SetMiddleText(const char* pszText) {
     RECT rc;
     GetClientRect(&rc);
     CopyPaneText(m_szMiddle, pszText);
-    CRect pane(311, 5, 460, rc.bottom - 7);
+    CRect pane(311, 5, 460, PaneTextBottom(rc));
     InvalidateRect(&pane, TRUE);
 }
 

@@ -102,11 +102,11 @@ TEST_F(MessageBarTest, SettersInvalidateOnlyTheirPane) {
     RECT rc;
     m_pBar->SetLeftText("C:\\WINDOWS\\");
     ASSERT_TRUE(m_pBar->GetUpdateRect(&rc));
-    EXPECT_EQ(CRect(rc), CRect(11, 5, 300, 18));
+    EXPECT_EQ(CRect(rc), CRect(11, 5, 300, 19));
     m_pBar->UpdateWindow();
     m_pBar->SetMiddleText("File Count : 12");
     ASSERT_TRUE(m_pBar->GetUpdateRect(&rc));
-    EXPECT_EQ(CRect(rc), CRect(311, 5, 460, 18));
+    EXPECT_EQ(CRect(rc), CRect(311, 5, 460, 19));
     EXPECT_STREQ(m_pBar->m_szMiddle, "File Count : 12");
 }
 
@@ -114,11 +114,11 @@ TEST_F(MessageBarTest, ASetterRepaintsItsPaneAndNothingElse) {
     Smear();
     m_pBar->SetLeftText("C:\\DOS\\");
     m_pBar->UpdateWindow();
-    EXPECT_EQ(CountNot(kMagenta, 11, 299, 5, 17), 289 * 13);  // all of the pane repainted
+    EXPECT_EQ(CountNot(kMagenta, 11, 299, 5, 18), 289 * 14);  // all of the pane repainted
     EXPECT_EQ(Pixel(10, 10), kMagenta);
     EXPECT_EQ(Pixel(300, 10), kMagenta);
     EXPECT_EQ(Pixel(150, 4), kMagenta);
-    EXPECT_EQ(Pixel(150, 18), kMagenta);
+    EXPECT_EQ(Pixel(150, 19), kMagenta);
     RECT rc;
     m_pBar->GetClientRect(&rc);
     EXPECT_EQ(CountNot(kMagenta, 301, rc.right - 1, 0, 24), 0);  // the middle pane untouched
