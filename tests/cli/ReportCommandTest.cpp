@@ -146,7 +146,8 @@ TEST(ReportCommand, PrintsTheLinesThenTheSummary) {
     std::string root = tree.Path();  // ends in "/"
     std::string sub = root + "sub/";
 
-    RunResult r = RunCli({"--mask=exe", "--mask=zzz", "--summary", root.substr(0, root.size() - 1)});
+    RunResult r =
+        RunCli({"--mask=exe", "--mask=zzz", "--summary", root.substr(0, root.size() - 1)});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     auto line = [](const std::string& name, const char* figure, int count, bool subtree) {
