@@ -3,6 +3,7 @@
 #include "engine/TextRoutines.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/SysInfo.h"
+#include "shell/ItemSelectionFrame.h"
 #include "shell/ProgramRefs.h"
 
 CDriveListBox::CDriveListBox(CWnd* pParent) {
@@ -58,13 +59,7 @@ void CDriveListBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
             pDC->TextOut(rc.left + 35, rc.top + 1, szLetter, 1);
         }
     }
-    if (bSelected && (nAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
-        CBrush highlight(GetSysColor(COLOR_HIGHLIGHT));
-        pDC->FrameRect(&rc, &highlight);
-    } else if (!bSelected && (nAction & ODA_SELECT)) {
-        CBrush window(GetSysColor(COLOR_WINDOW));
-        pDC->FrameRect(&rc, &window);
-    }
+    DrawItemSelectionFrame(pDC, rc, nAction, bSelected);
 }
 
 BEGIN_MESSAGE_MAP(CDriveListBox, CListBox)

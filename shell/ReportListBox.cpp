@@ -6,6 +6,7 @@
 #include "engine/ReportOptions.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/SysInfo.h"
+#include "shell/ItemSelectionFrame.h"
 #include "shell/ProgramRefs.h"
 #include "shell/ReportWnd.h"
 
@@ -79,11 +80,5 @@ void CReportListBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
             DrawField(pDC, x + 24 * w0, y, fields.name);
         }
     }
-    if (bSelected && (nAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
-        CBrush highlight(GetSysColor(COLOR_HIGHLIGHT));
-        pDC->FrameRect(&rc, &highlight);
-    } else if (!bSelected && (nAction & ODA_SELECT)) {
-        CBrush window(GetSysColor(COLOR_WINDOW));
-        pDC->FrameRect(&rc, &window);
-    }
+    DrawItemSelectionFrame(pDC, rc, nAction, bSelected);
 }

@@ -7,17 +7,11 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/ui/ResourceText.h"
+
 namespace {
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
+using rsrc::Trim;
 
 // The leading word of a line and what follows it.
 std::string_view TakeWord(std::string_view& s) {

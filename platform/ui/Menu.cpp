@@ -10,19 +10,12 @@
 #include <map>
 #include <memory>
 
+#include "platform/ui/ResourceText.h"
 #include "platform/ui/qt/MenuBuild.h"
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
+using rsrc::Trim;
 
 bool StartsWithWord(std::string_view s, std::string_view word) {
     return s.substr(0, word.size()) == word &&
