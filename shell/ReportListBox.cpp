@@ -4,6 +4,7 @@
 
 #include "engine/ReportLine.h"
 #include "engine/ReportOptions.h"
+#include "engine/print/ReportFields.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/SysInfo.h"
 #include "shell/ItemSelectionFrame.h"
@@ -14,10 +15,6 @@ namespace {
 
 constexpr COLORREF kSubTreeColour = RGB(255, 0, 0);
 constexpr COLORREF kLineColour = RGB(0, 0, 0);
-
-void DrawField(CDC* pDC, int x, int y, std::string_view field) {
-    pDC->TextOut(x, y, field.data(), static_cast<int>(field.size()));
-}
 
 }  // namespace
 
@@ -67,18 +64,7 @@ void CReportListBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
         const int w0 = pDC->GetTextExtent("0", 1).cx;
         const int x = rc.left + REPORT_TEXT_LEFT;
         const int y = rc.top + 1;
-        if (m_nSortMode == SORT_SIZE) {
-            DrawField(pDC, x, y, fields.figure);
-            DrawField(pDC, x + 15 * w0, y, fields.count);
-            DrawField(pDC, x + 24 * w0, y, fields.name);
-        } else {
-            // Figures and counts end at their columns, whatever the font.
-            pDC->SetTextAlign(TA_RIGHT);
-            DrawField(pDC, x + 12 * w0, y, fields.figure);
-            DrawField(pDC, x + 21 * w0, y, fields.count);
-            pDC->SetTextAlign(TA_LEFT);
-            DrawField(pDC, x + 24 * w0, y, fields.name);
-        }
+        DrawReportFields(pDC, x, y, w0, fields, m_nSortMode);
     }
     DrawItemSelectionFrame(pDC, rc, nAction, bSelected);
 }

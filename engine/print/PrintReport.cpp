@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/ReportLine.h"
+#include "engine/print/ReportFields.h"
 #include "platform/fs/Today.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/MessageBox.h"
@@ -24,10 +25,6 @@ void FreeDeviceRecords(PRINTDLG& pd) {
     if (pd.hDevNames != nullptr) {
         GlobalFree(pd.hDevNames);
     }
-}
-
-void Print(CDC* pDC, int x, int y, std::string_view text) {
-    pDC->TextOut(x, y, text.data(), static_cast<int>(text.size()));
 }
 
 // Prints the page's header at (50, 50); the height of its text extent.
@@ -72,17 +69,7 @@ void PrintReport(const CReportList& report, HWND hWndOwner) {
         const int w0 = pDC->GetTextExtent("0", 1).cx;
         // The one reader of a line's fields, as the window draws them.
         const ReportLineFields f = ReadReportLine(line, lines.GetItemData(i), report.m_nSortMode);
-        if (report.m_nSortMode == SORT_SIZE) {
-            Print(pDC, kMargin, y, f.figure);
-            Print(pDC, kMargin + 15 * w0, y, f.count);
-            Print(pDC, kMargin + 24 * w0, y, f.name);
-        } else {
-            pDC->SetTextAlign(TA_RIGHT);
-            Print(pDC, kMargin + 12 * w0, y, f.figure);
-            Print(pDC, kMargin + 21 * w0, y, f.count);
-            pDC->SetTextAlign(TA_LEFT | TA_TOP);
-            Print(pDC, kMargin + 24 * w0, y, f.name);
-        }
+        DrawReportFields(pDC, kMargin, y, w0, f, report.m_nSortMode);
         h = pDC->GetTextExtent(line.data(), static_cast<int>(line.size())).cy;
         y += h;
         // Made after every line, the last included: a report whose last line ends a page
