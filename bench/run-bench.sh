@@ -4,13 +4,13 @@
 # directories, warm cache. See bench/README.md.
 #
 # Environment: BUILD (build folder, default build), RUNS (timed runs of each, default 5),
-# DIRS and FILES (tree size), BENCH_WORK (where the tree and tools go, default bench/work).
+# DIRS and FILES (tree size), BENCH_WORK (where the tree and tools go, default bench/cache).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 probe_src="$here/../../shared/bench/limit-probe.cpp"
-work=${BENCH_WORK:-$here/work}
+work=${BENCH_WORK:-$here/cache}
 build=${BUILD:-$root/build}
 runs=${RUNS:-5}
 dirs=${DIRS:-100000}

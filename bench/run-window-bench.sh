@@ -5,13 +5,13 @@
 # cost in a report list of 1,000 lines and of 1,000,000. See bench/README.md.
 #
 # Environment: BUILD (build folder, default build), RUNS (timed runs of each, default 5),
-# DIRS and FILES (tree size, as run-bench.sh), BENCH_WORK (default bench/work), XVFB=1 to show
+# DIRS and FILES (tree size, as run-bench.sh), BENCH_WORK (default bench/cache), XVFB=1 to show
 # the windows on an Xvfb display instead of Qt's offscreen platform.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
-work=${BENCH_WORK:-$here/work}
+work=${BENCH_WORK:-$here/cache}
 build=${BUILD:-$root/build}
 runs=${RUNS:-5}
 dirs=${DIRS:-100000}

@@ -143,9 +143,7 @@ bool ParseDialogResource(std::string_view text, DlgTemplate& dlg, std::string& e
         return false;
     };
     while (!text.empty()) {
-        const std::size_t eol = text.find('\n');
-        std::string_view line = Trim(text.substr(0, eol));
-        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+        std::string_view line = rsrc::TakeLine(text);
         ++nLine;
         if (line.empty() || line.substr(0, 2) == "//") {
             continue;

@@ -17,4 +17,12 @@ inline std::string_view Trim(std::string_view s) {
     return s;
 }
 
+/// Takes the next line off text (up to a newline or the end) and gives it trimmed.
+inline std::string_view TakeLine(std::string_view& text) {
+    const std::size_t eol = text.find('\n');
+    std::string_view line = Trim(text.substr(0, eol));
+    text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+    return line;
+}
+
 }  // namespace rsrc
