@@ -297,6 +297,8 @@ TEST(Dialog, FrameMessagesReachItsMapAndTheirDefaultStillSetsTheCaption) {
     QString title;
     LONG lResult = -1;
     ModalDriver<> drive([&](QDialog* w) {
+        // The driver can run before the first paint came round (a slow run): paint it now.
+        w->repaint();
         dlg.SetWindowText("About again");
         title = w->windowTitle();
         lResult = GetWindowLong(dlg.m_hWnd, DWL_MSGRESULT);
