@@ -16,6 +16,7 @@
 #include "platform/ui/Help.h"
 #include "platform/ui/qt/GdiTable.h"
 #include "platform/ui/qt/Look.h"
+#include "platform/ui/qt/PumpClock.h"
 #include "platform/ui/qt/WndImpl.h"
 
 namespace {
@@ -129,19 +130,36 @@ int CWinApp::RunMessageLoop() {
     return code;
 }
 
+namespace {
+
+// The coarse clock (a few milliseconds fine) is read in a few nanoseconds; a scan asks once per
+// directory entry.
+std::int64_t CoarseMilliseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+constexpr std::int64_t kNeverPumped = std::numeric_limits<std::int64_t>::min() / 2;
+PumpClockFn g_pfnPumpClock = &CoarseMilliseconds;
+std::int64_t g_nLastPump = kNeverPumped;
+
+}  // namespace
+
+void SetPumpClock(PumpClockFn pfn) {
+    g_pfnPumpClock = pfn != nullptr ? pfn : &CoarseMilliseconds;
+    g_nLastPump = kNeverPumped;
+}
+
 bool CWinApp::PumpMessages() {
     if (g_bQuit) {
         return false;
     }
     // Entering Qt costs far more than reading the clock: look for messages every 10 ms only,
-    // so long work runs at full speed and the windows still answer. The coarse clock (a few
-    // milliseconds fine) is read in a few nanoseconds, a scan asks once per directory entry.
-    static std::int64_t nLast = std::numeric_limits<std::int64_t>::min() / 2;
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    const std::int64_t now = static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-    if (now - nLast >= 10 && QCoreApplication::instance() != nullptr) {
-        nLast = now;
+    // so long work runs at full speed and the windows still answer.
+    const std::int64_t now = g_pfnPumpClock();
+    if (now - g_nLastPump >= 10 && QCoreApplication::instance() != nullptr) {
+        g_nLastPump = now;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
     return !g_bQuit;

@@ -41,6 +41,13 @@ CPoint LastPixel(CWnd* pWnd) {
     return CPoint(r.right - r.left - 1, r.bottom - r.top - 1);
 }
 
+/// Waits until each window has painted its frame once (its outer outline is drawn).
+void WaitFramePainted(std::initializer_list<CWnd*> windows) {
+    for (CWnd* pWnd : windows) {
+        DeliverUntil([&] { return Painted(pWnd, 0, LastPixel(pWnd).y / 2) != kUntouched; });
+    }
+}
+
 struct Expect {
     int x, y;
     COLORREF c;
@@ -67,7 +74,7 @@ TEST_F(ChildFrameTest, WithABorderOfFourBothWindowsPaintTheirFrameTheReportWithN
     ASSERT_EQ(GetSystemMetrics(SM_CXFRAME), 4);
     ASSERT_EQ(GetSystemMetrics(SM_CXSIZE), 16);
     auto* pReport = new CReportWnd;
-    DeliverQueued();
+    WaitFramePainted({DrivesWindow(), pReport});
     for (CWnd* pWnd : {static_cast<CWnd*>(DrivesWindow()), static_cast<CWnd*>(pReport)}) {
         const CPoint last = LastPixel(pWnd);
         const int W = last.x;
@@ -128,7 +135,7 @@ TEST_F(ChildFrameTest, WithABorderOfOneNoLightGrayIsDrawn) {
     QApplication::setStyle(new CThinFrameStyle);
     ASSERT_EQ(GetSystemMetrics(SM_CXFRAME), 1);
     auto* pReport = new CReportWnd;
-    DeliverQueued();
+    WaitFramePainted({DrivesWindow(), pReport});
     const CPoint last = LastPixel(pReport);
     const int W = last.x;
     const int H = last.y;
@@ -156,7 +163,7 @@ TEST_F(ChildFrameTest, WithABorderOfOneNoLightGrayIsDrawn) {
 
 TEST_F(ChildFrameTest, TheFrameIsPaintedAgainAfterEachOfItsFiveMessages) {
     auto* pReport = new CReportWnd;
-    DeliverQueued();
+    WaitFramePainted({DrivesWindow(), pReport});
     for (CWnd* pWnd : {static_cast<CWnd*>(DrivesWindow()), static_cast<CWnd*>(pReport)}) {
         const CPoint last = LastPixel(pWnd);
         for (UINT m : {WM_PAINT, WM_NCPAINT, WM_SETFOCUS, WM_KILLFOCUS, WM_ACTIVATE}) {
@@ -172,10 +179,10 @@ TEST_F(ChildFrameTest, TheScreenShowsTheFrameAfterActivationAndRepaint) {
     auto* pReport = new CReportWnd;
     CDriveWnd* pDrives = DrivesWindow();
     pDrives->MDIActivate();
-    DeliverQueued();
+    DeliverPosted();
     pReport->MDIActivate();
     pDrives->Invalidate();
-    DeliverQueued();
+    DeliverUntil([&] { return Shown(pReport, 20, 2) == kDark && Shown(pDrives, 20, 2) == kLight; });
     for (CWnd* pWnd : {static_cast<CWnd*>(pDrives), static_cast<CWnd*>(pReport)}) {
         const int my = LastPixel(pWnd).y / 2 + 10;
         EXPECT_EQ(Shown(pWnd, 0, 0), kDark);

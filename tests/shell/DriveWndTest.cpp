@@ -134,7 +134,7 @@ TEST_F(DriveWndTest, ShowDriveWindowMakesOneOnlyWhenNoneIsOpen) {
     EXPECT_EQ(nDrives, 1);
 
     CWnd::FromHandle(hFirst)->SendMessage(WM_CLOSE);
-    DeliverQueued();
+    DeliverUntil([&] { return !IsWindow(hFirst); });
     EXPECT_FALSE(IsWindow(hFirst));
     EXPECT_EQ(DriveWindowHandle, hFirst);  // never cleared: it just names no window now
     TheMainFrame->SendMessage(WM_COMMAND, IDM_SHOW_DRIVE_WINDOW);
@@ -152,9 +152,11 @@ TEST_F(DriveWndTest, TheListFillsTheClientAreaAtEverySize) {
     ASSERT_NE(bar, nullptr);
     for (const CSize& s : {CSize(200, 300), CSize(150, 80), CSize(98, 240)}) {
         pDrives->MoveWindow(2, 10, s.cx, s.cy);
-        DeliverQueued();
         RECT client;
         pDrives->GetClientRect(&client);
+        // The scroll bar comes or goes when the view has laid itself out.
+        DeliverUntil(
+            [&] { return bar->isVisible() == (client.bottom - 2 < 3 * DRIVE_ITEM_HEIGHT); });
         RECT list;
         pList->GetWindowRect(&list);
         POINT origin{0, 0};

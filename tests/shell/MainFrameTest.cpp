@@ -31,7 +31,7 @@ protected:
         if (IsWindow(FrameWindowHandle)) {
             DestroyWindow(FrameWindowHandle);
         }
-        DeliverQueued();
+        DeliverPosted();
         if (IsQuitPosted()) {
             CWinApp::RunMessageLoop();
         }
@@ -118,7 +118,7 @@ TEST_F(MainFrameTest, ExitClosesTheProgramWithoutAQuestion) {
     ModalWatcher watcher;
     const HWND hClient = MDIClientHandle;
     m_pFrame->SendMessage(WM_COMMAND, IDM_EXIT, 0);
-    DeliverQueued();
+    DeliverUntil([] { return !IsWindow(FrameWindowHandle); });
     EXPECT_FALSE(IsWindow(FrameWindowHandle));
     EXPECT_FALSE(IsWindow(hClient));
     EXPECT_EQ(TheMessageBar, nullptr);
@@ -133,14 +133,14 @@ TEST_F(MainFrameTest, AMenuChoiceArrivesAsACommandThroughTheQueue) {
     ASSERT_EQ(exit->text().toStdString(), "E&xit");
     exit->trigger();
     EXPECT_TRUE(IsWindow(FrameWindowHandle));  // not yet: the command was posted
-    DeliverQueued();
+    DeliverUntil([] { return !IsWindow(FrameWindowHandle); });
     EXPECT_FALSE(IsWindow(FrameWindowHandle));
 }
 
 TEST_F(MainFrameTest, ClosingThroughTheWindowSystemDestroysTheFrameWithoutAQuestion) {
     ModalWatcher watcher;
     m_pFrame->m_pImpl->outer->close();
-    DeliverQueued();
+    DeliverUntil([] { return !IsWindow(FrameWindowHandle); });
     EXPECT_FALSE(IsWindow(FrameWindowHandle));
     EXPECT_TRUE(watcher.Boxes().empty());
 }

@@ -31,7 +31,7 @@ protected:
         if (IsWindow(FrameWindowHandle)) {
             DestroyWindow(FrameWindowHandle);
         }
-        DeliverQueued();
+        DeliverPosted();
     }
     COLORREF Pixel(int x, int y) {
         CClientDC dc(m_pBar);

@@ -95,7 +95,7 @@ void ProgramTest::TearDown() {
     if (IsWindow(FrameWindowHandle)) {
         DestroyWindow(FrameWindowHandle);
     }
-    DeliverQueued();
+    DeliverPosted();
     if (IsQuitPosted()) {
         EXPECT_EQ(CWinApp::RunMessageLoop(), 0);
     }
@@ -113,7 +113,7 @@ void ProgramTest::StartProgram(const std::vector<fs::Drive>& drives) {
     seams.pfnSetMiddleText = &RecordMiddle;
     seams.pfnPumpMessages = &RecordPump;
     InstallScanSeams(seams);
-    DeliverQueued();
+    WaitExposed(CWnd::FromHandle(FrameWindowHandle)->m_pImpl->outer);
 }
 
 CDriveWnd* ProgramTest::DrivesWindow() {
@@ -166,7 +166,7 @@ void ProgramTest::DoubleClickDrive(char cLetter) {
 
 void ProgramTest::RunJob(char cLetter) {
     DoubleClickDrive(cLetter);
-    DeliverQueued();
+    DeliverPosted();  // the double-click's notice, and with it the whole job
 }
 
 std::vector<std::string> ProgramTest::EngineLines(const std::string& root, std::int16_t nSortMode) {

@@ -57,7 +57,7 @@ protected:
     }
     void TearDown() override {
         m_pFrame->DestroyWindow();
-        DeliverQueued();
+        DeliverPosted();
     }
     COLORREF Pixel(int x, int y) {
         CClientDC dc(m_pBar);
@@ -68,7 +68,7 @@ protected:
     CToolButton* Preferences() { return Button(3); }
     /// The commands that reached the frame once the queue has been delivered.
     std::vector<UINT> Commands() {
-        DeliverQueued();
+        DeliverPosted();
         return m_pFrame->m_commands;
     }
     /// The OPTICON image's pixel, as the button shows it.
@@ -234,7 +234,7 @@ TEST_F(ToolBarTest, ButtonsArePaintedAndHitTestedInTheOrderAdded) {
 
 TEST_F(ToolBarTest, RealMouseInputReachesTheBarThroughTheWindowSystem) {
     m_pFrame->ShowWindow(SW_SHOW);
-    DeliverQueued();
+    WaitExposed(m_pFrame->m_pImpl->outer);
     QWindow* window = m_pFrame->m_pImpl->outer->windowHandle();
     ASSERT_NE(window, nullptr);
     const QPoint origin = m_pBar->m_pImpl->client->mapTo(m_pFrame->m_pImpl->outer, QPoint(0, 0));

@@ -296,21 +296,24 @@ TEST(Dialog, FrameMessagesReachItsMapAndTheirDefaultStillSetsTheCaption) {
     CProbeDialog dlg(101, true);
     QString title;
     LONG lResult = -1;
-    ModalDriver<> drive([&](QDialog* w) {
-        // The driver can run before the first paint came round (a slow run): paint it now.
-        w->repaint();
-        dlg.SetWindowText("About again");
-        title = w->windowTitle();
-        lResult = GetWindowLong(dlg.m_hWnd, DWL_MSGRESULT);
-        dlg.EndDialog(IDOK);
-    });
+    const auto painted = [&] {
+        return std::find(dlg.frameMessages.begin(), dlg.frameMessages.end(), WM_NCPAINT) !=
+               dlg.frameMessages.end();
+    };
+    ModalDriver<> drive(
+        [&](QDialog* w) {
+            dlg.SetWindowText("About again");
+            title = w->windowTitle();
+            lResult = GetWindowLong(dlg.m_hWnd, DWL_MSGRESULT);
+            dlg.EndDialog(IDOK);
+        },
+        [&](QDialog*) { return painted(); });
     dlg.DoModal();
     EXPECT_EQ(title, QStringLiteral("About again"));
     EXPECT_EQ(lResult, TRUE);
     EXPECT_NE(std::find(dlg.frameMessages.begin(), dlg.frameMessages.end(), WM_SETTEXT),
               dlg.frameMessages.end());
-    EXPECT_NE(std::find(dlg.frameMessages.begin(), dlg.frameMessages.end(), WM_NCPAINT),
-              dlg.frameMessages.end());
+    EXPECT_TRUE(painted());
 }
 
 TEST(Dialog, EndedInOnInitDialogItNeverShows) {

@@ -96,7 +96,7 @@ protected:
             m_pParent->DestroyWindow();
         }
         delete m_pList;
-        DeliverQueued();
+        DeliverPosted();
     }
     /// A list of 200 x 200 pixels (a 198-pixel view inside its border) in the parent.
     CListBox* MakeList(DWORD dwStyle = kOwnerDrawn, CListBox* pList = new CListBox) {
@@ -247,9 +247,9 @@ TEST_F(ListBoxTest, APaintDrawsOnlyTheShownItemsAtAnyLength) {
 TEST_F(ListBoxTest, TheLastItemsCanBeScrolledIntoViewAndNoFurther) {
     CListBox* p = MakeList();
     Fill(30);  // 600 pixels in a view of 198
-    DeliverQueued();
     auto* bar = p->m_pImpl->outer->findChild<QScrollBar*>();
     ASSERT_NE(bar, nullptr);
+    DeliverUntil([&] { return bar->isVisible() && bar->maximum() == 21; });
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->maximum(), 21);  // from item 21 on the last nine and a row of the tenth fit
     p->SetTopIndex(29);
@@ -305,7 +305,9 @@ TEST_F(ListBoxTest, ADoubleClickReachesTheParentAfterTheMouseEvent) {
     CListBox* p = MakeList();
     Fill(5);
     Click(CPoint(30, 65), true);  // item 3, through the window system
-    DeliverQueued();
+    DeliverUntil([&] {
+        return std::count(m_pParent->notes.begin(), m_pParent->notes.end(), LBN_DBLCLK) == 1;
+    });
     EXPECT_EQ(p->GetCurSel(), 3);
     EXPECT_EQ(std::count(m_pParent->notes.begin(), m_pParent->notes.end(), LBN_DBLCLK), 1);
     // Posted: a handler that runs a long job or closes windows runs outside the mouse event.
@@ -313,7 +315,7 @@ TEST_F(ListBoxTest, ADoubleClickReachesTheParentAfterTheMouseEvent) {
     p->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(30, 25));
     EXPECT_EQ(p->GetCurSel(), 1);
     EXPECT_EQ(std::count(m_pParent->notes.begin(), m_pParent->notes.end(), LBN_DBLCLK), 0);
-    DeliverQueued();
+    DeliverPosted();
     EXPECT_EQ(std::count(m_pParent->notes.begin(), m_pParent->notes.end(), LBN_DBLCLK), 1);
     // A notice for a list that died meanwhile is dropped; without LBS_NOTIFY there is none.
     m_pParent->notes.clear();
@@ -323,7 +325,7 @@ TEST_F(ListBoxTest, ADoubleClickReachesTheParentAfterTheMouseEvent) {
     p = MakeList(kOwnerDrawn & ~LBS_NOTIFY);
     Fill(2);
     p->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(30, 5));
-    DeliverQueued();
+    DeliverPosted();
     EXPECT_EQ(std::count(m_pParent->notes.begin(), m_pParent->notes.end(), LBN_DBLCLK), 0);
 }
 

@@ -5,10 +5,10 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 
-#include <chrono>
-#include <thread>
+#include <cstdint>
 
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/qt/PumpClock.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
@@ -76,7 +76,7 @@ TEST(MessageLoop, QtsOwnQuitStopsAPumpingLoopInsideTheMainLoop) {
         QTimer::singleShot(5, [] { QCoreApplication::quit(); });
         QElapsedTimer t;
         t.start();
-        while (CWinApp::PumpMessages() && t.elapsed() < 5000) {
+        while (CWinApp::PumpMessages() && t.elapsed() < 60000) {  // a net only
         }
         bPumpStopped = !CWinApp::PumpMessages();
     });
@@ -84,20 +84,21 @@ TEST(MessageLoop, QtsOwnQuitStopsAPumpingLoopInsideTheMainLoop) {
     EXPECT_TRUE(bPumpStopped);
 }
 
+std::int64_t g_nFakeNow = 0;
+
 TEST(MessagePump, EntersTheWindowSystemAtMostEveryTenMilliseconds) {
     CQuitterWnd* p = NewQuitter();
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    QElapsedTimer t;
-    t.start();
-    CWinApp::PumpMessages();  // more than 10 ms since the last: enters Qt
+    SetPumpClock([] { return g_nFakeNow; });
+    g_nFakeNow = 1000;
+    CWinApp::PumpMessages();  // the first pump enters Qt
     p->PostMessage(WM_USER + 2);
-    CWinApp::PumpMessages();  // at once again: only reads the clock
-    if (t.elapsed() < 8) {
-        EXPECT_EQ(p->m_nSeen, 0);
+    for (g_nFakeNow = 1000; g_nFakeNow < 1010; ++g_nFakeNow) {
+        EXPECT_TRUE(CWinApp::PumpMessages());  // within 10 ms: only reads the clock
+        EXPECT_EQ(p->m_nSeen, 0) << g_nFakeNow;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    EXPECT_TRUE(CWinApp::PumpMessages());
+    EXPECT_TRUE(CWinApp::PumpMessages());  // 10 ms on: enters Qt, which delivers the message
     EXPECT_EQ(p->m_nSeen, 1);
+    SetPumpClock(nullptr);
     p->DestroyWindow();
 }
 

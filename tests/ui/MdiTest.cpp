@@ -20,7 +20,7 @@ protected:
         m_pFrame = new CMDIFrameWnd;
         ASSERT_TRUE(m_pFrame->Create(nullptr, "MDI", WS_OVERLAPPEDWINDOW, CRect(0, 0, 500, 400)));
         m_pFrame->ShowWindow(SW_SHOW);
-        DeliverQueued();
+        WaitExposed(m_pFrame->m_pImpl->outer);
     }
     void TearDown() override {
         if (IsWindow(m_pFrame->m_hWnd)) {
@@ -68,10 +68,10 @@ TEST_F(MdiFrame, TheActiveChildIsTheLastShownUntilItGoes) {
     pA->MDIActivate();
     EXPECT_EQ(m_pFrame->MDIGetActive(), pA);
     pA->SendMessage(WM_CLOSE);  // the default closes it
-    DeliverQueued();
+    DeliverUntil([&] { return m_pFrame->MDIGetActive() != pA; });
     EXPECT_NE(m_pFrame->MDIGetActive(), pA);
     pB->MDIDestroy();
-    DeliverQueued();
+    DeliverUntil([&] { return m_pFrame->MDIGetActive() == nullptr; });
     EXPECT_EQ(m_pFrame->MDIGetActive(), nullptr);
 }
 
@@ -97,7 +97,7 @@ TEST_F(MdiFrame, AWindowContextDrawsOverTheFrameQtPainted) {
         dc.SetPixel(2, 40, RGB(255, 0, 255));
         EXPECT_EQ(dc.GetPixel(0, 0), RGB(255, 0, 255));
     }
-    DeliverQueued();
+    DeliverPosted();
     const QImage shown = p->m_pImpl->outer->grab().toImage();
     EXPECT_EQ(shown.pixel(0, 0), qRgb(255, 0, 255));
     EXPECT_EQ(shown.pixel(2, 40), qRgb(255, 0, 255));

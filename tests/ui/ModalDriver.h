@@ -1,12 +1,14 @@
 // Driving modal dialogs from a test: the steps are queued before the dialog opens and run in
-// its nested loop once it is the active modal window. A dialog that no step ever closes is
-// closed after a few seconds, so a faulty test fails instead of hanging.
+// its nested loop once it is the active modal window and the window system shows it. A dialog
+// that no step ever closes is closed after a minute, a net so that a faulty test fails instead
+// of hanging; nothing is decided by the clock.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -18,12 +20,14 @@
 
 #include "platform/ui/qt/WndImpl.h"
 
-/// Runs fn once on the next modal window of class T (QDialog, QFontDialog, ...) that opens.
-/// The caller keeps the driver alive until the dialog has closed.
+/// Runs fn once on the next modal window of class T (QDialog, QFontDialog, ...) that opens,
+/// once it is exposed and ready(window) holds. The caller keeps the driver alive until the
+/// dialog has closed.
 template <class T = QDialog>
 class ModalDriver {
 public:
-    explicit ModalDriver(std::function<void(T*)> fn) : m_fn(std::move(fn)) {
+    explicit ModalDriver(std::function<void(T*)> fn, std::function<bool(T*)> ready = nullptr)
+        : m_fn(std::move(fn)), m_ready(std::move(ready)) {
         m_clock.start();
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
@@ -35,12 +39,13 @@ public:
 private:
     void Poll() {
         auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (w != nullptr && w->isVisible() && !m_bRan) {
+        if (w != nullptr && !m_bRan && w->isVisible() && w->windowHandle() != nullptr &&
+            w->windowHandle()->isExposed() && (!m_ready || m_ready(w))) {
             m_bRan = true;
             m_fn(w);
             return;
         }
-        if (m_clock.elapsed() > 5000) {
+        if (m_clock.elapsed() > 60000) {
             m_timer.stop();
             if (!m_bRan) {
                 ADD_FAILURE() << "no modal window of the expected class opened";
@@ -52,6 +57,7 @@ private:
     }
 
     std::function<void(T*)> m_fn;
+    std::function<bool(T*)> m_ready;
     QTimer m_timer;
     QElapsedTimer m_clock;
     bool m_bRan = false;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
@@ -28,13 +28,35 @@ public:
 inline ::testing::Environment* const g_pUiEnvironment =
     ::testing::AddGlobalTestEnvironment(new UiEnvironment);
 
-/// Lets Qt deliver what is queued (posted messages, paints) for about ms milliseconds.
-inline void DeliverQueued(int ms = 20) {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    } while (t.elapsed() < ms);
+/// Delivers what Qt has queued until cond() holds, and says whether it does. The deadline
+/// is only a net for a faulty test, which then fails instead of hanging; nothing is decided
+/// by the clock.
+template <class Cond>
+bool DeliverUntil(Cond cond, int nSafetyNetMs = 60000) {
+    return QTest::qWaitFor(cond, nSafetyNetMs);
+}
+
+/// Delivers every message and event posted before the call: a marker posted behind them at
+/// the lowest priority arrives only after all of them.
+inline void DeliverPosted() {
+    class CMarker : public QObject {
+    public:
+        bool m_bSeen = false;
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User) {
+                m_bSeen = true;
+                return true;
+            }
+            return QObject::event(e);
+        }
+    } marker;
+    QCoreApplication::postEvent(&marker, new QEvent(QEvent::User), Qt::LowEventPriority);
+    EXPECT_TRUE(DeliverUntil([&] { return marker.m_bSeen; }));
+}
+
+/// Waits until the window system shows the top-level window that holds w.
+inline void WaitExposed(QWidget* w) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w->window(), 60000));
 }
 
 /// Closes every modal box that opens while it lives and keeps its caption and text.

@@ -185,14 +185,14 @@ TEST(Windows, PostedMessagesArriveLaterAndNeverAtADeadWindow) {
     ASSERT_TRUE(w.Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), pFrame, 4));
     EXPECT_TRUE(w.PostMessage(WM_USER + 5));
     EXPECT_EQ(w.m_nPosted, 0);
-    DeliverQueued();
+    DeliverPosted();
     EXPECT_EQ(w.m_nPosted, 1);
 
     auto* pDoomed = new CLogWnd("doomed", true);
     ASSERT_TRUE(pDoomed->Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), pFrame, 5));
     EXPECT_TRUE(pDoomed->PostMessage(WM_USER + 5));
     pDoomed->DestroyWindow();  // deleted: a late delivery would touch freed memory
-    DeliverQueued();
+    DeliverPosted();
     pFrame->DestroyWindow();
 }
 
@@ -258,7 +258,7 @@ TEST(Windows, CapturedMouseKeepsReachingTheWindowOutsideIt) {
     ASSERT_TRUE(w.Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 60, 40),
                          pFrame, 11));
     pFrame->ShowWindow(SW_SHOW);
-    DeliverQueued();
+    WaitExposed(pFrame->m_pImpl->outer);
     QWindow* window = pFrame->m_pImpl->outer->windowHandle();
     ASSERT_NE(window, nullptr);
     const QPoint origin = w.m_pImpl->client->mapTo(pFrame->m_pImpl->outer, QPoint(0, 0));
