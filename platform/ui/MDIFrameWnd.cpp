@@ -6,8 +6,10 @@
 #include <QtWidgets/QMenu>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/ui/MDIChildWnd.h"
+#include "platform/ui/SysInfo.h"
 #include "platform/ui/qt/Widgets.h"
 #include "platform/ui/qt/WndImpl.h"
 
@@ -43,6 +45,46 @@ void ArrangeIcons(QMdiArea* area) {
         }
         s->move(x, y - rowHeight);
         x += sz.width();
+    }
+}
+
+// The old platform's cascade: each child one caption lower and further right than the one
+// below it, the top one last, all at one size that leaves a third of the client's height for
+// the steps. Qt's own cascade shrinks every child to its size hint, a bare title bar.
+void CascadeChildren(QMdiArea* area) {
+    std::vector<QMdiSubWindow*> children;
+    bool bIcons = false;
+    for (QMdiSubWindow* s : area->subWindowList(QMdiArea::StackingOrder)) {
+        if (!s->isVisible()) {
+            continue;
+        }
+        if (s->isMinimized()) {
+            bIcons = true;
+            continue;
+        }
+        if (s->isMaximized()) {
+            s->showNormal();
+        }
+        children.push_back(s);
+    }
+    const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+    QRect room = area->viewport()->rect();
+    if (bIcons && !children.empty()) {
+        // Keep the row of icons along the bottom clear, when that leaves room to cascade.
+        const int icon = children.front()->minimumSizeHint().height();
+        if (room.height() - icon >= step) {
+            room.setHeight(room.height() - icon);
+        }
+    }
+    const int nStagger = std::max(0, room.height() / (3 * step));
+    const QSize size(std::max(1, room.width() - nStagger * step),
+                     std::max(1, room.height() - nStagger * step));
+    int n = 0;
+    for (QMdiSubWindow* s : children) {
+        const int off = step * (n++ % (nStagger + 1));
+        const CWndImpl* p = CWndImpl::FromWidget(s);
+        const bool bSizable = p == nullptr || (p->dwStyle & WS_THICKFRAME) != 0;
+        s->setGeometry(QRect(QPoint(off, off), bSizable ? size : s->size()));
     }
 }
 
@@ -92,7 +134,7 @@ public:
                     area->tileSubWindows();
                     return TRUE;
                 case WM_MDICASCADE:
-                    area->cascadeSubWindows();
+                    CascadeChildren(area);
                     return TRUE;
                 case WM_MDIICONARRANGE:
                     ArrangeIcons(area);

@@ -204,6 +204,47 @@ TEST_F(MainFrameTest, TileAndCascadeCommandsArrangeTheChildren) {
     EXPECT_NE(InFrameClient(pA->m_hWnd).TopLeft(), InFrameClient(pB->m_hWnd).TopLeft());
 }
 
+TEST_F(MainFrameTest, CascadeKeepsTheChildrenUsableWithEveryTitleVisible) {
+    // The Drives window the frame made, and two reports above it.
+    for (const char* title : {"Report for : C:\\", "Report for : H:\\"}) {
+        auto* p = new CMDIChildWnd;
+        ASSERT_TRUE(p->Create(nullptr, title, 0x50CF0000, CRect(40, 40, 200, 150), m_pFrame));
+    }
+    m_pFrame->SendMessage(WM_COMMAND, IDM_CASCADE, 0);
+    // In the MDI client's coordinates; creation order is the stacking order here.
+    std::vector<CRect> placed;
+    POINT origin{0, 0};
+    CWnd::FromHandle(MDIClientHandle)->ClientToScreen(&origin);
+    for (CWndImpl* p : ChildWindows(MDIClientHandle)) {
+        RECT r;
+        ::GetWindowRect(p->hWnd, &r);
+        CRect c(r);
+        c.OffsetRect(-origin.x, -origin.y);
+        placed.push_back(c);
+    }
+    ASSERT_EQ(placed.size(), 3u);
+    RECT client;
+    CWnd::FromHandle(MDIClientHandle)->GetClientRect(&client);
+    const int f = GetSystemMetrics(SM_CYFRAME);
+    const int caption = GetSystemMetrics(SM_CYCAPTION);
+    const auto overlap = [](const CRect& a, const CRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const CRect& r = placed[i];
+        const int step = static_cast<int>(i) * (caption + f);
+        EXPECT_EQ(r.TopLeft(), CPoint(step, step)) << i;
+        EXPECT_GE(r.Width(), client.right / 2) << i;
+        EXPECT_GE(r.Height(), client.bottom / 2) << i;
+        EXPECT_LE(r.right, client.right) << i;
+        EXPECT_LE(r.bottom, client.bottom) << i;
+        const CRect title(r.left + f, r.top + f, r.right - f, r.top + f + caption);
+        for (size_t j = i + 1; j < placed.size(); ++j) {
+            EXPECT_FALSE(overlap(title, placed[j])) << "title " << i << " under " << j;
+        }
+    }
+}
+
 TEST_F(MainFrameTest, EachSystemColourChangeReachesTheThreeDLookOnce) {
     const int before = Ctl3dColorChangeCount();
     m_pFrame->SendMessage(WM_SYSCOLORCHANGE);

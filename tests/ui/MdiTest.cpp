@@ -89,6 +89,31 @@ TEST_F(MdiFrame, TileAndCascadeRearrangeTheChildren) {
     EXPECT_EQ(a2.Size(), b2.Size());
 }
 
+TEST_F(MdiFrame, CascadeRestoresAMaximisedChildAndLeavesIconsAndFixedFramesTheirSize) {
+    auto* pMax = new CMDIChildWnd;
+    ASSERT_TRUE(pMax->Create(nullptr, "Max", 0x50CF0000, CRect(0, 0, 120, 100), m_pFrame));
+    auto* pIcon = new CMDIChildWnd;
+    ASSERT_TRUE(pIcon->Create(nullptr, "Icon", 0x50CF0000, CRect(0, 0, 120, 100), m_pFrame));
+    // A caption and a system menu, but no sizing frame.
+    auto* pFixed = new CMDIChildWnd;
+    ASSERT_TRUE(pFixed->Create(nullptr, "Fixed", 0x50C80000, CRect(0, 0, 90, 70), m_pFrame));
+    pIcon->ShowWindow(SW_SHOWMINIMIZED);
+    const CRect icon = PlaceOf(pIcon);
+    pMax->MDIActivate();
+    pMax->ShowWindow(SW_SHOWMAXIMIZED);
+    ASSERT_TRUE(pMax->IsZoomed());
+    m_pFrame->MDICascade();
+    EXPECT_FALSE(pMax->IsZoomed());
+    EXPECT_TRUE(pIcon->IsIconic());
+    EXPECT_EQ(PlaceOf(pIcon), icon);
+    EXPECT_EQ(PlaceOf(pFixed).Size(), CSize(90, 70));
+    EXPECT_NE(PlaceOf(pFixed).TopLeft(), PlaceOf(pMax).TopLeft());
+    RECT client;
+    CWnd::FromHandle(m_pFrame->m_hWndMDIClient)->GetClientRect(&client);
+    EXPECT_GE(PlaceOf(pMax).Width(), client.right / 2);
+    EXPECT_LE(PlaceOf(pMax).bottom, icon.top) << "the icons stay uncovered";
+}
+
 TEST_F(MdiFrame, AWindowContextDrawsOverTheFrameQtPainted) {
     CMDIChildWnd* p = NewChild("Frame", CRect(10, 10, 110, 90));
     {
