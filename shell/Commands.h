@@ -1,16 +1,23 @@
 // The program's command ids: menu items and tool bar buttons send the same WM_COMMAND ids.
 #pragma once
 
-constexpr unsigned IDM_HELP_CONTENTS = 102;
-constexpr unsigned IDM_ABOUT = 103;
-constexpr unsigned IDM_PREFERENCES = 104;
-constexpr unsigned IDM_FILE_TYPE_REPORT = 105;
-constexpr unsigned IDM_PRINT = 1001;
-constexpr unsigned IDM_EXIT = 1002;
-constexpr unsigned IDM_SHOW_DRIVE_WINDOW = 2002;
-constexpr unsigned IDM_TILE = 8001;
-constexpr unsigned IDM_CASCADE = 8002;
-constexpr unsigned IDM_ARRANGE_ICONS = 8003;
+/// Every command, as X(name, id): the one statement of each id. It makes the constants below
+/// and the names the menu resource writes (shell/ResourceIds.h).
+#define TARNWICK_COMMAND_IDS(X)    \
+    X(IDM_HELP_CONTENTS, 102)      \
+    X(IDM_ABOUT, 103)              \
+    X(IDM_PREFERENCES, 104)        \
+    X(IDM_FILE_TYPE_REPORT, 105)   \
+    X(IDM_PRINT, 1001)             \
+    X(IDM_EXIT, 1002)              \
+    X(IDM_SHOW_DRIVE_WINDOW, 2002) \
+    X(IDM_TILE, 8001)              \
+    X(IDM_CASCADE, 8002)           \
+    X(IDM_ARRANGE_ICONS, 8003)
+
+#define TARNWICK_COMMAND_CONSTANT(name, id) constexpr unsigned name = id;
+TARNWICK_COMMAND_IDS(TARNWICK_COMMAND_CONSTANT)
+#undef TARNWICK_COMMAND_CONSTANT
 
 /// Heights of the frame's top and bottom bands, in pixels.
 constexpr int TOOLBAR_HEIGHT = 34;

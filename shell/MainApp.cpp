@@ -8,6 +8,7 @@
 #include "shell/MainFrame.h"
 #include "shell/MessageBar.h"
 #include "shell/ProgramRefs.h"
+#include "shell/ResourceIds.h"
 #include "shell/ToolBarWnd.h"
 
 const char* const kStartupBanner = "Tarnwick - where the space on a disk goes";
@@ -21,7 +22,10 @@ void SetFace(LOGFONT& lf, const char* face) {
 
 }  // namespace
 
-CMainApp::CMainApp() : CWinApp(nullptr) {}
+// The resource names are known before anything can load a menu or a dialog.
+CMainApp::CMainApp() : CWinApp(nullptr) {
+    SetResourceSymbols(kResourceIds);
+}
 
 CMainApp::~CMainApp() = default;
 
@@ -75,11 +79,11 @@ BOOL CMainApp::InitInstance() {
             int x;
             const char* pszBitmap;
         };
-        static const Button kButtons[] = {{1001, 86, "PRINTICON"},
-                                          {102, 124, "HELPICON"},
-                                          {1002, 162, "EXITICON"},
-                                          {104, 10, "OPTICON"},
-                                          {105, 48, "EYEICON"}};
+        static const Button kButtons[] = {{IDM_PRINT, 86, "PRINTICON"},
+                                          {IDM_HELP_CONTENTS, 124, "HELPICON"},
+                                          {IDM_EXIT, 162, "EXITICON"},
+                                          {IDM_PREFERENCES, 10, "OPTICON"},
+                                          {IDM_FILE_TYPE_REPORT, 48, "EYEICON"}};
         for (const Button& b : kButtons) {
             TheToolBar->AddButton("Button", b.nID, b.x, 3, 34, 28, b.pszBitmap, b.pszBitmap, "Y",
                                   "Y");

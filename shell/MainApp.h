@@ -6,7 +6,8 @@
 
 class CMainApp : public CWinApp {
 public:
-    /// No name: the executable's file name becomes the application's name.
+    /// No name: the executable's file name becomes the application's name. Registers the
+    /// names the program's resources write for their ids.
     CMainApp();
     ~CMainApp() override;
 

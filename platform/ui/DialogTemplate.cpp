@@ -133,7 +133,8 @@ constexpr ControlKind kControls[] = {
 
 }  // namespace
 
-bool ParseDialogResource(std::string_view text, DlgTemplate& dlg, std::string& error) {
+bool ParseDialogResource(std::string_view text, DlgTemplate& dlg, std::string& error,
+                         std::span<const ResourceSymbol> symbols) {
     dlg = DlgTemplate{};
     enum { kHeader, kAttributes, kItems, kDone } state = kHeader;
     int nLine = 0;
@@ -158,8 +159,11 @@ bool ParseDialogResource(std::string_view text, DlgTemplate& dlg, std::string& e
             const std::string_view idAndX = f[0];
             std::string_view rest = idAndX;
             const std::string_view id = TakeWord(rest);
-            if (!Number(id, v[0]) || v[0] <= 0 || !Number(rest, v[1]) || !Number(f[1], v[2]) ||
-                !Number(f[2], v[3]) || !Number(f[3], v[4])) {
+            if (!ResolveResourceId(id, symbols, v[0])) {
+                return fail("the template's id must be a number or a name the program defines");
+            }
+            if (v[0] <= 0 || !Number(rest, v[1]) || !Number(f[1], v[2]) || !Number(f[2], v[3]) ||
+                !Number(f[3], v[4])) {
                 return fail("the DIALOG line wants numbers");
             }
             dlg.nID = static_cast<UINT>(v[0]);
@@ -211,9 +215,12 @@ bool ParseDialogResource(std::string_view text, DlgTemplate& dlg, std::string& e
             if (f.size() < i + 5 || f.size() > i + 6) {
                 return fail("the control wants an id, x, y, width, height and optional styles");
             }
-            for (int k = 0; k < 5; ++k) {
+            if (!ResolveResourceId(f[i], symbols, v[0])) {
+                return fail("the control's id must be a number or a name the program defines");
+            }
+            for (int k = 1; k < 5; ++k) {
                 if (!Number(f[i + static_cast<std::size_t>(k)], v[k])) {
-                    return fail("the control's id and rectangle must be numbers");
+                    return fail("the control's rectangle must be numbers");
                 }
             }
             DWORD dwExtra = 0;
@@ -245,8 +252,8 @@ bool LoadDialogTemplate(UINT nID, DlgTemplate& dlg) {
     const QByteArray bytes = file.readAll();
     std::string error;
     if (!ParseDialogResource(
-            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), dlg,
-            error)) {
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), dlg, error,
+            GetResourceSymbols())) {
         qWarning("dialog %u: %s", nID, error.c_str());
         return false;
     }

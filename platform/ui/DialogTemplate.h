@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/ResourceSymbols.h"
 #include "platform/ui/WinDefs.h"
 
 // Dialog styles.
@@ -60,21 +61,24 @@ struct DlgTemplate {
 };
 
 /// Parses a dialog resource text:
-///     DIALOG 105 0, 0, 266, 177
+///     DIALOG IDD_PREFERENCES 0, 0, 266, 177
 ///     STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION
 ///     CAPTION "Preferences"
 ///     FONT 8, "MS Sans Serif"
 ///     BEGIN
-///         AUTORADIOBUTTON "Unsorted / Flat", 1007, 23, 45, 92, 12
-///         EDITTEXT 1011, 197, 23, 50, 12, WS_BORDER | WS_TABSTOP | ES_UPPERCASE
+///         AUTORADIOBUTTON "Unsorted / Flat", IDC_SORT_FLAT, 23, 45, 92, 12
+///         EDITTEXT IDC_MASK1, 197, 23, 50, 12, WS_BORDER | WS_TABSTOP | ES_UPPERCASE
 ///     END
 /// Controls: DEFPUSHBUTTON, PUSHBUTTON, AUTORADIOBUTTON, GROUPBOX, LTEXT, CTEXT with a quoted
 /// text, EDITTEXT without one; then id, x, y, width, height and optional styles (names or
 /// numbers joined by "|"). Every control gets WS_CHILD and WS_VISIBLE and nothing else unasked.
-/// Lines starting with // are comments. Returns false, with a message naming the line, on
-/// anything else.
-bool ParseDialogResource(std::string_view text, DlgTemplate& dlg, std::string& error);
+/// The template's and the controls' ids are numbers or names of symbols (-1: no id). Lines
+/// starting with // are comments. Returns false, with a message naming the line, on anything
+/// else, a name symbols lack included.
+bool ParseDialogResource(std::string_view text, DlgTemplate& dlg, std::string& error,
+                         std::span<const ResourceSymbol> symbols = {});
 
-/// The dialog template resource nID (dialogs/<nID>.dlg of the program's resources); false when
-/// it is missing or malformed.
+/// The dialog template resource nID (dialogs/<nID>.dlg of the program's resources), its names
+/// resolved through the registered symbols; false when it is missing, malformed or names itself
+/// otherwise.
 bool LoadDialogTemplate(UINT nID, DlgTemplate& dlg);

@@ -6,7 +6,6 @@
 #include <QtWidgets/QMenu>
 
 #include <cctype>
-#include <charconv>
 #include <map>
 #include <memory>
 
@@ -54,7 +53,8 @@ std::uintptr_t g_nNextMenu = 0x100;
 
 }  // namespace
 
-bool ParseMenuResource(std::string_view text, std::vector<MenuItem>& menu, std::string& error) {
+bool ParseMenuResource(std::string_view text, std::vector<MenuItem>& menu, std::string& error,
+                       std::span<const ResourceSymbol> symbols) {
     menu.clear();
     std::vector<std::vector<MenuItem>*> open;
     bool bHeader = false;
@@ -113,12 +113,14 @@ bool ParseMenuResource(std::string_view text, std::vector<MenuItem>& menu, std::
                     return fail("MENUITEM wants a comma and a command id after its text");
                 }
                 rest = Trim(rest.substr(1));
-                unsigned v = 0;
-                auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), v);
-                if (ec != std::errc() || ptr != rest.data() + rest.size() || v == 0 || v > 0xFFFF) {
-                    return fail("the command id must be a number from 1 to 65535");
+                long v = 0;
+                if (!ResolveResourceId(rest, symbols, v)) {
+                    return fail("the command id must be a number or a name the program defines");
                 }
-                item.nID = v;
+                if (v <= 0 || v > 0xFFFF) {
+                    return fail("the command id must be from 1 to 65535");
+                }
+                item.nID = static_cast<UINT>(v);
             }
             if (open.size() < 2) {
                 return fail("MENUITEM outside a POPUP");
@@ -150,7 +152,7 @@ HMENU LoadMenu(HINSTANCE, const char* lpszMenuName) {
     std::string error;
     if (!ParseMenuResource(
             std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-            loaded->items, error)) {
+            loaded->items, error, GetResourceSymbols())) {
         qWarning("menu %s: %s", lpszMenuName, error.c_str());
         return nullptr;
     }

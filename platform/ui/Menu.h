@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/ResourceSymbols.h"
 #include "platform/ui/WinDefs.h"
 
 /// One item of a menu: a command (id) or a pop-up with its own items.
@@ -20,15 +21,16 @@ struct MenuItem {
 /// Parses a menu resource text:
 ///     MENU NAME
 ///     POPUP "&File"
-///         MENUITEM "&Print", 1001
+///         MENUITEM "&Print", IDM_PRINT
 ///         MENUITEM SEPARATOR
 ///     END
-/// Lines starting with // are comments. Returns false, with a message naming the line, on
-/// anything else.
-bool ParseMenuResource(std::string_view text, std::vector<MenuItem>& menu, std::string& error);
+/// A command id is a number or a name of symbols. Lines starting with // are comments. Returns
+/// false, with a message naming the line, on anything else, a name symbols lack included.
+bool ParseMenuResource(std::string_view text, std::vector<MenuItem>& menu, std::string& error,
+                       std::span<const ResourceSymbol> symbols = {});
 
-/// A menu resource by name (TARNWICK_MENU is the program's menu/TARNWICK_MENU.menu);
-/// nullptr when it is missing or malformed.
+/// A menu resource by name (TARNWICK_MENU is the program's menu/TARNWICK_MENU.menu), its
+/// names resolved through the registered symbols; nullptr when it is missing or malformed.
 HMENU LoadMenu(HINSTANCE hInstance, const char* lpszMenuName);
 /// The items of a loaded menu; empty for a dead handle.
 const std::vector<MenuItem>& GetMenuItems(HMENU hMenu);

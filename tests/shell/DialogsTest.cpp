@@ -9,10 +9,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "engine/ReportOptions.h"
 #include "platform/ui/Ctl3dDialog.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/DialogTemplate.h"
 #include "shell/Commands.h"
 #include "shell/DialogIds.h"
 #include "shell/DriveListBox.h"
@@ -35,6 +37,26 @@ CDialog* DialogOf(QWidget* w) {
 QString TextOf(QWidget* pDialog, int nID) {
     auto* e = qobject_cast<QLineEdit*>(DialogControl(pDialog, nID));
     return e == nullptr ? QStringLiteral("<none>") : e->text();
+}
+
+TEST(DialogIds, EveryControlTheProgramNamesIsInATemplateAndEveryTemplatesIdIsNamed) {
+    // A control renamed or renumbered on one side only leaves a field nothing fills.
+#define TARNWICK_AS_ENTRY(name, id) id,
+    const std::set<int> named = {TARNWICK_CONTROL_IDS(TARNWICK_AS_ENTRY)};
+    const UINT templates[] = {TARNWICK_DIALOG_IDS(TARNWICK_AS_ENTRY)};
+#undef TARNWICK_AS_ENTRY
+    std::set<int> used;
+    for (UINT nTemplate : templates) {
+        DlgTemplate dlg;
+        ASSERT_TRUE(LoadDialogTemplate(nTemplate, dlg)) << nTemplate;
+        for (const DlgItemTemplate& item : dlg.items) {
+            if (item.nID != -1 && item.nID != IDOK && item.nID != IDCANCEL) {
+                EXPECT_EQ(named.count(item.nID), 1u) << nTemplate << ": " << item.nID;
+                used.insert(item.nID);
+            }
+        }
+    }
+    EXPECT_EQ(used, named);
 }
 
 class DialogsTest : public ProgramTest {

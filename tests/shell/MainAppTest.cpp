@@ -7,6 +7,7 @@
 
 #include "engine/ReportOptions.h"
 #include "platform/ui/Ctl3d.h"
+#include "shell/Commands.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageBar.h"
@@ -68,15 +69,21 @@ TEST(MainApp, StartsUpInOrderAndShutsDownWithExitCodeZero) {
         EXPECT_EQ(CRect(b->m_rect).Size(), CSize(34, 28));
         EXPECT_EQ(b->m_rect.top, 3);
         EXPECT_NE(b->m_bmpUp.m_hObject, nullptr) << b->m_nID;
+        // A button whose command nothing handles would click to no effect.
+        EXPECT_NE(TheMainFrame->FindMessageEntry(WM_COMMAND, b->m_nID), nullptr) << b->m_nID;
     }
-    EXPECT_EQ(order, (std::vector<unsigned>{1001, 102, 1002, 104, 105}));
+    EXPECT_EQ(order, (std::vector<unsigned>{IDM_PRINT, IDM_HELP_CONTENTS, IDM_EXIT, IDM_PREFERENCES,
+                                            IDM_FILE_TYPE_REPORT}));
     std::sort(byX.begin(), byX.end());
-    const std::vector<std::pair<int, unsigned>> expected = {
-        {10, 104}, {48, 105}, {86, 1001}, {124, 102}, {162, 1002}};
+    const std::vector<std::pair<int, unsigned>> expected = {{10, IDM_PREFERENCES},
+                                                            {48, IDM_FILE_TYPE_REPORT},
+                                                            {86, IDM_PRINT},
+                                                            {124, IDM_HELP_CONTENTS},
+                                                            {162, IDM_EXIT}};
     EXPECT_EQ(byX, expected);
 
     const HBITMAP bitmaps[] = {DriveBitmap, SingleFolderBitmap, OpenFolderBitmap};
-    theApp.m_pMainWnd->PostMessage(WM_COMMAND, 1002, 0);
+    theApp.m_pMainWnd->PostMessage(WM_COMMAND, IDM_EXIT, 0);
     EXPECT_EQ(theApp.Run(), 0);
     for (HBITMAP h : bitmaps) {
         EXPECT_FALSE(IsGdiObject(h));

@@ -99,12 +99,18 @@ TEST_F(MainFrameTest, TheMenuIsTheFourPopupsOfTheMenuResource) {
     ASSERT_EQ(items.size(), 4u);
     const char* titles[] = {"&File", "&Options", "&Window", "&Help"};
     const std::vector<std::vector<unsigned>> ids = {
-        {1001, 1002}, {2002, 104, 105}, {8001, 8002, 8003}, {102, 103}};
+        {IDM_PRINT, IDM_EXIT},
+        {IDM_SHOW_DRIVE_WINDOW, IDM_PREFERENCES, IDM_FILE_TYPE_REPORT},
+        {IDM_TILE, IDM_CASCADE, IDM_ARRANGE_ICONS},
+        {IDM_HELP_CONTENTS, IDM_ABOUT}};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(items[i].strText, titles[i]);
         ASSERT_EQ(items[i].items.size(), ids[i].size());
         for (std::size_t k = 0; k < ids[i].size(); ++k) {
             EXPECT_EQ(items[i].items[k].nID, ids[i][k]);
+            // An item whose command nothing handles would be chosen to no effect.
+            EXPECT_NE(m_pFrame->FindMessageEntry(WM_COMMAND, items[i].items[k].nID), nullptr)
+                << items[i].items[k].strText;
         }
     }
     EXPECT_EQ(items[1].items[0].strText, "Show &Drive Window");

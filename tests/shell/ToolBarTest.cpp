@@ -11,6 +11,7 @@
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/SysInfo.h"
 #include "platform/ui/qt/WndImpl.h"
+#include "shell/Commands.h"
 #include "shell/ToolBarWnd.h"
 #include "tests/ui/UiTestSupport.h"
 
@@ -44,11 +45,11 @@ protected:
             unsigned nID;
             int x;
             const char* pszBitmap;
-        } buttons[] = {{1001, 86, "PRINTICON"},
-                       {102, 124, "HELPICON"},
-                       {1002, 162, "EXITICON"},
-                       {104, 10, "OPTICON"},
-                       {105, 48, "EYEICON"}};
+        } buttons[] = {{IDM_PRINT, 86, "PRINTICON"},
+                       {IDM_HELP_CONTENTS, 124, "HELPICON"},
+                       {IDM_EXIT, 162, "EXITICON"},
+                       {IDM_PREFERENCES, 10, "OPTICON"},
+                       {IDM_FILE_TYPE_REPORT, 48, "EYEICON"}};
         for (const auto& b : buttons) {
             m_pBar->AddButton("Button", b.nID, b.x, 3, 34, 28, b.pszBitmap, b.pszBitmap, "Y", "Y");
         }
@@ -157,7 +158,7 @@ TEST_F(ToolBarTest, PressAndReleaseInsidePostsOneCommandAfterTheRelease) {
     EXPECT_TRUE(Commands().empty());
     Mouse(WM_LBUTTONUP, 21, 16);
     EXPECT_TRUE(m_pFrame->m_commands.empty()) << "posted, not sent";
-    EXPECT_EQ(Commands(), std::vector<UINT>{104});
+    EXPECT_EQ(Commands(), std::vector<UINT>{IDM_PREFERENCES});
     EXPECT_FALSE(Preferences()->m_bPressed);
     EXPECT_EQ(Pixel(11, 10), kWhite);
 }
@@ -179,7 +180,7 @@ TEST_F(ToolBarTest, OutAndBackInFollowsThePointerAndStillPostsTheCommand) {
     EXPECT_TRUE(Preferences()->m_bPressed);
     EXPECT_EQ(Pixel(11, 10), m_shadow);
     Mouse(WM_LBUTTONUP, 25, 20);
-    EXPECT_EQ(Commands(), std::vector<UINT>{104});
+    EXPECT_EQ(Commands(), std::vector<UINT>{IDM_PREFERENCES});
 }
 
 TEST_F(ToolBarTest, APressOffEveryButtonChangesNoneAndCapturesTheMouse) {
@@ -218,7 +219,8 @@ TEST_F(ToolBarTest, ButtonsArePaintedAndHitTestedInTheOrderAdded) {
     for (int i = 0; i < m_pBar->m_buttons.GetSize(); ++i) {
         ids.push_back(Button(i)->m_nID);
     }
-    EXPECT_EQ(ids, (std::vector<unsigned>{1001, 102, 1002, 104, 105}));
+    EXPECT_EQ(ids, (std::vector<unsigned>{IDM_PRINT, IDM_HELP_CONTENTS, IDM_EXIT, IDM_PREFERENCES,
+                                          IDM_FILE_TYPE_REPORT}));
     // Two overlapping buttons: the first added wins the hit test, the last added paints on top.
     m_pBar->AddButton("Button", 7, 300, 3, 34, 28, "OPTICON", "OPTICON", "Y", "Y");
     m_pBar->AddButton("Button", 8, 320, 3, 34, 28, "EYEICON", "EYEICON", "Y", "Y");
@@ -244,7 +246,7 @@ TEST_F(ToolBarTest, RealMouseInputReachesTheBarThroughTheWindowSystem) {
     EXPECT_FALSE(Button(4)->m_bPressed);
     QTest::mouseMove(window, origin + QPoint(61, 16));
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, origin + QPoint(61, 16));
-    EXPECT_EQ(Commands(), std::vector<UINT>{105});
+    EXPECT_EQ(Commands(), std::vector<UINT>{IDM_FILE_TYPE_REPORT});
 }
 
 }  // namespace

@@ -12,10 +12,14 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/WinApp.h"
+#include "shell/ResourceIds.h"
 #include "tests/ui/ModalDriver.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
+
+// The program's own templates are fixtures here: their names resolve through its table.
+[[maybe_unused]] const bool g_bNamed = (SetResourceSymbols(kResourceIds), true);
 
 const char* const kSmall = R"(// a comment
 DIALOG 7 0, 0, 100, 60
@@ -82,6 +86,38 @@ TEST(DialogTemplateText, RefusesWhatItCannotReadAndNamesTheLine) {
     }
 }
 
+TEST(DialogTemplateText, ResolvesIdNamesThroughTheTableItIsGivenAndRefusesOthers) {
+    constexpr ResourceSymbol kTable[] = {{"IDD_SMALL", 7}, {"IDC_ONE", 11}};
+    const std::string text =
+        "DIALOG IDD_SMALL 0, 0, 100, 60\n"
+        "BEGIN\n"
+        "    AUTORADIOBUTTON \"One\", IDC_ONE, 5, 5, 40, 10\n"
+        "    DEFPUSHBUTTON \"OK\", IDOK, 10, 40, 30, 14\n"
+        "    LTEXT \"\", -1, 1, 1, 9, 9\n"
+        "END\n";
+    DlgTemplate dlg;
+    std::string error;
+    ASSERT_TRUE(ParseDialogResource(text, dlg, error, kTable)) << error;
+    EXPECT_EQ(dlg.nID, 7u);
+    ASSERT_EQ(dlg.items.size(), 3u);
+    EXPECT_EQ(dlg.items[0].nID, 11);
+    EXPECT_EQ(dlg.items[1].nID, IDOK);
+    EXPECT_EQ(dlg.items[2].nID, -1);
+
+    struct Case {
+        std::string text;
+        std::span<const ResourceSymbol> table;
+        const char* where;
+    };
+    std::string unknown = text;
+    unknown.replace(unknown.find("IDC_ONE"), 7, "IDC_TWO");
+    const Case cases[] = {{text, {}, "line 1"}, {unknown, kTable, "line 3"}};
+    for (const Case& c : cases) {
+        EXPECT_FALSE(ParseDialogResource(c.text, dlg, error, c.table)) << c.text;
+        EXPECT_EQ(error.rfind(c.where, 0), 0u) << c.text << " -> " << error;
+    }
+}
+
 TEST(DialogTemplateText, TheProgramsThreeTemplatesLoad) {
     struct Case {
         UINT nID;
@@ -89,13 +125,14 @@ TEST(DialogTemplateText, TheProgramsThreeTemplatesLoad) {
         int cx, cy;
         std::size_t nItems;
     };
-    for (const Case& c :
-         {Case{101, "About...", 185, 116, 5}, Case{105, "Preferences", 266, 177, 22},
-          Case{106, "File Report", 213, 173, 22}}) {
+    for (const Case& c : {Case{IDD_ABOUT, "About...", 185, 116, 5},
+                          Case{IDD_PREFERENCES, "Preferences", 266, 177, 22},
+                          Case{IDD_FILE_REPORT, "File Report", 213, 173, 22}}) {
         DlgTemplate dlg;
         ASSERT_TRUE(LoadDialogTemplate(c.nID, dlg)) << c.nID;
         EXPECT_EQ(dlg.strCaption, c.caption);
-        EXPECT_EQ(dlg.dwStyle, 0x90C800C0u);
+        EXPECT_EQ(dlg.dwStyle,
+                  DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU);
         EXPECT_EQ(dlg.cx, c.cx);
         EXPECT_EQ(dlg.cy, c.cy);
         EXPECT_EQ(dlg.items.size(), c.nItems);
@@ -147,7 +184,7 @@ ON_MESSAGE(WM_NCPAINT, OnNcPaint)
 END_MESSAGE_MAP()
 
 TEST(Dialog, ControlsSitAtTheirDialogUnitsInTheDialogFont) {
-    CProbeDialog dlg(105);
+    CProbeDialog dlg(IDD_PREFERENCES);
     ModalDriver<> drive([&](QDialog* w) {
         const CSize base = dlg.GetBaseUnits();
         EXPECT_GE(base.cx, 5);
@@ -155,7 +192,8 @@ TEST(Dialog, ControlsSitAtTheirDialogUnitsInTheDialogFont) {
         EXPECT_EQ(w->size(), QSize(dlg.MapDialogRect(0, 0, 266, 177).Width(),
                                    dlg.MapDialogRect(0, 0, 266, 177).Height()));
         const CRect r = dlg.MapDialogRect(197, 23, 50, 12);
-        EXPECT_EQ(DialogControl(w, 1011)->geometry(), QRect(r.left, r.top, r.Width(), r.Height()));
+        EXPECT_EQ(DialogControl(w, IDC_MASK1)->geometry(),
+                  QRect(r.left, r.top, r.Width(), r.Height()));
         EXPECT_EQ(r.left, (197 * base.cx + 2) / 4);
         EXPECT_TRUE(w->font().bold());
         ClickOn(w, IDCANCEL);
@@ -166,24 +204,25 @@ TEST(Dialog, ControlsSitAtTheirDialogUnitsInTheDialogFont) {
 }
 
 TEST(Dialog, AClickedAutoRadioButtonClearsTheOthersOfItsGroup) {
-    CProbeDialog dlg(105);
+    CProbeDialog dlg(IDD_PREFERENCES);
     dlg.fnInit = [](CProbeDialog* p) {
         // Set by the program, several may be on at once; a click puts that right.
-        p->CheckDlgButton(1007, BST_CHECKED);
-        p->CheckDlgButton(1009, BST_CHECKED);
+        p->CheckDlgButton(IDC_SORT_FLAT, BST_CHECKED);
+        p->CheckDlgButton(IDC_SORT_ALPHA, BST_CHECKED);
     };
     UINT checks[4] = {};
     ModalDriver<> drive([&](QDialog* w) {
-        EXPECT_EQ(dlg.IsDlgButtonChecked(1007) + dlg.IsDlgButtonChecked(1009), 2u);
-        EXPECT_FALSE(DialogControl(w, 1008)->isEnabled());
-        ClickOn(w, 1008);  // disabled: nothing happens
-        ClickOn(w, 1010);
-        const int ids[4] = {1007, 1008, 1009, 1010};
+        EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_SORT_FLAT) + dlg.IsDlgButtonChecked(IDC_SORT_ALPHA),
+                  2u);
+        EXPECT_FALSE(DialogControl(w, IDC_SORT_TREE)->isEnabled());
+        ClickOn(w, IDC_SORT_TREE);  // disabled: nothing happens
+        ClickOn(w, IDC_SORT_SIZE);
+        const int ids[4] = {IDC_SORT_FLAT, IDC_SORT_TREE, IDC_SORT_ALPHA, IDC_SORT_SIZE};
         for (int i = 0; i < 4; ++i) {
             checks[i] = dlg.IsDlgButtonChecked(ids[i]);
         }
-        ClickOn(w, 1010);  // a second click leaves it on
-        checks[3] += dlg.IsDlgButtonChecked(1010);
+        ClickOn(w, IDC_SORT_SIZE);  // a second click leaves it on
+        checks[3] += dlg.IsDlgButtonChecked(IDC_SORT_SIZE);
         dlg.EndDialog(IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -194,15 +233,15 @@ TEST(Dialog, AClickedAutoRadioButtonClearsTheOthersOfItsGroup) {
 }
 
 TEST(Dialog, UpperCaseEditsTurnTypedLettersIntoCapitals) {
-    CProbeDialog dlg(105);
+    CProbeDialog dlg(IDD_PREFERENCES);
     std::string upper, plain, cut;
     ModalDriver<> drive([&](QDialog* w) {
-        TypeInto(w, 1011, "ab1c.txt");
-        TypeInto(w, 1023, "ab1c");
-        upper = dlg.GetDlgItemText(1011).Str();
-        plain = dlg.GetDlgItemText(1023).Str();
+        TypeInto(w, IDC_MASK1, "ab1c.txt");
+        TypeInto(w, IDC_FONT_NAME, "ab1c");
+        upper = dlg.GetDlgItemText(IDC_MASK1).Str();
+        plain = dlg.GetDlgItemText(IDC_FONT_NAME).Str();
         char buf[4];
-        EXPECT_EQ(dlg.GetDlgItemText(1011, buf, sizeof buf), 3);
+        EXPECT_EQ(dlg.GetDlgItemText(IDC_MASK1, buf, sizeof buf), 3);
         cut = buf;
         dlg.EndDialog(IDOK);
     });
@@ -220,12 +259,13 @@ TEST(Dialog, EndsWithTheCommandOfTheKeyOrButtonThatClosedIt) {
         int nResult;
     };
     const Case cases[] = {
-        {"Escape", 105, [](QDialog* w) { QTest::keyClick(w, Qt::Key_Escape); }, IDCANCEL},
-        {"Enter on the default OK", 105,
-         [](QDialog* w) { QTest::keyClick(DialogControl(w, 1011), Qt::Key_Return); }, IDOK},
-        {"the caption's close", 105, [](QDialog* w) { w->close(); }, IDCANCEL},
-        {"Cancel", 105, [](QDialog* w) { ClickOn(w, IDCANCEL); }, IDCANCEL},
-        {"Enter on About's default button, id 2", 101,
+        {"Escape", IDD_PREFERENCES, [](QDialog* w) { QTest::keyClick(w, Qt::Key_Escape); },
+         IDCANCEL},
+        {"Enter on the default OK", IDD_PREFERENCES,
+         [](QDialog* w) { QTest::keyClick(DialogControl(w, IDC_MASK1), Qt::Key_Return); }, IDOK},
+        {"the caption's close", IDD_PREFERENCES, [](QDialog* w) { w->close(); }, IDCANCEL},
+        {"Cancel", IDD_PREFERENCES, [](QDialog* w) { ClickOn(w, IDCANCEL); }, IDCANCEL},
+        {"Enter on About's default button, the Cancel id", IDD_ABOUT,
          [](QDialog* w) { QTest::keyClick(w, Qt::Key_Return); }, IDCANCEL},
     };
     for (const Case& c : cases) {
@@ -236,7 +276,8 @@ TEST(Dialog, EndsWithTheCommandOfTheKeyOrButtonThatClosedIt) {
 }
 
 TEST(Dialog, TheFocusStartsOnTheFirstControlWithATabStop) {
-    for (auto [nTemplate, nFirst] : {std::pair{105u, 1011}, std::pair{106u, IDCANCEL}}) {
+    for (auto [nTemplate, nFirst] :
+         {std::pair{IDD_PREFERENCES, IDC_MASK1}, std::pair{IDD_FILE_REPORT, IDCANCEL}}) {
         CProbeDialog dlg(nTemplate);
         QWidget* pFocus = nullptr;
         QWidget* pWant = nullptr;
@@ -251,7 +292,7 @@ TEST(Dialog, TheFocusStartsOnTheFirstControlWithATabStop) {
 }
 
 TEST(Dialog, TabGoesThroughTheTabStopsInTemplateOrder) {
-    CProbeDialog dlg(105);
+    CProbeDialog dlg(IDD_PREFERENCES);
     std::vector<int> order;
     ModalDriver<> drive([&](QDialog* w) {
         for (int i = 0; i < 10; ++i) {
@@ -264,21 +305,21 @@ TEST(Dialog, TabGoesThroughTheTabStopsInTemplateOrder) {
     });
     dlg.DoModal();
     // The radio buttons, group boxes and statics have no tab stop.
-    EXPECT_EQ(order,
-              (std::vector<int>{1011, 1013, 1012, 1014, 1015, IDOK, IDCANCEL, 1023, 1025, 1011}));
+    EXPECT_EQ(order, (std::vector<int>{IDC_MASK1, IDC_MASK2, IDC_MASK3, IDC_MASK4, IDC_MASK5, IDOK,
+                                       IDCANCEL, IDC_FONT_NAME, IDC_CHOOSE_FONT, IDC_MASK1}));
 }
 
 TEST(Dialog, ControlsTakeTheColoursThatWmCtlColorAnswers) {
     // Plain: the old platform's white; with the 3-D look: button face, edits still white.
     Ctl3dRegister(AfxGetInstanceHandle());
     for (bool b3d : {false, true}) {
-        CProbeDialog dlg(105, b3d);
+        CProbeDialog dlg(IDD_PREFERENCES, b3d);
         QColor label, dialog, edit;
         bool bSubclassed = false;
         ModalDriver<> drive([&](QDialog* w) {
-            label = DialogControl(w, 1007)->palette().color(QPalette::Window);
+            label = DialogControl(w, IDC_SORT_FLAT)->palette().color(QPalette::Window);
             dialog = w->palette().color(QPalette::Window);
-            edit = DialogControl(w, 1011)->palette().color(QPalette::Base);
+            edit = DialogControl(w, IDC_MASK1)->palette().color(QPalette::Base);
             bSubclassed = Ctl3dIsSubclassed(dlg.m_hWnd);
             dlg.EndDialog(IDOK);
         });
@@ -293,7 +334,7 @@ TEST(Dialog, ControlsTakeTheColoursThatWmCtlColorAnswers) {
 
 TEST(Dialog, FrameMessagesReachItsMapAndTheirDefaultStillSetsTheCaption) {
     Ctl3dRegister(AfxGetInstanceHandle());
-    CProbeDialog dlg(101, true);
+    CProbeDialog dlg(IDD_ABOUT, true);
     QString title;
     LONG lResult = -1;
     const auto painted = [&] {
@@ -317,7 +358,7 @@ TEST(Dialog, FrameMessagesReachItsMapAndTheirDefaultStillSetsTheCaption) {
 }
 
 TEST(Dialog, EndedInOnInitDialogItNeverShows) {
-    CProbeDialog dlg(101);
+    CProbeDialog dlg(IDD_ABOUT);
     dlg.fnInit = [](CProbeDialog* p) { p->EndDialog(42); };
     EXPECT_EQ(dlg.DoModal(), 42);
 }
@@ -329,7 +370,7 @@ TEST(Dialog, AMissingTemplateGivesMinusOne) {
 }
 
 TEST(Dialog, TheProgramsQuitEndsAnOpenDialogWithCancel) {
-    CProbeDialog dlg(101);
+    CProbeDialog dlg(IDD_ABOUT);
     ModalDriver<> drive([](QDialog*) { PostQuitMessage(0); });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_FALSE(IsWindow(dlg.m_hWnd));

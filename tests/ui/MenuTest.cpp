@@ -58,6 +58,32 @@ TEST(MenuResource, RefusesMalformedTextNamingTheLine) {
     }
 }
 
+TEST(MenuResource, ResolvesCommandNamesThroughTheTableItIsGivenAndRefusesOthers) {
+    constexpr ResourceSymbol kTable[] = {{"IDM_OPEN", 10}, {"IDM_BAD", 0}};
+    const char* text = "MENU M\nPOPUP \"A\"\n  MENUITEM \"Open\", IDM_OPEN\nEND\n";
+    std::vector<MenuItem> menu;
+    std::string error;
+    ASSERT_TRUE(ParseMenuResource(text, menu, error, kTable)) << error;
+    ASSERT_EQ(menu.size(), 1u);
+    ASSERT_EQ(menu[0].items.size(), 1u);
+    EXPECT_EQ(menu[0].items[0].nID, 10u);
+
+    struct Case {
+        const char* text;
+        std::span<const ResourceSymbol> table;
+    };
+    const Case cases[] = {
+        {text, {}},
+        {"MENU M\nPOPUP \"A\"\n  MENUITEM \"Open\", IDM_SHUT\nEND\n", kTable},
+        {"MENU M\nPOPUP \"A\"\n  MENUITEM \"Open\", IDM_BAD\nEND\n", kTable},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(ParseMenuResource(c.text, menu, error, c.table)) << c.text;
+        EXPECT_NE(error.find("line 3"), std::string::npos) << c.text << " -> " << error;
+        EXPECT_TRUE(menu.empty());
+    }
+}
+
 TEST(MenuResource, AMissingResourceLoadsNoMenu) {
     EXPECT_EQ(LoadMenu(nullptr, "NO_SUCH_MENU"), nullptr);
     EXPECT_TRUE(GetMenuItems(nullptr).empty());
