@@ -1,6 +1,9 @@
 #include "shell/ReportListBox.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/ReportLine.h"
 #include "engine/ReportOptions.h"
@@ -33,6 +36,40 @@ void CReportListBox::PostNcDestroy() {
 
 void CReportListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
     lpMeasureItemStruct->itemHeight = static_cast<UINT>(m_nItemHeight);
+    TakeLine(static_cast<int>(lpMeasureItemStruct->itemID));
+}
+
+void CReportListBox::TakeLine(int nItem) {
+    if (m_dcMeasure.m_hDC == nullptr) {
+        m_dcMeasure.CreateCompatibleDC(nullptr);
+        m_dcMeasure.SelectObject(&m_pReportWnd->m_fontReport);
+        m_nCharWidth = m_dcMeasure.GetTextExtent("0", 1).cx;
+        for (char c = ' '; c < 0x7F; ++c) {
+            m_nWidestAscii = std::max<int>(m_nWidestAscii, m_dcMeasure.GetTextExtent(&c, 1).cx);
+        }
+    }
+    const ReportLineFields fields =
+        ReadReportLine(GetTextView(nItem), GetItemData(nItem), m_nSortMode);
+    // A wider figure or count moves the columns of every line, the ones drawn already too (the
+    // root's line, with the largest figure, comes last).
+    if (m_columns.Take(fields)) {
+        Invalidate(TRUE);
+    }
+    // Scrolling sideways reaches the last character of the longest name, and no blank beyond.
+    const std::size_t nInk = fields.name.find_last_not_of(' ');
+    if (nInk != std::string_view::npos) {
+        const std::string_view ink = fields.name.substr(0, nInk + 1);
+        // Measuring costs more than the rest of adding a line: a name of printable ASCII that
+        // cannot be wider than the widest so far, even in its widest letters, is not measured.
+        const bool bAscii =
+            std::all_of(ink.begin(), ink.end(), [](char c) { return c >= ' ' && c < 0x7F; });
+        if (!bAscii || static_cast<std::int64_t>(ink.size()) * m_nWidestAscii > m_nNameWidth) {
+            m_nNameWidth = std::max<int>(
+                m_nNameWidth,
+                m_dcMeasure.GetTextExtent(ink.data(), static_cast<int>(ink.size())).cx);
+        }
+    }
+    SetHorizontalExtent(REPORT_TEXT_LEFT + m_columns.NameColumn() * m_nCharWidth + m_nNameWidth);
 }
 
 void CReportListBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
@@ -64,7 +101,7 @@ void CReportListBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
         const int w0 = pDC->GetTextExtent("0", 1).cx;
         const int x = rc.left + REPORT_TEXT_LEFT;
         const int y = rc.top + 1;
-        DrawReportFields(pDC, x, y, w0, fields, m_nSortMode);
+        DrawReportFields(pDC, x, y, w0, fields, m_nSortMode, m_columns);
     }
     DrawItemSelectionFrame(pDC, rc, nAction, bSelected);
 }

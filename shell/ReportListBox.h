@@ -5,6 +5,8 @@
 #pragma once
 
 #include "engine/ReportList.h"
+#include "engine/print/ReportFields.h"
+#include "platform/ui/DC.h"
 #include "platform/ui/ListBox.h"
 
 class CReportWnd;
@@ -21,7 +23,9 @@ public:
     using CReportList::AddString;
     using CReportList::InsertString;
 
-    /// Every item is m_nItemHeight pixels high.
+    /// Every item is m_nItemHeight pixels high. A new line also widens the report's columns to
+    /// its figure and count (and then has every line drawn again in them) and the horizontal
+    /// extent to the end of its name.
     void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
     /// The line at its columns in the owner's report font (see ReportListBox.cpp); a frame in
     /// the highlight colour around a selected item, in the window colour once it is not.
@@ -31,14 +35,29 @@ public:
     CReportWnd* const m_pReportWnd;
     /// The owner's item height, given right after construction.
     int m_nItemHeight = 0;
+    /// The columns the lines are drawn in: as wide as the widest figure and count so far.
+    ReportColumns m_columns;
 
 protected:
     /// Tells the owner that its list is gone (and stops a scan into it), then deletes the
     /// object.
     void PostNcDestroy() override;
+
+private:
+    /// Takes line nItem into the columns and the horizontal extent.
+    void TakeLine(int nItem);
+
+    /// A context with the report font, for measuring the lines as they come.
+    CDC m_dcMeasure;
+    /// The width of "0" in the report font, and of its widest printable ASCII character.
+    int m_nCharWidth = 0;
+    int m_nWidestAscii = 0;
+    /// The widest name so far in pixels, its filling blanks left out.
+    int m_nNameWidth = 0;
 };
 
-/// x offsets of a report line's fields from the item's left edge, in widths of "0" after the
-/// 20 pixels of the folder picture: the figure ends (or, by size, starts) at 12, the count at
-/// 21 (by size: starts at 15), the name starts at 24.
+/// Where a report line's fields start: 20 pixels from the item's left edge, after the folder
+/// picture; from there the columns of m_columns, in widths of "0" (for figures of up to 12
+/// characters and counts of up to 6: the figure ends, or by size starts, at 12, the count ends
+/// at 21, or by size starts at 15, the name starts at 24).
 constexpr int REPORT_TEXT_LEFT = 20;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/ReportLine.h"
 #include "engine/print/ReportFields.h"
@@ -34,6 +36,41 @@ int PrintHeader(CDC* pDC, const fs::Date& date, int nPage) {
     return pDC->GetTextExtent(header, header.GetLength()).cy;
 }
 
+// The columns of the whole report: its widest figure and count.
+ReportColumns ColumnsOf(const CReportList& report) {
+    const lst::CListStore& lines = report.Store();
+    ReportColumns columns;
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        columns.Take(ReadReportLine(lines.GetText(i), lines.GetItemData(i), report.m_nSortMode));
+    }
+    return columns;
+}
+
+// One report line as printed lines: the name cut into the parts that fit between where the
+// name's text starts and the right margin. The first part keeps the blank that begins the name
+// field by size; the field's filling blanks are not printed.
+struct PrintedLine {
+    std::string_view lead;  // the blank before the name, or nothing
+    std::vector<std::string_view> parts;
+};
+
+PrintedLine CutName(CDC* pDC, std::string_view name, std::int16_t nSortMode, int cxWidth) {
+    PrintedLine out;
+    if (nSortMode == SORT_SIZE && !name.empty() && name.front() == ' ') {
+        out.lead = name.substr(0, 1);
+        cxWidth -= pDC->GetTextExtent(" ", 1).cx;
+    }
+    std::string_view rest = name.substr(out.lead.size());
+    const std::size_t end = rest.find_last_not_of(' ');
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(0, end + 1);
+    do {
+        const std::size_t n = FittingPart(pDC, rest, cxWidth);
+        out.parts.push_back(rest.substr(0, n));
+        rest.remove_prefix(n);
+    } while (!rest.empty());
+    return out;
+}
+
 }  // namespace
 
 CString PrintHeaderText(int nDay, int nMonth, int nYear, int nPage) {
@@ -62,23 +99,45 @@ void PrintReport(const CReportList& report, HWND hWndOwner) {
     const lst::CListStore& lines = report.Store();
     const int nLines = lines.GetCount();
 
-    int h = PrintHeader(pDC, today, nPage);
-    int y = kMargin + 3 * h;
+    const int nPageWidth = pDC->GetDeviceCaps(HORZRES);
+    const ReportColumns columns = ColumnsOf(report);
+    const int w0 = pDC->GetTextExtent("0", 1).cx;
+    const int h = pDC->GetTextExtent("0", 1).cy;
+    const int xName = kMargin + columns.NameColumn() * w0;
+    int y = kMargin + 3 * PrintHeader(pDC, today, nPage);
+    bool bPageHasLines = false;
+    auto newPage = [&] {
+        Escape(pd.hDC, NEWFRAME, 0, nullptr, nullptr);
+        ++nPage;
+        y = kMargin + 3 * PrintHeader(pDC, today, nPage);
+        bPageHasLines = false;
+    };
     for (int i = 0; i < nLines; ++i) {
-        const std::string line(lines.GetText(i));
-        const int w0 = pDC->GetTextExtent("0", 1).cx;
         // The one reader of a line's fields, as the window draws them.
-        const ReportLineFields f = ReadReportLine(line, lines.GetItemData(i), report.m_nSortMode);
-        DrawReportFields(pDC, kMargin, y, w0, f, report.m_nSortMode);
-        h = pDC->GetTextExtent(line.data(), static_cast<int>(line.size())).cy;
+        ReportLineFields f =
+            ReadReportLine(lines.GetText(i), lines.GetItemData(i), report.m_nSortMode);
+        const PrintedLine printed =
+            CutName(pDC, f.name, report.m_nSortMode, nPageWidth - kMargin - xName);
+        const int nHeight = static_cast<int>(printed.parts.size()) * h;
+        // A line goes on a page only when all of it ends above the printable height (unless no
+        // page could hold it).
+        if (bPageHasLines && y + nHeight > nPageHeight) {
+            newPage();
+        }
+        const std::string first = std::string(printed.lead) + std::string(printed.parts[0]);
+        f.name = first;
+        DrawReportFields(pDC, kMargin, y, w0, f, report.m_nSortMode, columns);
         y += h;
-        // Made after every line, the last included: a report whose last line ends a page
-        // ends with a page that holds only its header.
-        if (y > nPageHeight) {
-            Escape(pd.hDC, NEWFRAME, 0, nullptr, nullptr);
-            ++nPage;
-            h = PrintHeader(pDC, today, nPage);
-            y = kMargin + 3 * h;
+        bPageHasLines = true;
+        const int xMore = xName + (printed.lead.empty() ? 0 : pDC->GetTextExtent(" ", 1).cx);
+        for (std::size_t k = 1; k < printed.parts.size(); ++k) {
+            if (y + h > nPageHeight) {
+                newPage();
+            }
+            const std::string_view part = printed.parts[k];
+            pDC->TextOut(xMore, y, part.data(), static_cast<int>(part.size()));
+            y += h;
+            bPageHasLines = true;
         }
     }
     Escape(pd.hDC, NEWFRAME, 0, nullptr, nullptr);

@@ -12,8 +12,11 @@
 CString PrintHeaderText(int nDay, int nMonth, int nYear, int nPage);
 
 /// Prints every line of the report, in the list's order, on a printer the user picks in the
-/// print dialog (owned by hWndOwner); each page starts with its header and takes lines until
-/// the top of the next one lies below the printable height. The figure, count and name of each
-/// line print at the window's columns for the report's SortMode, 50 pixels from the printable
-/// area's edge. A cancelled dialog prints nothing and says "Operation Cancelled.".
+/// print dialog (owned by hWndOwner); each page starts with its header and takes lines as long
+/// as they end above the printable height, so no page holds only its header but the one page
+/// of a report without lines. The figure, count and name of each line print at the window's
+/// columns for the report's SortMode, 50 pixels in from the printable area's edge, the columns
+/// as wide as the report's widest figure and count; a name that does not fit before the right
+/// margin of 50 goes on under the name column on the next printed lines. A cancelled dialog
+/// prints nothing and says "Operation Cancelled.".
 void PrintReport(const CReportList& report, HWND hWndOwner);

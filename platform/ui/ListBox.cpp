@@ -303,6 +303,23 @@ int CListBox::ItemFromPoint(CPoint pt) const {
     return n < m_heights.GetCount() ? n : LB_ERR;
 }
 
+void CListBox::SetHorizontalExtent(int cxExtent) {
+    cxExtent = std::max(0, cxExtent);
+    if (cxExtent == m_nHorzExtent) {
+        return;
+    }
+    m_nHorzExtent = cxExtent;
+    if (m_pImpl != nullptr) {
+        // Items are as wide as the extent: those in sight are drawn again at their new width.
+        Invalidate(TRUE);
+        m_pListImpl->Layout(this);
+    }
+}
+
+int CListBox::GetHorizontalExtent() const {
+    return m_nHorzExtent;
+}
+
 BOOL CListBox::SetTabStops(int nTabStops, const int* rgTabStops) {
     m_nTabStop = nTabStops >= 1 && rgTabStops != nullptr && rgTabStops[0] > 0 ? rgTabStops[0] : 32;
     return TRUE;
@@ -640,10 +657,9 @@ LRESULT CListBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case LB_DIR:
             return Dir(static_cast<UINT>(wParam), reinterpret_cast<const char*>(lParam));
         case LB_GETHORIZONTALEXTENT:
-            return m_nHorzExtent;
+            return GetHorizontalExtent();
         case LB_SETHORIZONTALEXTENT:
-            m_nHorzExtent = std::max(0, static_cast<int>(wParam));
-            m_pListImpl->Layout(this);
+            SetHorizontalExtent(static_cast<int>(wParam));
             return 0;
         case LBM_NOTIFYDBLCLK:
             Notify(LBN_DBLCLK);

@@ -131,6 +131,10 @@ public:
     int GetItemHeight(int nIndex) const;
     /// The item under a client point, or LB_ERR below the last item.
     int ItemFromPoint(CPoint pt) const;
+    /// LB_SETHORIZONTALEXTENT: how wide the items are, in pixels. With WS_HSCROLL a bar scrolls
+    /// them sideways while they are wider than the view.
+    void SetHorizontalExtent(int cxExtent);
+    int GetHorizontalExtent() const;
     /// Tab stops in dialog units for the list's own drawing of texts.
     BOOL SetTabStops(int nTabStops, const int* rgTabStops);
     /// LB_DIR: with DDL_DRIVES, one item per drive of the drive table; the index of the last

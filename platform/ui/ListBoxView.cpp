@@ -142,6 +142,13 @@ void CListBox::Impl::Layout(CListBox* pList) {
     }
     const int viewW = std::max(0, w0 - (bV ? sbw : 0));
     const int viewH = std::max(0, h0 - (bH ? sbh : 0));
+    // Items that now fit (a wider view, a smaller extent) come back into place.
+    const int nHorzPos =
+        std::clamp(pList->m_nHorzPos, 0, std::max(0, pList->m_nHorzExtent - viewW));
+    if (nHorzPos != pList->m_nHorzPos) {
+        pList->m_nHorzPos = nHorzPos;
+        pList->Invalidate(TRUE);
+    }
     pView->setGeometry(b, b, viewW, viewH);
     if (pVBar) {
         pVBar->setGeometry(b + viewW, b, sbw, viewH);

@@ -78,10 +78,13 @@ protected:
         HDC hDC = CreateDC("PDF", nullptr, (m_dir / "probe.pdf").c_str(), nullptr);
         ASSERT_NE(hDC, nullptr);
         CDC* pDC = CDC::FromHandle(hDC);
-        const int nHeight = pDC->GetDeviceCaps(VERTRES);
-        const int h = pDC->GetTextExtent("0", 1).cy;
+        m_nPageWidth = pDC->GetDeviceCaps(HORZRES);
+        m_nPageHeight = pDC->GetDeviceCaps(VERTRES);
+        m_nLineHeight = pDC->GetTextExtent("0", 1).cy;
+        m_nCharWidth = pDC->GetTextExtent("0", 1).cx;
         DeleteDC(hDC);
-        m_nFirstPageLines = (nHeight - (50 + 3 * h)) / h + 1;
+        // A line goes on a page when it ends above the printable height.
+        m_nFirstPageLines = (m_nPageHeight - (50 + 3 * m_nLineHeight)) / m_nLineHeight;
         ASSERT_GT(m_nFirstPageLines, 20);
     }
     void TearDown() override { stdfs::remove_all(m_dir); }
@@ -161,7 +164,19 @@ protected:
         }
     }
 
+    /// Where the printable area ends, in the points of the PDF page whose header's first word
+    /// is at; the device's pixels are w0 / m_nCharWidth points each.
+    struct Area {
+        double right, bottom;
+    };
+    Area PrintableArea(const Word& header) const {
+        const double scale = (header.xMax - header.xMin) / 8.0 / m_nCharWidth;
+        return {header.xMin + (m_nPageWidth - 50) * scale,
+                header.yMin + (m_nPageHeight - 50) * scale};
+    }
+
     stdfs::path m_dir;
+    int m_nPageWidth = 0, m_nPageHeight = 0, m_nLineHeight = 0, m_nCharWidth = 0;
     int m_nFirstPageLines = 0;
     int m_nFiles = 0;
     static inline int s_nRun = 0;
@@ -193,26 +208,44 @@ TEST_F(PrintReportTest, EveryPageBeginsWithItsHeaderDatedToday) {
     EXPECT_NE(page2.back().find(last), std::string::npos);
 }
 
-TEST_F(PrintReportTest, PagesEndOnlyAfterALineThatPassesThePageHeight) {
+// A line goes on a page only when it ends above the printable height, a line that takes two
+// printed lines (a long name) with both; no printout ends with a page that holds only its
+// header, but a report without lines is one header.
+TEST_F(PrintReportTest, ALineGoesOnAPageOnlyWhenItEndsAboveThePrintableHeight) {
     struct Case {
         int nLines;
+        bool bLongLast;  // the last line's name takes a second printed line
         int nPages;
         std::size_t nLastPageLines;
     };
-    // Fitting lines print on one page; when the last line ends a page, a page with only the
-    // header follows; a report without lines is one header.
-    const Case cases[] = {{m_nFirstPageLines - 1, 1, static_cast<std::size_t>(m_nFirstPageLines)},
-                          {m_nFirstPageLines, 2, 1},
-                          {0, 1, 1}};
+    const int n = m_nFirstPageLines;
+    const Case cases[] = {{n, false, 1, static_cast<std::size_t>(n) + 1},
+                          {n + 1, false, 2, 2},
+                          {n, true, 2, 3},
+                          {n - 1, true, 1, static_cast<std::size_t>(n) + 1},
+                          {0, false, 1, 1}};
     for (const Case& c : cases) {
-        CReportList list(SORT_FLAT);
-        Fill(list, c.nLines);
+        SCOPED_TRACE(testing::Message() << c.nLines << " lines" << (c.bLongLast ? ", long" : ""));
+        CReportList list(SORT_ALPHA);  // the long name sorts last
+        Fill(list, c.nLines - (c.bLongLast ? 1 : 0));
+        if (c.bLongLast) {
+            AddDirectory(list, "C:\\" + std::string(150, 'n') + "\\", 1, 1, 1, 1);
+        }
         const std::string pdf = Print(list);
-        ASSERT_EQ(Pages(pdf), c.nPages) << c.nLines;
+        ASSERT_EQ(Pages(pdf), c.nPages);
         const std::vector<std::string> last = PageLines(pdf, c.nPages);
-        EXPECT_EQ(last.size(), c.nLastPageLines) << c.nLines;
+        EXPECT_EQ(last.size(), c.nLastPageLines);
         ASSERT_FALSE(last.empty());
         EXPECT_EQ(last.front(), Header(c.nPages));
+        for (int page = 1; page <= c.nPages; ++page) {
+            const std::vector<Word> words = Words(pdf, page);
+            ASSERT_FALSE(words.empty());
+            const double bottom = PrintableArea(words[0]).bottom;
+            const double h = (words[0].xMax - words[0].xMin) / 8.0 / m_nCharWidth * m_nLineHeight;
+            for (const Word& w : words) {
+                EXPECT_LE(w.yMin + h, bottom + 0.01) << w.text << " on page " << page;
+            }
+        }
     }
 }
 
@@ -257,6 +290,92 @@ TEST_F(PrintReportTest, FieldsPrintAtTheWindowsColumnsWithoutTheMarker) {
         for (const Word& w : words) {
             EXPECT_EQ(w.text.find("**"), std::string::npos) << mode;
         }
+    }
+}
+
+// Figures of any 64-bit size print whole, none left of the printable area, in columns that the
+// report's widest figure and count set, the names after them; in both layouts.
+TEST_F(PrintReportTest, FiguresOfAnySizePrintWholeInTheColumnsOfTheWidest) {
+    for (std::int16_t mode : {SORT_ALPHA, SORT_SIZE}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        CReportList list(mode);
+        AddDirectory(list, "C:\\A\\", 5, 5, 1, 1);
+        AddDirectory(list, "C:\\B\\", 10000000000000, 10000000000000, 2, 2);  // 10 TB
+        AddDirectory(list, "C:\\Z\\", 18446744073709551615u, 18446744073709551615u, 1234567,
+                     1234567);
+        const std::vector<Word> words = Words(Print(list));
+        ASSERT_FALSE(words.empty());
+        ASSERT_EQ(words[0].text, "Tarnwick");
+        const double x50 = words[0].xMin;
+        const double w0 = (words[0].xMax - words[0].xMin) / 8.0;
+        struct Row {
+            std::string figure, count, name;
+        };
+        const Row rows[] = {{"5", "1", "C:\\A\\"},
+                            {"10,000,000,000,000", "2", "C:\\B\\"},
+                            {"18,446,744,073,709,551,615", "1234567", "C:\\Z\\"}};
+        for (const Row& r : rows) {
+            const auto name = std::find_if(words.begin(), words.end(),
+                                           [&](const Word& w) { return w.text == r.name; });
+            ASSERT_NE(name, words.end()) << r.name;
+            auto onRow = [&](const std::string& text) -> const Word* {
+                for (const Word& w : words) {
+                    if (w.text == text && std::abs(w.yMin - name->yMin) < 1) {
+                        return &w;
+                    }
+                }
+                return nullptr;
+            };
+            const Word* figure = onRow(r.figure);
+            const Word* count = onRow(r.count);
+            ASSERT_TRUE(figure && count) << r.name;
+            // 26 places of figure, three, 7 of count, three: the name's column.
+            EXPECT_GE(figure->xMin, x50 - 0.5) << r.name;
+            EXPECT_NEAR(figure->xMax, x50 + 26 * w0, 0.5) << r.name;
+            EXPECT_NEAR(count->xMax, x50 + 36 * w0, 0.5) << r.name;
+            EXPECT_NEAR(name->xMin, x50 + (mode == SORT_SIZE ? 40 : 39) * w0, 0.5) << r.name;
+        }
+    }
+}
+
+// A line wider than the printable area goes on under the name column on the printed lines
+// after it: the whole name on paper, nothing past the area's right edge, the next report line
+// below.
+TEST_F(PrintReportTest, ALongLineGoesOnUnderTheNameColumn) {
+    const std::string name = "C:\\" + std::string(250, 'n') + "\\SUB\\";
+    for (std::int16_t mode : {SORT_ALPHA, SORT_SIZE}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        CReportList list(mode);
+        AddDirectory(list, name, 7, 7, 1, 1);
+        AddDirectory(list, "C:\\ZZ\\", 9, 9, 1, 1);
+        const std::vector<Word> words = Words(Print(list));
+        ASSERT_FALSE(words.empty());
+        ASSERT_EQ(words[0].text, "Tarnwick");
+        const double x50 = words[0].xMin;
+        const double w0 = (words[0].xMax - words[0].xMin) / 8.0;
+        const double h = w0 / m_nCharWidth * m_nLineHeight;
+        const double right = PrintableArea(words[0]).right;
+        const double nameX = x50 + (mode == SORT_SIZE ? 25 : 24) * w0;
+        // The words of the name: the first after the count, each further one under it.
+        std::string whole;
+        double y = -1;
+        const Word* next = nullptr;
+        for (const Word& w : words) {
+            EXPECT_LE(w.xMax, right + 0.01) << w.text;
+            if (std::abs(w.xMin - nameX) < 0.5 && w.text.rfind("C:\\ZZ\\", 0) == 0) {
+                next = &w;
+            } else if (w.xMin >= nameX - 0.5 && w.yMin > words[0].yMin + 1) {
+                EXPECT_NEAR(w.xMin, nameX, 0.5) << w.text;
+                if (y >= 0) {
+                    EXPECT_NEAR(w.yMin, y + h, 0.5) << w.text;
+                }
+                y = w.yMin;
+                whole += w.text;
+            }
+        }
+        EXPECT_EQ(whole, name);
+        ASSERT_NE(next, nullptr);
+        EXPECT_NEAR(next->yMin, y + h, 0.5);
     }
 }
 

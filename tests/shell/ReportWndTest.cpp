@@ -1,6 +1,9 @@
 // Report windows: the font and item height each takes at creation, the drawing of its lines at
-// their columns in both layouts, sub-tree lines in red with the open folder, the selection, and
-// the list at every size.
+// their columns in both layouts, figures and names of any size, sub-tree lines in red with the
+// open folder, the selection, and the list at every size.
+#include <QtWidgets/QScrollBar>
+
+#include <algorithm>
 #include <cstring>
 
 #include "engine/ReportLine.h"
@@ -8,6 +11,7 @@
 #include "engine/Scanner.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/SysInfo.h"
+#include "platform/ui/qt/WndImpl.h"
 #include "shell/MainFrame.h"
 #include "shell/ProgramRefs.h"
 #include "shell/ReportListBox.h"
@@ -67,6 +71,44 @@ protected:
             }
         }
         return true;
+    }
+    /// True when item nItem's row shows text at x (its left edge) in the ink colour, pixel for
+    /// pixel as the report font draws it on an empty row; and, with bClearLeft, nothing of that
+    /// ink just left of it, up to the folder picture (no figure is cut off at its left).
+    static bool ShowsText(CReportWnd* p, int nItem, int x, const std::string& text, COLORREF ink,
+                          bool bClearLeft = true) {
+        CReportListBox* pList = p->ReportList();
+        RECT rc;
+        pList->GetItemRect(nItem, &rc);
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        dc.SelectObject(&p->m_fontReport);
+        const int n = static_cast<int>(text.size());
+        const CSize size = dc.GetTextExtent(text.c_str(), n);
+        CBitmap bits;
+        bits.CreateBitmap(size.cx, size.cy);
+        dc.SelectObject(&bits);
+        dc.TextOut(0, 0, text.c_str(), n);
+        const int w0 = dc.GetTextExtent("0", 1).cx;
+        const int dxFrom = bClearLeft ? std::max(-w0, rc.left + 21 - x) : 0;
+        for (int dy = 0; dy < size.cy; ++dy) {
+            for (int dx = dxFrom; dx < size.cx; ++dx) {
+                const bool bRef = dx >= 0 && dc.GetPixel(dx, dy) == kBlack;
+                if (bRef != (PixelAt(pList->m_hWnd, x + dx, rc.top + 1 + dy) == ink)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    /// The list's horizontal scroll bar.
+    static QScrollBar* HorizontalBar(CReportListBox* pList) {
+        for (QScrollBar* bar : pList->m_pImpl->outer->findChildren<QScrollBar*>()) {
+            if (bar->orientation() == Qt::Horizontal) {
+                return bar;
+            }
+        }
+        return nullptr;
     }
     static int ItemOfKind(CReportListBox* pList, LineKind kind) {
         for (int i = 0; i < pList->GetCount(); ++i) {
@@ -161,6 +203,83 @@ TEST_F(ReportWndTest, SubTreeLinesAreRedWithTheOpenFolderAndTheFieldsSitAtTheirC
         EXPECT_TRUE(ColumnsWith(pList, nSub, kBlack, 20, 400).empty());
         p->SendMessage(WM_CLOSE);
     }
+}
+
+// A figure of any 64-bit size shows whole, right of the folder picture and clear of the count,
+// and the columns of the whole report follow the widest figure and count: also the lines drawn
+// before that figure came (the last line of a scan is its root's, with the largest figure).
+TEST_F(ReportWndTest, FiguresOfAnySizeShowWholeInColumnsOfTheWidest) {
+    const int w0 = 7;
+    for (std::int16_t mode : {SORT_ALPHA, SORT_SIZE}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        ReportOptions.nSortMode = mode;
+        auto* p = new CReportWnd;
+        ASSERT_TRUE(IsWindow(p->m_hWnd));
+        p->MoveWindow(0, 0, 640, 200);
+        CReportListBox* pList = p->ReportList();
+        EmitDirectoryLines(*p, "D:\\A\\", 5, 1, 5, 1);
+        EmitDirectoryLines(*p, "D:\\B\\", 1000000000000, 2, 1000000000000, 2);  // 1 TB
+        pList->UpdateWindow();
+        // Sorts last by name and by size, so only its own row would need painting.
+        EmitDirectoryLines(*p, "D:\\Z\\", 18446744073709551615u, 1234567, 18446744073709551615u,
+                           1234567);
+        pList->UpdateWindow();
+        ASSERT_EQ(pList->GetCount(), 3);
+        struct Row {
+            std::string figure, count, name;
+        };
+        const Row rows[] = {{"5", "1", "D:\\A\\"},
+                            {"1,000,000,000,000", "2", "D:\\B\\"},
+                            {"18,446,744,073,709,551,615", "1234567", "D:\\Z\\"}};
+        // 26 places of figure, three, 7 of count, three: the name's column.
+        const int figureEnd = 20 + 26 * w0;
+        const int countEnd = figureEnd + 3 * w0 + 7 * w0;
+        const int nameAt = countEnd + 3 * w0 + (mode == SORT_SIZE ? w0 : 0);
+        for (int i = 0; i < 3; ++i) {
+            const Row& r = rows[i];
+            const int nFigure = static_cast<int>(r.figure.size());
+            const int nCount = static_cast<int>(r.count.size());
+            EXPECT_TRUE(ShowsBitmap(pList, i, SingleFolderBitmap)) << i;
+            EXPECT_TRUE(ShowsText(p, i, figureEnd - nFigure * w0, r.figure, kBlack)) << i;
+            EXPECT_TRUE(ShowsText(p, i, countEnd - nCount * w0, r.count, kBlack)) << i;
+            EXPECT_TRUE(ShowsText(p, i, nameAt, r.name, kBlack)) << i;
+        }
+        p->SendMessage(WM_CLOSE);
+    }
+}
+
+// A line longer than the window can be scrolled to its end: a folder inside a name of 250 bytes
+// is told from its parent there, and the scrolling ends where the longest line ends.
+TEST_F(ReportWndTest, TheWindowScrollsSidewaysToTheEndOfItsLongestLine) {
+    const int w0 = 7;
+    const std::string parent = "D:\\" + std::string(250, 'n') + "\\";
+    CReportWnd* p = NewTwoLineReport(SORT_ALPHA);
+    p->MoveWindow(0, 0, 500, 200);
+    EmitDirectoryLines(*p, parent, 7, 1, 7, 1);
+    EmitDirectoryLines(*p, parent + "SUB\\", 9, 1, 9, 1);
+    CReportListBox* pList = p->ReportList();
+    DeliverPosted();
+    ASSERT_EQ(pList->GetCount(), 4);
+    const int nParent = 2, nSub = 3;
+    QScrollBar* bar = HorizontalBar(pList);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    RECT client;
+    pList->GetClientRect(&client);
+    // The sub-folder's line ends 20 + 24 w0 + its whole name from the item's left edge.
+    const int lineEnd = 20 + 24 * w0 + static_cast<int>(parent.size() + 4) * w0;
+    EXPECT_EQ(bar->maximum(), lineEnd - client.right);
+    bar->setValue(bar->maximum());
+    pList->UpdateWindow();
+    RECT rc;
+    pList->GetItemRect(nSub, &rc);
+    EXPECT_EQ(rc.left, -bar->maximum());
+    const int subAt = rc.left + lineEnd - 4 * w0;
+    EXPECT_TRUE(ShowsText(p, nSub, subAt, "SUB\\", kBlack, false));
+    // The parent's line ends with its "\" just before.
+    EXPECT_FALSE(ColumnsWith(pList, nParent, kBlack, subAt - w0, subAt).empty());
+    EXPECT_TRUE(ColumnsWith(pList, nParent, kBlack, subAt, client.right).empty());
+    p->SendMessage(WM_CLOSE);
 }
 
 TEST_F(ReportWndTest, TheSelectionIsAFrameAroundTheLine) {

@@ -269,6 +269,55 @@ TEST_F(ListBoxTest, TheLastItemsCanBeScrolledIntoViewAndNoFurther) {
     EXPECT_EQ(p->GetTopIndex(), 0);
 }
 
+// The horizontal extent: items as wide as it, a bar that scrolls them sideways while they are
+// wider than the view, and back in place once they fit.
+TEST_F(ListBoxTest, TheHorizontalExtentScrollsTheItemsSideways) {
+    CListBox* p = MakeList(kOwnerDrawn | WS_HSCROLL);
+    Fill(3);
+    DeliverPosted();
+    QScrollBar* bar = nullptr;
+    for (QScrollBar* b : p->m_pImpl->outer->findChildren<QScrollBar*>()) {
+        if (b->orientation() == Qt::Horizontal) {
+            bar = b;
+        }
+    }
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(p->SendMessage(LB_GETHORIZONTALEXTENT), 0);
+    p->SendMessage(LB_SETHORIZONTALEXTENT, 500);
+    EXPECT_EQ(p->SendMessage(LB_GETHORIZONTALEXTENT), 500);
+    ASSERT_TRUE(bar->isVisible());
+    RECT client;
+    p->GetClientRect(&client);
+    EXPECT_EQ(client.right, 198);
+    EXPECT_EQ(bar->maximum(), 500 - 198);
+    bar->setValue(120);
+    m_pParent->draws.clear();
+    p->UpdateWindow();
+    ASSERT_EQ(m_pParent->draws.size(), 3u);
+    for (const DrawCall& d : m_pParent->draws) {
+        const int y = static_cast<int>(d.nItem) * 20;
+        EXPECT_EQ(d.rc, CRect(-120, y, 380, y + 20)) << d.nItem;
+    }
+    // Drawn where the rectangle says: the item's left edge is out of sight.
+    CClientDC dc(p);
+    EXPECT_EQ(dc.GetPixel(0, 5), RGB(0, 0, 255));
+    // Once the items fit the view, the bar goes and they are back at 0.
+    p->MoveWindow(10, 10, 600, 200);
+    DeliverPosted();
+    EXPECT_FALSE(bar->isVisible());
+    RECT rc;
+    p->GetItemRect(0, &rc);
+    EXPECT_EQ(CRect(rc), CRect(0, 0, 598, 20));
+    p->MoveWindow(10, 10, 200, 200);
+    bar->setValue(bar->maximum());
+    p->SendMessage(LB_SETHORIZONTALEXTENT, 100);
+    DeliverPosted();
+    EXPECT_FALSE(bar->isVisible());
+    p->GetItemRect(0, &rc);
+    EXPECT_EQ(rc.left, 0);
+}
+
 TEST_F(ListBoxTest, ClicksSelectAndTheOwnersDrawingShowsIt) {
     CListBox* p = MakeList();
     Fill(5);
