@@ -1,9 +1,44 @@
+// tarnwick-report's entry: --help and --version are answered here, before the report's own
+// options are read, so that they work whatever else the command line holds.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cli/ReportCommand.h"
 
+#ifndef TARNWICK_VERSION
+#error "TARNWICK_VERSION comes from the project's version in CMake"
+#endif
+
+namespace {
+
+// The report's usage, with these two options added: their synopsis after its first line, their
+// descriptions after the others.
+void PrintUsage() {
+    const std::string usage = ReportUsage();
+    const std::size_t firstLine = usage.find('\n') + 1;
+    std::fputs(usage.substr(0, firstLine).c_str(), stdout);
+    std::fputs("       tarnwick-report --help | --version\n", stdout);
+    std::fputs(usage.substr(firstLine).c_str(), stdout);
+    std::fputs(
+        "  --help         print this text and exit\n"
+        "  --version      print the program's name and version and exit\n",
+        stdout);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            PrintUsage();
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("tarnwick-report %s\n", TARNWICK_VERSION);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+    }
     ReportRequest request;
     std::string error;
     if (!ParseReportArgs(argc, argv, &request, &error)) {

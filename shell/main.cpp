@@ -1,7 +1,75 @@
-// The program's entry: the platform runs the application object, which the shell's library
-// holds (linked whole into the program, so the static object is kept).
+// The program's entry: --help and --version are answered before the window system is touched,
+// so they need no display; then the platform runs the application object, which the shell's
+// library holds (linked whole into the program, so the static object is kept).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "platform/ui/WinApp.h"
 
+#ifndef TARNWICK_VERSION
+#error "TARNWICK_VERSION comes from the project's version in CMake"
+#endif
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: tarnwick [-iconic | -maximized]\n"
+    "       tarnwick --help | --version\n"
+    "Shows where the space on a disk goes: double-click a drive in the Drives window for a\n"
+    "report of it (C: is the root file system, H: the home folder, the others are the mounted\n"
+    "file systems).\n"
+    "  -iconic        start with the main window minimised\n"
+    "  -maximized     start with the main window maximised\n"
+    "  --help         print this text and exit\n"
+    "  --version      print the program's name and version and exit\n";
+
+// True when DIR is a real directory (not a link) of ours that no one else may enter.
+bool IsPrivateFolder(const std::string& dir) {
+    struct stat st {};
+    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+// Qt keeps its runtime files in XDG_RUNTIME_DIR and complains on every start where the session
+// did not set it (a root shell, su, a container). Give it a private folder of our own instead:
+// the fixed one when it is ours and private, else a fresh one, so that no other user can lay a
+// folder or a link in our way.
+void EnsureRuntimeFolder() {
+    const char* set = std::getenv("XDG_RUNTIME_DIR");
+    if (set != nullptr && *set != '\0') {
+        return;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = tmp != nullptr && *tmp == '/' ? tmp : "/tmp";
+    std::string dir = base + "/tarnwick-runtime-" + std::to_string(getuid());
+    if (mkdir(dir.c_str(), 0700) != 0 && !IsPrivateFolder(dir)) {
+        std::string tmpl = base + "/tarnwick-runtime-XXXXXX";
+        if (mkdtemp(tmpl.data()) == nullptr) {
+            return;  // Qt falls back to its own folder and says so
+        }
+        dir = tmpl;
+    }
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("tarnwick %s\n", TARNWICK_VERSION);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+    }
+    EnsureRuntimeFolder();
     return AfxWinMain(argc, argv);
 }
