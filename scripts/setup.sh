@@ -11,6 +11,12 @@ packages=(
   xvfb xauth x11-apps
   poppler-utils time
   clang-format
+  # Qt's keyboard support, which configure looks for (else "Could NOT find XKB")
+  libxkbcommon-dev
+  # installing and packaging (scripts/check-install.sh): desktop entry, man pages, the .deb
+  desktop-file-utils man-db lintian dpkg-dev file binutils
+  # the README's screenshot (scripts/make-screenshot.sh)
+  python3
 )
 
 missing=()

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# What a user gets: installs the build into a temporary prefix and runs the installed programs
+# with the repository hidden from them (nothing of it is moved or deleted), checks the desktop
+# entry, the icon and the man pages; then builds the Debian package, checks it with lintian,
+# installs it, runs what it installed and removes it again.
+#
+#   bash scripts/check-install.sh [BUILD]      # default build; configured and built already
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-build}
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+[ -f "$build/CMakeCache.txt" ] || { echo "check-install: $build is not a build folder" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/tarnwick-check-install-XXXXXX)
+package_installed=0
+cleanup() {
+    if [ "$package_installed" = 1 ]; then
+        dpkg -r tarnwick >/dev/null 2>&1 || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "check-install: FAILED: $*" >&2; exit 1; }
+step() { echo "check-install: $*"; }
+
+# A small tree to report on: two folders, a few files.
+tree="$work/tree"
+mkdir -p "$tree/photos/2024" "$tree/notes"
+head -c 3000 /dev/zero > "$tree/photos/2024/beach.jpg"
+head -c 200 /dev/zero > "$tree/notes/todo.txt"
+expected_lines=$("$build/tarnwick-report" "$tree" | wc -l)
+
+# Runs a command with the repository (sources and build) out of sight: in a mount namespace of
+# its own, over which the repository's folder is an empty one. Without the privilege for that,
+# the build folder is moved aside for the run and put back.
+hidden() {
+    if unshare --mount true 2>/dev/null; then
+        unshare --mount sh -c 'mount -t tmpfs none "$0" && exec "$@"' "$root" "$@"
+    else
+        mv "$build" "$build.away"
+        local rc=0
+        "$@" || rc=$?
+        mv "$build.away" "$build"
+        return "$rc"
+    fi
+}
+
+# The installed programs, by their installed paths: --version, a report from tarnwick-report,
+# and a report in the window program (offscreen), which takes every resource it shows.
+run_installed() {  # BINDIR
+    local bin=$1 out
+    out=$(hidden env -u XDG_RUNTIME_DIR -u DISPLAY "$bin/tarnwick-report" --version) ||
+        fail "tarnwick-report --version"
+    [ "$out" = "tarnwick-report $version" ] || fail "tarnwick-report --version said '$out'"
+    out=$(hidden env -u DISPLAY -u WAYLAND_DISPLAY "$bin/tarnwick" --version) ||
+        fail "tarnwick --version"
+    [ "$out" = "tarnwick $version" ] || fail "tarnwick --version said '$out'"
+    hidden "$bin/tarnwick-report" --summary "$tree" > "$work/report.out" || fail "tarnwick-report"
+    grep -q "photos/2024/" "$work/report.out" || fail "the report has no line for photos/2024"
+    hidden env -u XDG_RUNTIME_DIR QT_QPA_PLATFORM=offscreen TARNWICK_BENCH_TREE="$tree" \
+        "$bin/tarnwick" > "$work/window.out" 2> "$work/window.err" || fail "tarnwick: $(cat "$work/window.err")"
+    grep -q "^bench: .* lines $expected_lines " "$work/window.out" ||
+        fail "the window's report is not the $expected_lines lines of tarnwick-report: $(cat "$work/window.out")"
+    [ ! -s "$work/window.err" ] || fail "tarnwick wrote to stderr: $(cat "$work/window.err")"
+}
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+
+step "installing into a temporary prefix"
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" > "$work/install.log"
+for f in bin/tarnwick bin/tarnwick-report share/applications/tarnwick.desktop \
+    share/man/man1/tarnwick.1.gz share/man/man1/tarnwick-report.1.gz \
+    share/doc/tarnwick/copyright; do
+    [ -e "$prefix/$f" ] || fail "$f was not installed"
+done
+for size in 16 32 48 64 128 256; do
+    icon="$prefix/share/icons/hicolor/${size}x$size/apps/tarnwick.png"
+    file -b "$icon" | grep -q "^PNG image data, $size x $size," || fail "$icon is not a $size-pixel PNG"
+done
+if grep -rlF "$root" "$prefix/share" || readelf -d "$prefix"/bin/* | grep -qE "R(UN)?PATH"; then
+    fail "an installed file points into the repository"
+fi
+
+step "running the installed programs with the repository hidden"
+run_installed "$prefix/bin"
+
+step "checking the desktop entry and the man pages"
+desktop-file-validate "$prefix/share/applications/tarnwick.desktop" | grep -v ": hint: " || true
+desktop-file-validate "$prefix/share/applications/tarnwick.desktop" > /dev/null ||
+    fail "desktop-file-validate"
+for page in tarnwick tarnwick-report; do
+    man_file="$prefix/share/man/man1/$page.1.gz"
+    warnings=$(MANWIDTH=80 man --warnings -l "$man_file" 2>&1 > "$work/$page.txt") ||
+        fail "man -l $page.1"
+    [ -z "$warnings" ] || fail "man -l $page.1 warns: $warnings"
+    grep -q "^NAME" "$work/$page.txt" || fail "$page.1 renders no NAME section"
+    lexgrog "$man_file" | grep -q ": \"$page - " || fail "lexgrog finds no NAME line in $page.1"
+done
+
+step "building the Debian package"
+rm -f "$build"/tarnwick_*.deb
+(cd "$build" && cpack -G DEB > "$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack -G DEB"; }
+deb=$(ls "$build"/tarnwick_*.deb)
+dpkg-deb -f "$deb" Depends | grep -q "libqt6widgets6" || fail "the package depends on no Qt: $(dpkg-deb -f "$deb" Depends)"
+lintian --allow-root --fail-on error "$deb" || fail "lintian reports errors"
+
+step "installing the package, running it, removing it"
+if dpkg-query -W -f='${Status}' tarnwick 2>/dev/null | grep -q "install ok installed"; then
+    fail "a tarnwick package is installed already; remove it first (dpkg -r tarnwick)"
+fi
+dpkg -i "$deb" > "$work/dpkg.log" || { cat "$work/dpkg.log"; fail "dpkg -i"; }
+package_installed=1
+run_installed /usr/bin
+# (A machine that keeps no manuals, by a dpkg path-exclude, has none to find.)
+if dpkg -L tarnwick | grep -q "/man1/tarnwick-report.1.gz"; then
+    man -w tarnwick-report > /dev/null || fail "man finds no installed tarnwick-report page"
+fi
+dpkg -r tarnwick > "$work/dpkg.log" || { cat "$work/dpkg.log"; fail "dpkg -r"; }
+package_installed=0
+left=$(dpkg -L tarnwick 2>/dev/null || true)
+[ -z "$left" ] || fail "dpkg still lists files of tarnwick: $left"
+for f in /usr/bin/tarnwick /usr/bin/tarnwick-report /usr/share/applications/tarnwick.desktop \
+    /usr/share/doc/tarnwick; do
+    [ ! -e "$f" ] || fail "$f is left after dpkg -r"
+done
+
+step "all passed"
