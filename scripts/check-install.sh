@@ -68,6 +68,8 @@ run_installed() {  # BINDIR
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+head -n 1 "$root/packaging/changelog" | grep -qF "tarnwick ($version)" ||
+    fail "packaging/changelog has no entry for version $version at its top"
 
 step "installing into a temporary prefix"
 prefix="$work/prefix"
