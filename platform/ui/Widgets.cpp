@@ -1,6 +1,7 @@
 // The Qt widgets behind windows: events become messages, the default is Qt's own handling.
 #include "platform/ui/qt/Widgets.h"
 
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
@@ -227,6 +228,30 @@ CSubWindowWidget::CSubWindowWidget() : QMdiSubWindow(nullptr) {
 }
 
 bool CSubWindowWidget::event(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ContextMenu: {
+            // A click in the client that the client left alone comes up here; it is never the
+            // frame's. Qt would take it for a click on whatever title-bar part the mouse last
+            // hovered: after the system menu closed, the menu again, and on a double click
+            // its close.
+            QPoint pt;
+            if (e->type() == QEvent::ContextMenu) {
+                pt = static_cast<QContextMenuEvent*>(e)->pos();
+            } else {
+                pt = static_cast<QMouseEvent*>(e)->position().toPoint();
+            }
+            if (widget() != nullptr && widget()->isVisible() && widget()->geometry().contains(pt)) {
+                e->accept();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+    }
     return HandleOuterEvent(this, e, [this, e] { return QMdiSubWindow::event(e); });
 }
 
@@ -257,6 +282,18 @@ void CSubWindowWidget::paintEvent(QPaintEvent* e) {
 
 void CSubWindowWidget::changeEvent(QEvent* e) {
     QMdiSubWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange) {
+        // A child without a maximise box is still maximised with the others; Qt would then
+        // draw no button that restores it.
+        const bool bMax = isMaximized();
+        if (bMax && !windowFlags().testFlag(Qt::WindowMaximizeButtonHint)) {
+            m_bLentMaximizeButton = true;
+            setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+        } else if (!bMax && m_bLentMaximizeButton) {
+            m_bLentMaximizeButton = false;
+            setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+        }
+    }
     if (e->type() == QEvent::ActivationChange || e->type() == QEvent::WindowStateChange) {
         update();
     }

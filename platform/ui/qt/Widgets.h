@@ -65,6 +65,10 @@ protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void changeEvent(QEvent* e) override;
+
+private:
+    /// Set while a maximised child without a maximise box shows the restore button.
+    bool m_bLentMaximizeButton = false;
 };
 
 /// Common handling of events on a window's outer widget: close, activation, focus.
