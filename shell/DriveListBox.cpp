@@ -6,12 +6,21 @@
 #include "shell/ItemSelectionFrame.h"
 #include "shell/ProgramRefs.h"
 
+namespace {
+
+// The drive bitmap's width, and where the letter starts right of it.
+constexpr int kBitmapWidth = 32;
+constexpr int kLetterX = 35;
+
+}  // namespace
+
 CDriveListBox::CDriveListBox(CWnd* pParent) {
     RECT rc;
     pParent->GetClientRect(&rc);
-    // WS_CHILD, WS_VISIBLE, WS_BORDER, WS_VSCROLL; notify, variable owner-drawn items with
-    // their texts, tab stops; not sorted: the drives come in letter order.
-    Create(0x50A000E1, rc, pParent, IDC_LIST);
+    // Not sorted: the drives come in letter order.
+    Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWVARIABLE |
+               LBS_HASSTRINGS | LBS_USETABSTOPS,
+           rc, pParent, IDC_LIST);
 }
 
 CDriveListBox::~CDriveListBox() = default;
@@ -46,17 +55,17 @@ void CDriveListBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
             CDC memDC;
             memDC.CreateCompatibleDC(pDC);
             CBitmap* pOld = memDC.SelectObject(pBitmap);
-            pDC->BitBlt(rc.left, rc.top, 32, DRIVE_ITEM_HEIGHT, &memDC, 0, 0, SRCCOPY);
+            pDC->BitBlt(rc.left, rc.top, kBitmapWidth, DRIVE_ITEM_HEIGHT, &memDC, 0, 0, SRCCOPY);
             memDC.SelectObject(pOld);
             memDC.DeleteDC();
         }
         // The drive item carries its letter in lower case at index 2.
         char szLetter[2] = {SubString(text.Str(), 2, 1)[0], '\0'};
         if (szLetter[0] >= 'a' && szLetter[0] <= 'z') {
-            szLetter[0] = static_cast<char>(szLetter[0] - 32);
+            szLetter[0] = static_cast<char>(szLetter[0] - 'a' + 'A');
         }
         if (szLetter[0] != '\0') {
-            pDC->TextOut(rc.left + 35, rc.top + 1, szLetter, 1);
+            pDC->TextOut(rc.left + kLetterX, rc.top + 1, szLetter, 1);
         }
     }
     DrawItemSelectionFrame(pDC, rc, nAction, bSelected);

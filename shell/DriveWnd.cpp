@@ -11,7 +11,8 @@ CDriveWnd::CDriveWnd() {
     m_bListCreated = FALSE;
     // No minimise or maximise box: the Drives window only moves and sizes.
     if (TheMainFrame == nullptr ||
-        !Create(nullptr, "Drives", 0x50CC0000, CRect(2, 10, 100, 250), TheMainFrame)) {
+        !Create(nullptr, "Drives", WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                CRect(2, 10, 100, 250), TheMainFrame)) {
         MessageBeep(0);
         return;
     }

@@ -72,7 +72,7 @@ BOOL CMainApp::InitInstance() {
     pFrame->ShowWindow(m_nCmdShow);
     pFrame->UpdateWindow();
 
-    TheToolBar = new CToolBarWnd(pFrame, 34);
+    TheToolBar = new CToolBarWnd(pFrame, TOOLBAR_HEIGHT);
     if (IsWindow(TheToolBar->m_hWnd)) {
         struct Button {
             unsigned nID;

@@ -24,8 +24,11 @@ const char* const kNoReportWindow = "You must activate a report window first.";
 }  // namespace
 
 CMainFrame::CMainFrame() {
-    if (!Create(nullptr, "Tarnwick", 0x00FF0001, CRect(10, 10, 600, 400), nullptr,
-                "TARNWICK_MENU")) {
+    // The scroll bars go to the MDI client; MDIS_ALLCHILDSTYLES rides in the low word, which a
+    // frame window leaves unused.
+    if (!Create(nullptr, "Tarnwick",
+                WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL | MDIS_ALLCHILDSTYLES,
+                CRect(10, 10, 600, 400), nullptr, "TARNWICK_MENU")) {
         ::MessageBox(nullptr, "Creation of Main Window Failed!", "Tarnwick", MB_OK);
         return;
     }
@@ -50,18 +53,20 @@ CTaggedChildWnd* CMainFrame::ActiveReportWindow() const {
 }
 
 void CMainFrame::OnSize(UINT, int, int) {
+    // The message bar's last row lies one below the client area: it covers one row less.
+    constexpr int nBarRows = MESSAGEBAR_HEIGHT - 1;
     RECT rc;
     if (IsWindow(FrameWindowHandle) && IsWindow(MDIClientHandle)) {
         ::GetClientRect(FrameWindowHandle, &rc);
         // A client lower than the two bars leaves the MDI client no height at all.
         ::MoveWindow(MDIClientHandle, 0, TOOLBAR_HEIGHT, rc.right - rc.left,
-                     std::max<LONG>(0, rc.bottom - rc.top - 60), TRUE);
+                     std::max<LONG>(0, rc.bottom - rc.top - TOOLBAR_HEIGHT - nBarRows), TRUE);
     }
     if (TheMessageBar != nullptr) {
         ::GetClientRect(FrameWindowHandle, &rc);
         if (IsWindow(TheMessageBar->m_hWnd)) {
-            TheMessageBar->MoveWindow(0, rc.bottom - 26, rc.right - rc.left, MESSAGEBAR_HEIGHT,
-                                      TRUE);
+            TheMessageBar->MoveWindow(0, rc.bottom - nBarRows, rc.right - rc.left,
+                                      MESSAGEBAR_HEIGHT, TRUE);
         }
     }
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-void CopyPaneText(char (&pane)[100], const char* pszText) {
+void CopyPaneText(char (&pane)[CMessageBar::kTextSize], const char* pszText) {
     std::strncpy(pane, pszText ? pszText : "", sizeof pane - 1);
     pane[sizeof pane - 1] = '\0';
 }
@@ -22,7 +22,8 @@ CMessageBar::CMessageBar() {
     m_hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
     const char* pszClass = AfxRegisterWndClass(CS_VREDRAW | CS_HREDRAW,
                                                LoadCursor(nullptr, IDC_ARROW), m_hbrBackground);
-    if (Create(pszClass, "", 0x50800000, rectDefault, TheMainFrame, nullptr, 0)) {
+    if (Create(pszClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER, rectDefault, TheMainFrame, nullptr,
+               0)) {
         TheMessageBar = this;
     } else {
         ::MessageBox(nullptr, "MSG Bar Creation failed.", "Tarnwick", MB_OK);
@@ -39,18 +40,23 @@ CMessageBar::~CMessageBar() {
     }
 }
 
-// The repainted rectangle reaches down to the pane's bottom edge (b - 6), one row further than
-// b - 7: on an X display the bar's 15-pixel font can put descenders on row b - 7, and a shorter
+// The rectangle reaches down to the pane's bottom edge (b - 6), one row further than b - 7: on
+// an X display the bar's 15-pixel font can put descenders on row b - 7, and a shorter
 // rectangle left them standing under the next text.
-static int PaneTextBottom(const RECT& rcClient) {
-    return rcClient.bottom - 6;
+CRect CMessageBar::PaneTextRect(int nPane, const RECT& rcClient) {
+    const PaneEdges& p = kPanes[nPane];
+    return CRect(p.nLeft + 1, kPaneTop + 2, p.nRight, rcClient.bottom - 6);
+}
+
+CPoint CMessageBar::PaneTextOrigin(int nPane) {
+    return CPoint(kPanes[nPane].nLeft + 2, kPaneTop + 2);
 }
 
 void CMessageBar::SetLeftText(const char* pszText) {
     RECT rc;
     GetClientRect(&rc);
     CopyPaneText(m_szLeft, pszText);
-    CRect pane(11, 5, 300, PaneTextBottom(rc));
+    CRect pane = PaneTextRect(kLeftPane, rc);
     InvalidateRect(&pane, TRUE);
 }
 
@@ -58,7 +64,7 @@ void CMessageBar::SetMiddleText(const char* pszText) {
     RECT rc;
     GetClientRect(&rc);
     CopyPaneText(m_szMiddle, pszText);
-    CRect pane(311, 5, 460, PaneTextBottom(rc));
+    CRect pane = PaneTextRect(kMiddlePane, rc);
     InvalidateRect(&pane, TRUE);
 }
 
@@ -70,38 +76,39 @@ void CMessageBar::OnPaint() {
     const int r = rc.right;
 
     dc.SelectObject(&m_font);
-    dc.SetBkColor(0x00C0C0C0);
-    dc.TextOut(12, 5, m_szLeft, static_cast<int>(std::strlen(m_szLeft)));
-    dc.TextOut(312, 5, m_szMiddle, static_cast<int>(std::strlen(m_szMiddle)));
-    dc.TextOut(472, 5, m_szRight, static_cast<int>(std::strlen(m_szRight)));
+    dc.SetBkColor(RGB(192, 192, 192));
+    const char* const texts[kPaneCount] = {m_szLeft, m_szMiddle, m_szRight};
+    for (int n = 0; n < kPaneCount; ++n) {
+        const CPoint at = PaneTextOrigin(n);
+        dc.TextOut(at.x, at.y, texts[n], static_cast<int>(std::strlen(texts[n])));
+    }
 
     // Each pane: a dark left and top edge, a white bottom and right edge, and a shadow line
     // inside the dark one; the bar itself: white on top, black and shadow at the bottom.
-    static const int kPanes[3][2] = {{10, 300}, {310, 460}, {470, 580}};
     CPen* pOldPen = static_cast<CPen*>(dc.SelectStockObject(BLACK_PEN));
     dc.MoveTo(0, b - 1);
     dc.LineTo(r, b - 1);
-    for (const auto& pane : kPanes) {
-        dc.MoveTo(pane[0], b - 5);
-        dc.LineTo(pane[0], 3);
-        dc.LineTo(pane[1], 3);
+    for (const PaneEdges& pane : kPanes) {
+        dc.MoveTo(pane.nLeft, b - 5);
+        dc.LineTo(pane.nLeft, kPaneTop);
+        dc.LineTo(pane.nRight, kPaneTop);
     }
     dc.SelectStockObject(WHITE_PEN);
     dc.MoveTo(0, 0);
     dc.LineTo(r, 0);
-    for (const auto& pane : kPanes) {
-        dc.MoveTo(pane[0], b - 6);
-        dc.LineTo(pane[1], b - 6);
-        dc.LineTo(pane[1], 3);
+    for (const PaneEdges& pane : kPanes) {
+        dc.MoveTo(pane.nLeft, b - 6);
+        dc.LineTo(pane.nRight, b - 6);
+        dc.LineTo(pane.nRight, kPaneTop);
     }
     CPen shadow(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
     dc.SelectObject(&shadow);
     dc.MoveTo(0, b - 2);
     dc.LineTo(r, b - 2);
-    for (const auto& pane : kPanes) {
-        dc.MoveTo(pane[0], b - 6);
-        dc.LineTo(pane[0], 4);
-        dc.LineTo(pane[1], 4);
+    for (const PaneEdges& pane : kPanes) {
+        dc.MoveTo(pane.nLeft, b - 6);
+        dc.LineTo(pane.nLeft, kPaneTop + 1);
+        dc.LineTo(pane.nRight, kPaneTop + 1);
     }
     dc.SelectObject(pOldPen);
 }

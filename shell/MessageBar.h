@@ -2,11 +2,31 @@
 // the banner, the directory being scanned and the file count.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/ui/DC.h"
 #include "platform/ui/FrameWnd.h"
 
 class CMessageBar : public CFrameWnd {
 public:
+    enum Pane { kLeftPane, kMiddlePane, kRightPane, kPaneCount };
+    /// A pane's sunken outline: its left and right columns. It runs from row kPaneTop down to
+    /// the bar's bottom less 6; painting, the setters and the tests all read this table.
+    struct PaneEdges {
+        int nLeft;
+        int nRight;
+    };
+    static constexpr PaneEdges kPanes[kPaneCount] = {{10, 300}, {310, 460}, {470, 580}};
+    static constexpr int kPaneTop = 3;
+    /// A pane text's room, its terminator included.
+    static constexpr std::size_t kTextSize = 100;
+
+    /// The inside of pane nPane's outline in a bar of client rectangle rcClient: where its
+    /// text goes and what its setter repaints.
+    static CRect PaneTextRect(int nPane, const RECT& rcClient);
+    /// Where pane nPane's text starts: two pixels in from its left edge, under the inner top.
+    static CPoint PaneTextOrigin(int nPane);
+
     /// Creates the bar as a child of TheMainFrame and its font; on failure says so and lives
     /// on without a window (the setters then only store their texts).
     CMessageBar();
@@ -18,9 +38,9 @@ public:
     /// The same for the middle pane.
     void SetMiddleText(const char* pszText);
 
-    char m_szLeft[100] = {};
-    char m_szMiddle[100] = {};
-    char m_szRight[100] = {};
+    char m_szLeft[kTextSize] = {};
+    char m_szMiddle[kTextSize] = {};
+    char m_szRight[kTextSize] = {};
     HBRUSH m_hbrBackground = nullptr;
     CFont m_font;
 

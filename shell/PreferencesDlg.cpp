@@ -51,7 +51,7 @@ void CPreferencesDlg::OnOK() {
 
 void CPreferencesDlg::OnChooseFont() {
     CHOOSEFONT cf;
-    cf.lStructSize = 46;
+    cf.lStructSize = sizeof cf;
     cf.hwndOwner = m_hWnd;
     cf.lpLogFont = &ReportOptions.lfReport;
     cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;

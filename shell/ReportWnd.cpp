@@ -11,10 +11,12 @@
 
 namespace {
 
-// WS_CHILD, WS_VISIBLE, WS_BORDER, WS_VSCROLL, WS_HSCROLL; notify, variable owner-drawn items
-// with their texts, tab stops; sorted or not.
-constexpr DWORD kSortedListStyle = 0x50B000E3;
-constexpr DWORD kUnsortedListStyle = 0x50B000E1;
+// Scrolls both ways, notifies, variable owner-drawn items with their texts, tab stops; sorted or
+// not.
+constexpr DWORD kUnsortedListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL |
+                                     LBS_NOTIFY | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS |
+                                     LBS_USETABSTOPS;
+constexpr DWORD kSortedListStyle = kUnsortedListStyle | LBS_SORT;
 
 }  // namespace
 
@@ -30,8 +32,8 @@ CReportWnd::CReportWnd() {
     }
     m_bListCreated = FALSE;
     WindowKind = WINDOWKIND_REPORT;
-    if (TheMainFrame == nullptr ||
-        !Create(nullptr, "", 0x50CF0000, CFrameWnd::rectDefault, TheMainFrame)) {
+    if (TheMainFrame == nullptr || !Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                                           CFrameWnd::rectDefault, TheMainFrame)) {
         MessageBeep(0);
         return;
     }

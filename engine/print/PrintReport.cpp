@@ -85,7 +85,7 @@ void PrintReport(const CReportList& report, HWND hWndOwner) {
     int nPage = 1;
 
     PRINTDLG pd;
-    pd.lStructSize = 52;
+    pd.lStructSize = sizeof pd;
     pd.hwndOwner = hWndOwner;
     pd.Flags = PD_RETURNDC;
     if (!PrintDlg(&pd)) {

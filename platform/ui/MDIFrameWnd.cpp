@@ -184,7 +184,7 @@ BOOL CMDIFrameWnd::Create(const char* lpszClassName, const char* lpszWindowName,
     a.dwStyle =
         WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER | MDIS_ALLCHILDSTYLES | dwScroll;
     a.hParent = m_hWnd;
-    a.nID = 0xE900;
+    a.nID = AFX_IDW_PANE_FIRST;
     a.kind = WndKind::MDIClient;
     const QRect client = pFrame->ClientRect();
     a.rect = RECT{0, 0, client.width(), client.height()};

@@ -8,13 +8,16 @@ class CMDIChildWnd;
 
 /// A top-level frame whose client area holds an MDI client window. The second pop-up menu from
 /// the right is the window menu, to which the platform appends the open child windows.
+/// The MDI client's child id.
+constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
+
 class CMDIFrameWnd : public CFrameWnd {
 public:
     CMDIFrameWnd();
     ~CMDIFrameWnd() override;
 
-    /// Creates the frame and its MDI client (child id 0xE900). WS_HSCROLL and WS_VSCROLL move
-    /// from the frame to the MDI client, which then scrolls to children beyond it.
+    /// Creates the frame and its MDI client (child id AFX_IDW_PANE_FIRST). WS_HSCROLL and
+    /// WS_VSCROLL move from the frame to the MDI client, which then scrolls to children beyond it.
     BOOL Create(const char* lpszClassName, const char* lpszWindowName, DWORD dwStyle,
                 const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr,
                 const char* lpszMenuName = nullptr, DWORD dwExStyle = 0);

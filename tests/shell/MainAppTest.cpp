@@ -40,12 +40,12 @@ TEST(MainApp, StartsUpInOrderAndShutsDownWithExitCodeZero) {
     ASSERT_TRUE(theApp.InitInstance());
 
     // One record, filled three times: the report font is what the last step left.
-    ExpectFont(ReportOptions.lfReport, 14, 1, 0x12, "Courier New");
+    ExpectFont(ReportOptions.lfReport, 14, 1, FF_ROMAN | VARIABLE_PITCH, "Courier New");
     LOGFONT lf;
     ASSERT_TRUE(ListFont.GetLogFont(&lf));
-    ExpectFont(lf, 16, 0, 0x31, "Courier New");
+    ExpectFont(lf, 16, 0, FF_MODERN | FIXED_PITCH, "Courier New");
     ASSERT_TRUE(DriveFont.GetLogFont(&lf));
-    ExpectFont(lf, 24, 1, 0x12, "Times New Roman");
+    ExpectFont(lf, 24, 1, FF_ROMAN | VARIABLE_PITCH, "Times New Roman");
     for (int k = 1; k <= MASK_COUNT; ++k) {
         EXPECT_TRUE(ReportOptions.szMask[k].empty()) << k;
     }

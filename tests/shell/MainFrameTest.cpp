@@ -61,7 +61,7 @@ TEST_F(MainFrameTest, StartsAt10_10With590x390TitledTarnwick) {
     EXPECT_TRUE(IsWindow(TheMessageBar->m_hWnd));
     // The scroll bars went to the MDI client.
     EXPECT_TRUE(CWnd::FromHandle(MDIClientHandle)->GetStyle() & WS_VSCROLL);
-    EXPECT_EQ(CWnd::FromHandle(MDIClientHandle)->GetDlgCtrlID(), 0xE900);
+    EXPECT_EQ(CWnd::FromHandle(MDIClientHandle)->GetDlgCtrlID(), AFX_IDW_PANE_FIRST);
 }
 
 TEST_F(MainFrameTest, LaysOutItsBandsAfterEveryResize) {
@@ -72,11 +72,14 @@ TEST_F(MainFrameTest, LaysOutItsBandsAfterEveryResize) {
         m_pFrame->GetClientRect(&rc);
         const int w = rc.right;
         const int h = rc.bottom;
-        // The MDI client's height is never negative: below 60 pixels of client it is none.
-        const int mdiHeight = std::max(0, h - 60);
-        EXPECT_EQ(InFrameClient(MDIClientHandle), CRect(0, 34, w, 34 + mdiHeight))
+        // The message bar's last row lies one below the client area. The MDI client's height
+        // is never negative: below the two bars' rows it is none.
+        const int barTop = h - (MESSAGEBAR_HEIGHT - 1);
+        const int mdiHeight = std::max(0, barTop - TOOLBAR_HEIGHT);
+        EXPECT_EQ(InFrameClient(MDIClientHandle),
+                  CRect(0, TOOLBAR_HEIGHT, w, TOOLBAR_HEIGHT + mdiHeight))
             << s.cx << "x" << s.cy;
-        EXPECT_EQ(InFrameClient(TheMessageBar->m_hWnd), CRect(0, h - 26, w, h + 1))
+        EXPECT_EQ(InFrameClient(TheMessageBar->m_hWnd), CRect(0, barTop, w, h + 1))
             << s.cx << "x" << s.cy;
     }
 }
@@ -155,8 +158,9 @@ TEST_F(MainFrameTest, TheWindowMenuListsTheOpenChildrenAndMarksTheActiveOne) {
     // The frame made its Drives window itself; one more child beside it.
     ASSERT_TRUE(IsWindow(DriveWindowHandle));
     auto* pB = new CMDIChildWnd;
-    ASSERT_TRUE(
-        pB->Create(nullptr, "Report for : C:\\", 0x50CF0000, CFrameWnd::rectDefault, m_pFrame));
+    ASSERT_TRUE(pB->Create(nullptr, "Report for : C:\\",
+                           WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
+                           m_pFrame));
     auto* bar = m_pFrame->m_pImpl->outer->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
     QMenu* pWindow = bar->actions()[2]->menu();
@@ -179,7 +183,9 @@ TEST_F(MainFrameTest, TheWindowMenuListsTheOpenChildrenAndMarksTheActiveOne) {
 
 TEST_F(MainFrameTest, ReportCommandsWithoutAnActiveReportWindowSaySo) {
     auto* pPlain = new CMDIChildWnd;
-    ASSERT_TRUE(pPlain->Create(nullptr, "Other", 0x50CC0000, CRect(0, 0, 100, 100), m_pFrame));
+    ASSERT_TRUE(pPlain->Create(nullptr, "Other",
+                               WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                               CRect(0, 0, 100, 100), m_pFrame));
     for (unsigned id : {IDM_PRINT, IDM_FILE_TYPE_REPORT}) {
         ModalWatcher watcher;
         m_pFrame->SendMessage(WM_COMMAND, id, 0);
@@ -189,7 +195,8 @@ TEST_F(MainFrameTest, ReportCommandsWithoutAnActiveReportWindowSaySo) {
     }
     auto* pReport = new CTaggedChildWnd;
     pReport->WindowKind = WINDOWKIND_REPORT;
-    ASSERT_TRUE(pReport->Create(nullptr, "Report", 0x50CF0000, CRect(20, 20, 200, 150), m_pFrame));
+    ASSERT_TRUE(pReport->Create(nullptr, "Report", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                                CRect(20, 20, 200, 150), m_pFrame));
     EXPECT_EQ(m_pFrame->ActiveReportWindow(), pReport);
     ModalWatcher watcher;
     m_pFrame->SendMessage(WM_COMMAND, IDM_PRINT, 0);
@@ -200,8 +207,10 @@ TEST_F(MainFrameTest, ReportCommandsWithoutAnActiveReportWindowSaySo) {
 TEST_F(MainFrameTest, TileAndCascadeCommandsArrangeTheChildren) {
     auto* pA = new CMDIChildWnd;
     auto* pB = new CMDIChildWnd;
-    ASSERT_TRUE(pA->Create(nullptr, "A", 0x50CF0000, CRect(0, 0, 150, 120), m_pFrame));
-    ASSERT_TRUE(pB->Create(nullptr, "B", 0x50CF0000, CRect(0, 0, 150, 120), m_pFrame));
+    ASSERT_TRUE(pA->Create(nullptr, "A", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                           CRect(0, 0, 150, 120), m_pFrame));
+    ASSERT_TRUE(pB->Create(nullptr, "B", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                           CRect(0, 0, 150, 120), m_pFrame));
     m_pFrame->SendMessage(WM_COMMAND, IDM_TILE, 0);
     const CRect a = InFrameClient(pA->m_hWnd);
     const CRect b = InFrameClient(pB->m_hWnd);
@@ -214,7 +223,8 @@ TEST_F(MainFrameTest, CascadeKeepsTheChildrenUsableWithEveryTitleVisible) {
     // The Drives window the frame made, and two reports above it.
     for (const char* title : {"Report for : C:\\", "Report for : H:\\"}) {
         auto* p = new CMDIChildWnd;
-        ASSERT_TRUE(p->Create(nullptr, title, 0x50CF0000, CRect(40, 40, 200, 150), m_pFrame));
+        ASSERT_TRUE(p->Create(nullptr, title, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                              CRect(40, 40, 200, 150), m_pFrame));
     }
     m_pFrame->SendMessage(WM_COMMAND, IDM_CASCADE, 0);
     // In the MDI client's coordinates; creation order is the stacking order here.

@@ -69,29 +69,33 @@ TEST_F(MessageBarTest, DrawsItsLinesAndThreeSunkenPanesAtB25) {
         COLORREF c;
         const char* what;
     };
+    const auto& p = CMessageBar::kPanes;
+    const int top = CMessageBar::kPaneTop;
+    const int b = rc.bottom;
+    const auto mid = [&](int n) { return (p[n].nLeft + p[n].nRight) / 2; };
     const Case cases[] = {
         {0, 0, kWhite, "top line"},
         {rc.right - 1, 0, kWhite, "top line end"},
-        {5, 24, kBlack, "bottom line"},
-        {5, 23, shadow, "line above the bottom"},
-        {10, 20, kBlack, "left edge bottom"},
-        {10, 12, shadow, "inner left edge"},
-        {10, 3, kBlack, "top-left corner"},
-        {150, 3, kBlack, "top edge"},
-        {150, 4, shadow, "inner top edge"},
-        {150, 19, kWhite, "pane bottom"},
-        {300, 10, kWhite, "right edge"},
-        {300, 3, kGrey, "corner no line reaches"},
-        {299, 3, kBlack, "top edge's last"},
-        {310, 20, kBlack, "middle pane left"},
-        {400, 19, kWhite, "middle bottom"},
-        {460, 10, kWhite, "middle right"},
-        {470, 20, kBlack, "right pane left"},
-        {520, 4, shadow, "right pane inner top"},
-        {580, 10, kWhite, "right pane right"},
-        {582, 10, kGrey, "beyond the panes"},
-        {520, 12, kGrey, "empty right pane"},
-        {305, 12, kGrey, "between the panes"},
+        {5, b - 1, kBlack, "bottom line"},
+        {5, b - 2, shadow, "line above the bottom"},
+        {p[0].nLeft, b - 5, kBlack, "left edge bottom"},
+        {p[0].nLeft, 12, shadow, "inner left edge"},
+        {p[0].nLeft, top, kBlack, "top-left corner"},
+        {mid(0), top, kBlack, "top edge"},
+        {mid(0), top + 1, shadow, "inner top edge"},
+        {mid(0), b - 6, kWhite, "pane bottom"},
+        {p[0].nRight, 10, kWhite, "right edge"},
+        {p[0].nRight, top, kGrey, "corner no line reaches"},
+        {p[0].nRight - 1, top, kBlack, "top edge's last"},
+        {p[1].nLeft, b - 5, kBlack, "middle pane left"},
+        {mid(1), b - 6, kWhite, "middle bottom"},
+        {p[1].nRight, 10, kWhite, "middle right"},
+        {p[2].nLeft, b - 5, kBlack, "right pane left"},
+        {mid(2), top + 1, shadow, "right pane inner top"},
+        {p[2].nRight, 10, kWhite, "right pane right"},
+        {p[2].nRight + 2, 10, kGrey, "beyond the panes"},
+        {mid(2), 12, kGrey, "empty right pane"},
+        {(p[0].nRight + p[1].nLeft) / 2, 12, kGrey, "between the panes"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Pixel(c.x, c.y), c.c) << c.what << " at " << c.x << "," << c.y;
@@ -99,14 +103,23 @@ TEST_F(MessageBarTest, DrawsItsLinesAndThreeSunkenPanesAtB25) {
 }
 
 TEST_F(MessageBarTest, SettersInvalidateOnlyTheirPane) {
+    RECT client;
+    m_pBar->GetClientRect(&client);
+    // The inside of the pane's outline: one pixel right of its left edge to its right edge,
+    // from under its inner top line to its bottom line.
+    const auto inside = [&](int n) {
+        const CMessageBar::PaneEdges& p = CMessageBar::kPanes[n];
+        return CRect(p.nLeft + 1, CMessageBar::kPaneTop + 2, p.nRight, client.bottom - 6);
+    };
     RECT rc;
     m_pBar->SetLeftText("C:\\WINDOWS\\");
     ASSERT_TRUE(m_pBar->GetUpdateRect(&rc));
-    EXPECT_EQ(CRect(rc), CRect(11, 5, 300, 19));
+    EXPECT_EQ(CRect(rc), inside(CMessageBar::kLeftPane));
+    EXPECT_EQ(CRect(rc), CMessageBar::PaneTextRect(CMessageBar::kLeftPane, client));
     m_pBar->UpdateWindow();
     m_pBar->SetMiddleText("File Count : 12");
     ASSERT_TRUE(m_pBar->GetUpdateRect(&rc));
-    EXPECT_EQ(CRect(rc), CRect(311, 5, 460, 19));
+    EXPECT_EQ(CRect(rc), inside(CMessageBar::kMiddlePane));
     EXPECT_STREQ(m_pBar->m_szMiddle, "File Count : 12");
 }
 
@@ -114,15 +127,19 @@ TEST_F(MessageBarTest, ASetterRepaintsItsPaneAndNothingElse) {
     Smear();
     m_pBar->SetLeftText("C:\\DOS\\");
     m_pBar->UpdateWindow();
-    EXPECT_EQ(CountNot(kMagenta, 11, 299, 5, 18), 289 * 14);  // all of the pane repainted
-    EXPECT_EQ(Pixel(10, 10), kMagenta);
-    EXPECT_EQ(Pixel(300, 10), kMagenta);
-    EXPECT_EQ(Pixel(150, 4), kMagenta);
-    EXPECT_EQ(Pixel(150, 19), kMagenta);
     RECT rc;
     m_pBar->GetClientRect(&rc);
-    EXPECT_EQ(CountNot(kMagenta, 301, rc.right - 1, 0, 24), 0);  // the middle pane untouched
-    EXPECT_NE(CountNot(kGrey, 12, 60, 5, 17), 0);                // and the text is in it
+    const CRect in = CMessageBar::PaneTextRect(CMessageBar::kLeftPane, rc);
+    const CMessageBar::PaneEdges& p = CMessageBar::kPanes[CMessageBar::kLeftPane];
+    const int mid = (p.nLeft + p.nRight) / 2;
+    EXPECT_EQ(CountNot(kMagenta, in.left, in.right - 1, in.top, in.bottom - 1),
+              in.Width() * in.Height());  // all of the pane repainted
+    EXPECT_EQ(Pixel(p.nLeft, 10), kMagenta);
+    EXPECT_EQ(Pixel(p.nRight, 10), kMagenta);
+    EXPECT_EQ(Pixel(mid, in.top - 1), kMagenta);
+    EXPECT_EQ(Pixel(mid, in.bottom), kMagenta);
+    EXPECT_EQ(CountNot(kMagenta, p.nRight + 1, rc.right - 1, 0, rc.bottom - 1), 0);  // the rest
+    EXPECT_NE(CountNot(kGrey, in.left + 1, mid, in.top, in.bottom - 2), 0);  // the text is in it
 }
 
 TEST_F(MessageBarTest, ALongLeftTextRunsUnderTheMiddlePaneOnlyAfterAFullRepaint) {

@@ -32,7 +32,7 @@ LOGFONT CourierCell14() {
 TEST(ChooseFont, StartsFromTheRecordAndWritesTheChoiceBackOnOk) {
     LOGFONT lf = CourierCell14();
     CHOOSEFONT cf;
-    cf.lStructSize = 46;
+    cf.lStructSize = sizeof cf;
     cf.lpLogFont = &lf;
     cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
     QString start;

@@ -29,7 +29,9 @@ protected:
     }
     CMDIChildWnd* NewChild(const char* title, const RECT& rect) {
         auto* p = new CMDIChildWnd;
-        EXPECT_TRUE(p->Create(nullptr, title, 0x50CC0000, rect, m_pFrame));
+        EXPECT_TRUE(p->Create(nullptr, title,
+                              WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, rect,
+                              m_pFrame));
         return p;
     }
     /// The child's rectangle in the MDI client's coordinates.
@@ -91,12 +93,15 @@ TEST_F(MdiFrame, TileAndCascadeRearrangeTheChildren) {
 
 TEST_F(MdiFrame, CascadeRestoresAMaximisedChildAndLeavesIconsAndFixedFramesTheirSize) {
     auto* pMax = new CMDIChildWnd;
-    ASSERT_TRUE(pMax->Create(nullptr, "Max", 0x50CF0000, CRect(0, 0, 120, 100), m_pFrame));
+    ASSERT_TRUE(pMax->Create(nullptr, "Max", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                             CRect(0, 0, 120, 100), m_pFrame));
     auto* pIcon = new CMDIChildWnd;
-    ASSERT_TRUE(pIcon->Create(nullptr, "Icon", 0x50CF0000, CRect(0, 0, 120, 100), m_pFrame));
+    ASSERT_TRUE(pIcon->Create(nullptr, "Icon", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                              CRect(0, 0, 120, 100), m_pFrame));
     // A caption and a system menu, but no sizing frame.
     auto* pFixed = new CMDIChildWnd;
-    ASSERT_TRUE(pFixed->Create(nullptr, "Fixed", 0x50C80000, CRect(0, 0, 90, 70), m_pFrame));
+    ASSERT_TRUE(pFixed->Create(nullptr, "Fixed", WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
+                               CRect(0, 0, 90, 70), m_pFrame));
     pIcon->ShowWindow(SW_SHOWMINIMIZED);
     const CRect icon = PlaceOf(pIcon);
     pMax->MDIActivate();
