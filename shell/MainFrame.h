@@ -17,8 +17,8 @@ public:
     CTaggedChildWnd* ActiveReportWindow() const;
 
 protected:
-    /// The three bands: MDI client from y 34, 60 pixels less than the client; message bar
-    /// 27 high with its top 26 above the client bottom. The tool bar is never moved.
+    /// The three bands: the MDI client from the tool bar's bottom down to the message bar, which
+    /// is MESSAGEBAR_HEIGHT high with its last row one below the client. The tool bar stays.
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnSysColorChange();
 
@@ -33,7 +33,7 @@ protected:
     afx_msg void OnPreferences();
     afx_msg void OnFileTypeReport();
 
-    // What the commands hand over to the windows and dialogs of their own Parts.
+    // The commands' work, handed to the windows and dialogs that do it.
     void CreateDriveWindow();
     void PrintReport(CTaggedChildWnd* pReport);
     void RunAboutDialog();

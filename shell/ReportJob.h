@@ -11,6 +11,6 @@ class CReportWnd;
 /// lower-case drive letter at index 2, so that no undefined drive is ever scanned.
 std::string RootPathOfDriveItem(std::string_view item);
 
-/// Step 12 of the job, run when mask 1 of the finished report is set: the File Report dialog
-/// (template 106) for the report window, owned by it, run modally. The dialogs fill it in.
+/// The job's closing step when mask 1 of the finished report is set: the File Report dialog
+/// for the report window, owned by it, run modally. The dialogs fill it in.
 void RunJobFileReport(CReportWnd* pReportWnd);
