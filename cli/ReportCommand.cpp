@@ -24,8 +24,15 @@ const char kUsage[] =
     "  --sort=alpha   lines in order of path (the default)\n"
     "  --sort=size    lines in order of size, the smallest first\n"
     "  --sort=flat    each directory followed by its sub-directories, as walked\n"
-    "  --mask=TEXT    total the bytes of files whose names contain TEXT (up to five)\n"
-    "  --summary      then print the bytes per mask and the total number of files\n";
+    "  --mask=TEXT    total the bytes of files whose names contain TEXT (up to five masks,\n"
+    "                 each of at most 8 characters)\n"
+    "  --summary      then print the bytes per mask and the total number of files\n"
+    "\n"
+    "Names are written byte for byte, except that a control byte (below 0x20, or 0x7F: a\n"
+    "newline, a tab, an escape) is written as \\xHH with two lower-case hex digits, on standard\n"
+    "output and standard error alike: one report line is one output line, and no name can\n"
+    "drive the terminal. A backslash is written as it is, since it separates the names of a\n"
+    "drive path (C:\\home\\); so \\x41 in the output may also be a name's own four bytes.\n";
 
 // The scan reaches us through plain function pointers, so its listeners live here.
 struct CliState {
@@ -58,14 +65,19 @@ int TerminalWidth() {
     return 80;
 }
 
-// A path can hold any byte; the progress line must stay one line on the terminal.
+// The progress line, cut to limit bytes: control bytes as in every other line, and never an
+// escape cut in two.
 std::string Printable(std::string_view text, std::size_t limit) {
     std::string out;
-    out.reserve(text.size() < limit ? text.size() : limit);
-    for (unsigned char c : text) {
-        if (out.size() >= limit)
+    std::string escaped;
+    for (char c : text) {
+        const char one[1] = {c};
+        std::string_view piece(one, 1);
+        if (EscapeControlBytes(piece, &escaped))
+            piece = escaped;
+        if (out.size() + piece.size() > limit)
             break;
-        out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+        out += piece;
     }
     return out;
 }
@@ -98,7 +110,8 @@ bool CliPumpMessages() {
 
 void CliReadFailed(const char* path, int err) {
     ClearProgress();
-    std::fprintf(g_cli.err, "tarnwick-report: cannot read %s: %s\n", path, std::strerror(err));
+    WriteEscapedLine(
+        g_cli.err, std::string("tarnwick-report: cannot read ") + path + ": " + std::strerror(err));
     ++g_cli.nReadFailures;
 }
 
@@ -106,6 +119,14 @@ void CliReadFailed(const char* path, int err) {
 
 const char* ReportUsage() {
     return kUsage;
+}
+
+void WriteEscapedLine(std::FILE* f, std::string_view text) {
+    thread_local std::string escaped;
+    if (EscapeControlBytes(text, &escaped))
+        text = escaped;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fputc('\n', f);
 }
 
 bool ParseReportArgs(int argc, const char* const* argv, ReportRequest* request,
@@ -132,7 +153,14 @@ bool ParseReportArgs(int argc, const char* const* argv, ReportRequest* request,
                 *error = "at most five masks";
                 return false;
             }
-            request->masks.emplace_back(arg.substr(7));
+            const std::string_view mask = arg.substr(7);
+            // A report keeps 8 characters of a mask; a longer one would total something else.
+            if (MaskCharCount(mask) > MASK_MAX_CHARS) {
+                *error = "mask '" + std::string(mask) + "' is longer than " +
+                         std::to_string(MASK_MAX_CHARS) + " characters";
+                return false;
+            }
+            request->masks.emplace_back(mask);
         } else if (!bOptionsEnd && arg == "--summary") {
             request->bSummary = true;
         } else if (!bOptionsEnd && arg.size() > 1 && arg[0] == '-') {
@@ -155,8 +183,8 @@ bool ParseReportArgs(int argc, const char* const* argv, ReportRequest* request,
 int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     int fd = open(request.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        std::fprintf(err, "tarnwick-report: cannot read %s: %s\n", request.directory.c_str(),
-                     std::strerror(errno));
+        WriteEscapedLine(
+            err, "tarnwick-report: cannot read " + request.directory + ": " + std::strerror(errno));
         return 2;
     }
     close(fd);
@@ -203,19 +231,17 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     }
 
     const lst::CListStore& store = list.Store();
-    for (int i = 0, n = store.GetCount(); i < n; ++i) {
-        std::string_view line = store.GetText(i);
-        std::fwrite(line.data(), 1, line.size(), out);
-        std::fputc('\n', out);
-    }
+    for (int i = 0, n = store.GetCount(); i < n; ++i)
+        WriteEscapedLine(out, store.GetText(i));
     if (request.bSummary) {
         std::fputc('\n', out);
         for (int k = 1; k <= MASK_COUNT; ++k) {
-            std::fprintf(out, "Mask %d: %s: %s bytes\n", k, report.m_szMask[k].c_str(),
-                         FormatThousands(report.m_dwMaskBytes[k]));
+            WriteEscapedLine(out, "Mask " + std::to_string(k) + ": " + report.m_szMask[k] + ": " +
+                                      FormatThousands(report.m_dwMaskBytes[k]) + " bytes");
         }
-        std::fprintf(out, "Total Files: %s\n",
-                     FormatThousands(static_cast<std::uint64_t>(report.m_lTotalFiles)));
+        WriteEscapedLine(out,
+                         std::string("Total Files: ") +
+                             FormatThousands(static_cast<std::uint64_t>(report.m_lTotalFiles)));
     }
     if (std::fflush(out) != 0 || std::ferror(out)) {
         std::fprintf(err, "tarnwick-report: cannot write the report: %s\n", std::strerror(errno));

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// What the command line asked for.
@@ -17,8 +18,13 @@ struct ReportRequest {
 /// Parses argv[1..]; false with a reason in *error when the command line is not valid.
 bool ParseReportArgs(int argc, const char* const* argv, ReportRequest* request, std::string* error);
 
-/// The usage text, ending in a newline.
+/// The usage text, ending in a newline: the synopsis, the options, then after a blank line how
+/// names are written.
 const char* ReportUsage();
+
+/// Writes text and a newline to f, each control byte of text as \xHH: what the program writes
+/// is one line per line, whatever bytes a name holds.
+void WriteEscapedLine(std::FILE* f, std::string_view text);
 
 /// Runs the report: lines (and the summary) to out, errors and progress to err.
 /// Returns the exit status: 0, 1 when some directory could not be read, 2 when the

@@ -13,17 +13,20 @@
 namespace {
 
 // The report's usage, with these two options added: their synopsis after its first line, their
-// descriptions after the others.
+// descriptions after the others, before the notes that follow the options' blank line.
 void PrintUsage() {
     const std::string usage = ReportUsage();
     const std::size_t firstLine = usage.find('\n') + 1;
+    std::size_t optionsEnd = usage.find("\n\n", firstLine);
+    optionsEnd = optionsEnd == std::string::npos ? usage.size() : optionsEnd + 1;
     std::fputs(usage.substr(0, firstLine).c_str(), stdout);
     std::fputs("       tarnwick-report --help | --version\n", stdout);
-    std::fputs(usage.substr(firstLine).c_str(), stdout);
+    std::fputs(usage.substr(firstLine, optionsEnd - firstLine).c_str(), stdout);
     std::fputs(
         "  --help         print this text and exit\n"
         "  --version      print the program's name and version and exit\n",
         stdout);
+    std::fputs(usage.substr(optionsEnd).c_str(), stdout);
 }
 
 }  // namespace
@@ -42,7 +45,8 @@ int main(int argc, char** argv) {
     ReportRequest request;
     std::string error;
     if (!ParseReportArgs(argc, argv, &request, &error)) {
-        std::fprintf(stderr, "tarnwick-report: %s\n%s", error.c_str(), ReportUsage());
+        WriteEscapedLine(stderr, "tarnwick-report: " + error);
+        std::fputs(ReportUsage(), stderr);
         return 2;
     }
     return RunReport(request, stdout, stderr);

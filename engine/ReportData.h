@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "engine/ByteTotal.h"
 #include "engine/ReportList.h"
 #include "engine/ReportOptions.h"
 
@@ -17,7 +18,7 @@ struct ScanToken {
 
 /// Byte and file totals of one directory's sub-tree.
 struct ScanTotals {
-    std::uint64_t dwBytes = 0;
+    ByteTotal dwBytes = 0;
     std::int64_t nFiles = 0;
 };
 
@@ -30,8 +31,8 @@ struct ReportData {
     ReportData& operator=(const ReportData&) = delete;
 
     CReportList* m_pList = nullptr;
-    std::uint64_t m_dwMaskBytes[MASK_COUNT + 1] = {};  // slots 1 to 5
-    std::string m_szMask[MASK_COUNT + 1];              // slots 1 to 5
+    ByteTotal m_dwMaskBytes[MASK_COUNT + 1] = {};  // slots 1 to 5
+    std::string m_szMask[MASK_COUNT + 1];          // slots 1 to 5
     std::int64_t m_lTotalFiles = 0;
     std::string m_strName;
     std::int64_t m_nFileCount = 0;

@@ -65,7 +65,7 @@ ReportLineFields ReadAtFixedColumns(std::string_view text, std::int16_t nSortMod
 }  // namespace
 
 void FormatReportLine(std::int16_t nSortMode, LineKind kind, std::string_view name,
-                      std::uint64_t figure, std::int64_t count, std::string* pText,
+                      ByteTotal figure, std::int64_t count, std::string* pText,
                       lst::ItemData* pData) {
     const std::string_view figureText = FormatThousands(figure);
     char countBuf[24];
@@ -111,7 +111,8 @@ void FormatReportLine(std::int16_t nSortMode, LineKind kind, std::string_view na
     }
 
     lst::ItemData& d = *pData;
-    d.qwKey = figure;
+    d.qwKey = static_cast<std::uint64_t>(figure);
+    d.qwKeyHigh = static_cast<std::uint64_t>(figure >> 64);
     d.dw[0] = static_cast<std::uint32_t>(kind) | static_cast<std::uint32_t>(figureWidth) << 8 |
               static_cast<std::uint32_t>(countWidth) << 16;
     d.dw[1] = static_cast<std::uint32_t>(figureAt);

@@ -1,7 +1,8 @@
 // The report line: its layouts for every SortMode, the item data that goes with each line, and
 // the one reader that everybody who reads lines back (drawing, printing) uses.
 //
-// Item data of a line: qwKey = the line's figure value (a size-sorted list orders by it first);
+// Item data of a line: qwKeyHigh:qwKey = the line's figure value, all 128 bits of it (a
+// size-sorted list orders by it first);
 // dw[0] = kind | figure width << 8 | count width << 16; dw[1], dw[2], dw[3] = the offsets of the
 // figure, count and name fields as readers take them. For names of at most 80 bytes and figures
 // of at most 12 characters these are the fixed columns.
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/ByteTotal.h"
 #include "platform/base/ListStore.h"
 
 /// What a line stands for. None: a line without report item data.
@@ -32,7 +34,7 @@ constexpr int COUNT_FIELD_WIDTH = 6;
 /// name first otherwise) into *pText, replacing its content, and its item data into *pData.
 /// figure is the bytes the line shows; count the file count it shows.
 void FormatReportLine(std::int16_t nSortMode, LineKind kind, std::string_view name,
-                      std::uint64_t figure, std::int64_t count, std::string* pText,
+                      ByteTotal figure, std::int64_t count, std::string* pText,
                       lst::ItemData* pData);
 
 /// How the report list of nSortMode takes a line of this kind.

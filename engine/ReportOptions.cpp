@@ -15,16 +15,29 @@ LOGFONT CReportOptions::StartupReportFont() {
     return lf;
 }
 
+namespace {
+
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
 std::string StoredMaskText(std::string_view typed) {
     std::string out;
     std::size_t nChars = 0;
     for (char c : typed) {
-        // Count characters, not bytes: a UTF-8 continuation byte belongs to the character
-        // before it and is never cut off from it.
-        const bool bContinuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-        if (!bContinuation && nChars++ == MASK_MAX_CHARS)
+        // Count characters, not bytes: a continuation byte is never cut off from its character.
+        if (!IsContinuationByte(c) && nChars++ == MASK_MAX_CHARS)
             break;
         out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     }
     return out;
+}
+
+std::size_t MaskCharCount(std::string_view typed) {
+    std::size_t nChars = 0;
+    for (char c : typed)
+        nChars += IsContinuationByte(c) ? 0 : 1;
+    return nChars;
 }

@@ -36,3 +36,7 @@ extern CReportOptions ReportOptions;
 /// A mask as the Preferences fields store what was typed: ASCII letters upper-cased, cut to
 /// its first 8 characters.
 std::string StoredMaskText(std::string_view typed);
+
+/// The number of characters of a mask as StoredMaskText counts them: a UTF-8 continuation byte
+/// belongs to the character before it.
+std::size_t MaskCharCount(std::string_view typed);

@@ -20,8 +20,8 @@ constexpr unsigned kAttribMask = 0x37;
 // One directory being walked: its search and its working values.
 struct Level {
     std::unique_ptr<fs::CDirSearch> pSearch;
-    std::uint64_t ownBytes = 0;
-    std::uint64_t subBytes = 0;
+    ByteTotal ownBytes = 0;
+    ByteTotal subBytes = 0;
     std::int64_t ownFiles = 0;
     std::int64_t subFiles = 0;
     std::size_t nParentPathLen = 0;
@@ -168,8 +168,8 @@ ScanTotals ScanDirectory(const std::string& path, ReportData& report) {
     return scan.Run(named, native, bResolved);
 }
 
-void EmitDirectoryLines(ReportData& report, const std::string& path, std::uint64_t ownBytes,
-                        std::int64_t ownFiles, std::uint64_t subBytes, std::int64_t subFiles) {
+void EmitDirectoryLines(ReportData& report, const std::string& path, ByteTotal ownBytes,
+                        std::int64_t ownFiles, ByteTotal subBytes, std::int64_t subFiles) {
     report.m_strName = path;
     CReportList* pList = report.m_pList;
     if (pList != nullptr) {

@@ -17,5 +17,5 @@ ScanTotals ScanDirectory(const std::string& path, ReportData& report);
 
 /// Formats one directory's line or lines in the report's layout and adds them to its list, then
 /// sets m_lTotalFiles from m_nFileCount. m_strName becomes the directory's path.
-void EmitDirectoryLines(ReportData& report, const std::string& path, std::uint64_t ownBytes,
-                        std::int64_t ownFiles, std::uint64_t subBytes, std::int64_t subFiles);
+void EmitDirectoryLines(ReportData& report, const std::string& path, ByteTotal ownBytes,
+                        std::int64_t ownFiles, ByteTotal subBytes, std::int64_t subFiles);

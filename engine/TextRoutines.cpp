@@ -7,7 +7,7 @@
 namespace {
 thread_local std::string g_subString;
 thread_local std::string g_leftString;
-thread_local char g_thousands[32];
+thread_local char g_thousands[THOUSANDS_MAX_CHARS + 1];
 }  // namespace
 
 const char* SubString(std::string_view text, int nStart, int nCount) {
@@ -38,8 +38,8 @@ int FindFrom(std::string_view text, std::string_view needle, int nFrom) {
     return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
-const char* FormatThousands(std::uint64_t value) {
-    char digits[24];
+const char* FormatThousands(ByteTotal value) {
+    char digits[40];
     int nDigits = 0;
     do {
         digits[nDigits++] = static_cast<char>('0' + value % 10);
@@ -55,4 +55,32 @@ const char* FormatThousands(std::uint64_t value) {
     }
     *out = '\0';
     return g_thousands;
+}
+
+bool EscapeControlBytes(std::string_view text, std::string* pOut) {
+    pOut->clear();
+    auto isControl = [](char c) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F;
+    };
+    std::size_t from = 0;
+    while (from < text.size() && !isControl(text[from]))
+        ++from;
+    if (from == text.size())
+        return false;
+    static constexpr char kHex[] = "0123456789abcdef";
+    pOut->reserve(text.size() + 8);
+    pOut->append(text.substr(0, from));
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (isControl(c)) {
+            const unsigned char b = static_cast<unsigned char>(c);
+            pOut->append("\\x");
+            *pOut += kHex[b >> 4];
+            *pOut += kHex[b & 0xF];
+        } else {
+            *pOut += c;
+        }
+    }
+    return true;
 }

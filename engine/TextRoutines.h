@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "engine/ByteTotal.h"
 
 /// The characters of text from position nStart, at most nCount of them (fewer when the text
 /// ends first); empty when nCount <= 0 or nStart is negative or at or past the end. The result
@@ -21,5 +24,15 @@ const char* LeftString(std::string_view text, int n);
 int FindFrom(std::string_view text, std::string_view needle, int nFrom);
 
 /// The value in decimal with "," between groups of three digits from the right ("1,234,567";
-/// at most 26 characters). The result lives in this routine's own buffer until its next call.
-const char* FormatThousands(std::uint64_t value);
+/// at most 26 characters for a 64-bit value, 51 for the largest total). The result lives in this
+/// routine's own buffer until its next call.
+const char* FormatThousands(ByteTotal value);
+
+/// Maximum length of a FormatThousands result: 2^128 - 1 has 39 digits and 12 commas.
+constexpr int THOUSANDS_MAX_CHARS = 51;
+
+/// text with every control byte (below 0x20, and 0x7F) written as "\xHH" with two lower-case
+/// hex digits; every other byte, valid UTF-8 or not, stays as it is. *pOut is replaced. Returns
+/// false, leaving *pOut empty, when text holds no control byte, so a caller can write text as it
+/// is without a copy.
+bool EscapeControlBytes(std::string_view text, std::string* pOut);

@@ -150,8 +150,12 @@ struct CListStore::Impl {
 
     // <0 when the new item goes before e, by the store's order.
     int CompareNew(std::string_view text, const ItemData& data, const Entry& e) const {
-        if (order == ListOrder::ByKeyThenText && data.qwKey != e.data.qwKey)
-            return data.qwKey < e.data.qwKey ? -1 : 1;
+        if (order == ListOrder::ByKeyThenText) {
+            if (data.qwKeyHigh != e.data.qwKeyHigh)
+                return data.qwKeyHigh < e.data.qwKeyHigh ? -1 : 1;
+            if (data.qwKey != e.data.qwKey)
+                return data.qwKey < e.data.qwKey ? -1 : 1;
+        }
         return CompareListText(text, std::string_view(e.pText, e.nLen));
     }
 

@@ -13,13 +13,14 @@ namespace lst {
 enum class ListOrder {
     Unsorted,       // Add appends
     ByText,         // Add puts the item at its place by CompareListText
-    ByKeyThenText,  // by ItemData::qwKey, then by CompareListText
+    ByKeyThenText,  // by ItemData's key (qwKeyHigh, then qwKey), then by CompareListText
 };
 
-/// What an item carries beside its text. The store reads only qwKey (ByKeyThenText); the rest
-/// belongs to whoever added the item.
+/// What an item carries beside its text. The store reads only the key (ByKeyThenText), a
+/// 128-bit value in two halves; the rest belongs to whoever added the item.
 struct ItemData {
-    std::uint64_t qwKey = 0;
+    std::uint64_t qwKey = 0;      // the key's low 64 bits
+    std::uint64_t qwKeyHigh = 0;  // the key's high 64 bits
     std::uint32_t dw[4] = {};
 };
 

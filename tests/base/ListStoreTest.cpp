@@ -94,7 +94,14 @@ TEST(ListStore, KeyOrderComesBeforeText) {
     store.Add("b", Tag(2, 1000));
     store.Add("m", Tag(3, 0xFFFFFFFFFFFFull));
     store.Add("A", Tag(4, 5));
-    EXPECT_EQ(Texts(store), (std::vector<std::string>{"A", "z", "a", "b", "m"}));
+    // The high half decides first: a key past 2^64 sorts after every key below it.
+    ItemData past = Tag(5, 3);
+    past.qwKeyHigh = 1;
+    store.Add("c", past);
+    ItemData further = Tag(6, 0);
+    further.qwKeyHigh = 2;
+    store.Add("b2", further);
+    EXPECT_EQ(Texts(store), (std::vector<std::string>{"A", "z", "a", "b", "m", "c", "b2"}));
 }
 
 TEST(ListStore, OutOfRangeReadsAreEmpty) {

@@ -184,10 +184,10 @@ ScanResult ScanTree(const std::string& root, std::int16_t nSortMode,
 }
 
 std::vector<std::string> ExpectedLines(std::int16_t nSortMode, const std::string& name,
-                                       std::uint64_t ownBytes, std::int64_t ownFiles,
-                                       std::uint64_t subBytes, std::int64_t subFiles) {
+                                       ByteTotal ownBytes, std::int64_t ownFiles,
+                                       ByteTotal subBytes, std::int64_t subFiles) {
     std::vector<std::string> out;
-    auto add = [&](const char* format, std::uint64_t bytes, std::int64_t count) {
+    auto add = [&](const char* format, ByteTotal bytes, std::int64_t count) {
         const std::string figure = FormatThousands(bytes);
         char buf[4096];
         if (nSortMode == SORT_SIZE) {

@@ -61,7 +61,7 @@ struct ScanResult {
     std::vector<std::string> lines;
     std::vector<lst::ItemData> data;
     ScanTotals totals;
-    std::uint64_t maskBytes[MASK_COUNT + 1] = {};
+    ByteTotal maskBytes[MASK_COUNT + 1] = {};
     std::int64_t nTotalFiles = 0;
     std::int64_t nFileCount = 0;
 };
@@ -72,5 +72,5 @@ ScanResult ScanTree(const std::string& root, std::int16_t nSortMode,
 /// The lines of one directory as the layouts' format strings write them, in emission order:
 /// the single line, or the sub-tree line then the own line.
 std::vector<std::string> ExpectedLines(std::int16_t nSortMode, const std::string& name,
-                                       std::uint64_t ownBytes, std::int64_t ownFiles,
-                                       std::uint64_t subBytes, std::int64_t subFiles);
+                                       ByteTotal ownBytes, std::int64_t ownFiles,
+                                       ByteTotal subBytes, std::int64_t subFiles);

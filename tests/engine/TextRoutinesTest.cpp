@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -50,8 +51,10 @@ TEST(TextRoutines, FindFrom) {
 }
 
 TEST(TextRoutines, FormatThousands) {
+    const ByteTotal kTop = ~ByteTotal{0};
+    const ByteTotal kSparse = (ByteTotal{1} << 63) - 1;  // the largest size one file can have
     struct Case {
-        std::uint64_t value;
+        ByteTotal value;
         const char* want;
     } cases[] = {
         {0, "0"},
@@ -66,9 +69,43 @@ TEST(TextRoutines, FormatThousands) {
         {4294967295u, "4,294,967,295"},
         {4294967296u, "4,294,967,296"},  // no wrap past 32 bits
         {18446744073709551615u, "18,446,744,073,709,551,615"},
+        {ByteTotal{1} << 64, "18,446,744,073,709,551,616"},  // no wrap past 64 bits
+        {3 * kSparse, "27,670,116,110,564,327,421"},
+        {kTop / 10, "34,028,236,692,093,846,346,337,460,743,176,821,145"},
+        {kTop, "340,282,366,920,938,463,463,374,607,431,768,211,455"},
     };
     for (const Case& c : cases)
-        EXPECT_STREQ(FormatThousands(c.value), c.want) << c.value;
+        EXPECT_STREQ(FormatThousands(c.value), c.want) << c.want;
+    EXPECT_EQ(std::strlen(FormatThousands(kTop)), static_cast<std::size_t>(THOUSANDS_MAX_CHARS));
+}
+
+TEST(TextRoutines, EscapeControlBytesWritesOnlyControlBytesAsHex) {
+    struct Case {
+        std::string text;
+        const char* want;  // nullptr: nothing to escape, the text stays as it is
+    } cases[] = {
+        {"plain/name \\ with backslash", nullptr},
+        {"caf\xc3\xa9 \xff\xfe half \xe2\x82", nullptr},  // UTF-8 or not: kept
+        {"\x7e~ and \x80", nullptr},                      // 0x7E and 0x80 are no control bytes
+        {"a\nb", "a\\x0ab"},
+        {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
+        {"\x7f\x1f\x01\t\r", "\\x7f\\x1f\\x01\\x09\\x0d"},
+        {std::string("nul\0in", 6), "nul\\x00in"},
+        {"\\x41 stays", nullptr},  // a literal backslash-x is not told apart
+    };
+    for (const Case& c : cases) {
+        std::string out = "old";
+        EXPECT_EQ(EscapeControlBytes(c.text, &out), c.want != nullptr) << c.text;
+        EXPECT_EQ(out, c.want != nullptr ? c.want : "") << c.text;
+    }
+    // Every byte below 0x20 is escaped, with lower-case digits.
+    for (int b = 0; b < 0x20; ++b) {
+        std::string out;
+        ASSERT_TRUE(EscapeControlBytes(std::string(1, static_cast<char>(b)), &out));
+        char want[8];
+        std::snprintf(want, sizeof want, "\\x%02x", b);
+        EXPECT_EQ(out, want);
+    }
 }
 
 // Each routine owns one buffer: a call overwrites its own last result and no other routine's.

@@ -222,7 +222,8 @@ TEST_F(DialogsTest, FileReportShowsTheReportsBytesPerMaskAndItsFiles) {
     auto* pReport = new CReportWnd;
     ASSERT_TRUE(IsWindow(pReport->m_hWnd));
     const char* masks[6] = {"", "TXT", "BIN", "", "LOG", ""};
-    const std::uint64_t bytes[6] = {0, 1234567, 0, 0, 4000000000ull, 9};
+    // The largest total a report can hold comes out whole as well.
+    const ByteTotal bytes[6] = {0, 1234567, ~ByteTotal{0}, 0, 4000000000ull, 9};
     for (int k = 1; k <= 5; ++k) {
         pReport->m_szMask[k] = masks[k];
         pReport->m_dwMaskBytes[k] = bytes[k];
@@ -246,9 +247,10 @@ TEST_F(DialogsTest, FileReportShowsTheReportsBytesPerMaskAndItsFiles) {
     });
     Command(IDM_FILE_TYPE_REPORT);
     ASSERT_TRUE(drive.Ran());
-    EXPECT_EQ(figures,
-              (QStringList{"     1,234,567 bytes", "             0 bytes", "             0 bytes",
-                           " 4,000,000,000 bytes", "             9 bytes"}));
+    EXPECT_EQ(figures, (QStringList{"     1,234,567 bytes",
+                                    "340,282,366,920,938,463,463,374,607,431,768,211,455 bytes",
+                                    "             0 bytes", " 4,000,000,000 bytes",
+                                    "             9 bytes"}));
     EXPECT_EQ(shownMasks, (QStringList{"TXT", "BIN", "", "LOG", ""}));
     EXPECT_EQ(files, QStringLiteral("3,456"));
     EXPECT_EQ(figureFamily, QStringLiteral("Liberation Mono"));  // ListFont
