@@ -339,15 +339,29 @@ TEST_F(PrintReportTest, FiguresOfAnySizePrintWholeInTheColumnsOfTheWidest) {
 }
 
 // A line wider than the printable area goes on under the name column on the printed lines
-// after it: the whole name on paper, nothing past the area's right edge, the next report line
-// below.
+// after it: the whole name on paper, cut between characters, nothing past the area's right
+// edge, the next report line below.
 TEST_F(PrintReportTest, ALongLineGoesOnUnderTheNameColumn) {
-    const std::string name = "C:\\" + std::string(250, 'n') + "\\SUB\\";
-    for (std::int16_t mode : {SORT_ALPHA, SORT_SIZE}) {
-        SCOPED_TRACE(testing::Message() << "mode " << mode);
+    std::string accents;
+    for (int i = 0; i < 150; ++i) {
+        accents += "\xc3\xa9";  // e acute: two bytes
+    }
+    const std::string names[] = {"C:\\" + std::string(250, 'n') + "\\SUB\\",
+                                 "C:\\" + accents + "\\"};
+    for (const auto& [name, mode] :
+         {std::pair{names[0], SORT_ALPHA}, std::pair{names[0], SORT_SIZE},
+          std::pair{names[1], SORT_FLAT}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode << " " << name);
         CReportList list(mode);
+        // The other line comes next: by name and size as it sorts, unsorted as it was added
+        // first, since each line goes to the top.
+        if (mode == SORT_FLAT) {
+            AddDirectory(list, "C:\\ZZ\\", 9, 9, 1, 1);
+        }
         AddDirectory(list, name, 7, 7, 1, 1);
-        AddDirectory(list, "C:\\ZZ\\", 9, 9, 1, 1);
+        if (mode != SORT_FLAT) {
+            AddDirectory(list, "C:\\ZZ\\", 9, 9, 1, 1);
+        }
         const std::vector<Word> words = Words(Print(list));
         ASSERT_FALSE(words.empty());
         ASSERT_EQ(words[0].text, "Tarnwick");
