@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "cli/SavedScanCommand.h"
 #include "engine/ReportData.h"
 #include "engine/ReportList.h"
 #include "engine/ReportOptions.h"
@@ -20,13 +21,19 @@
 namespace {
 
 const char kUsage[] =
-    "usage: tarnwick-report [--sort=alpha|size|flat] [--mask=TEXT]... [--summary] DIRECTORY\n"
+    "usage: tarnwick-report [--sort=alpha|size|flat] [--mask=TEXT]... [--summary]\n"
+    "                       [--export=FILE] DIRECTORY\n"
+    "       tarnwick-report [--sort=alpha|size|flat] [--mask=TEXT]... [--summary] --import=FILE\n"
     "  --sort=alpha   lines in order of path (the default)\n"
     "  --sort=size    lines in order of size, the smallest first\n"
     "  --sort=flat    each directory followed by its sub-directories, as walked\n"
     "  --mask=TEXT    total the bytes of files whose names contain TEXT (up to five masks,\n"
     "                 each of at most 8 characters)\n"
     "  --summary      then print the bytes per mask and the total number of files\n"
+    "  --export=FILE  also save the scan to FILE (- for standard output, and then no report)\n"
+    "                 in the JSON format of ncdu -o, which ncdu -f and gdu -f read\n"
+    "  --import=FILE  the report of a scan saved by --export, ncdu -o or gdu -o (- for\n"
+    "                 standard input; gzip-compressed or not) instead of a walk\n"
     "\n"
     "Names are written byte for byte, except that a control byte (below 0x20, or 0x7F: a\n"
     "newline, a tab, an escape) is written as \\xHH with two lower-case hex digits, on standard\n"
@@ -115,6 +122,14 @@ void CliReadFailed(const char* path, int err) {
     ++g_cli.nReadFailures;
 }
 
+// A saved scan tells that an entry could not be read, not why.
+void CliSavedReadFailed(const std::string& path) {
+    ClearProgress();
+    std::fprintf(g_cli.err, "tarnwick-report: cannot read %s: unreadable when the scan was saved\n",
+                 path.c_str());
+    ++g_cli.nReadFailures;
+}
+
 }  // namespace
 
 const char* ReportUsage() {
@@ -161,6 +176,13 @@ bool ParseReportArgs(int argc, const char* const* argv, ReportRequest* request,
                 return false;
             }
             request->masks.emplace_back(mask);
+        } else if (!bOptionsEnd && (arg.starts_with("--import=") || arg.starts_with("--export="))) {
+            std::string& file = arg[2] == 'i' ? request->importFile : request->exportFile;
+            file = arg.substr(9);
+            if (file.empty()) {
+                *error = "no FILE given to " + std::string(arg);
+                return false;
+            }
         } else if (!bOptionsEnd && arg == "--summary") {
             request->bSummary = true;
         } else if (!bOptionsEnd && arg.size() > 1 && arg[0] == '-') {
@@ -173,6 +195,13 @@ bool ParseReportArgs(int argc, const char* const* argv, ReportRequest* request,
             return false;
         }
     }
+    if (!request->importFile.empty()) {
+        if (!request->directory.empty() || !request->exportFile.empty()) {
+            *error = "--import reads a saved scan: no DIRECTORY, no --export";
+            return false;
+        }
+        return true;
+    }
     if (request->directory.empty()) {
         *error = "no DIRECTORY given";
         return false;
@@ -181,13 +210,15 @@ bool ParseReportArgs(int argc, const char* const* argv, ReportRequest* request,
 }
 
 int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
-    int fd = open(request.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    const bool bImport = !request.importFile.empty();
+    int fd = bImport ? -1 : open(request.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!bImport && fd < 0) {
         WriteEscapedLine(
             err, "tarnwick-report: cannot read " + request.directory + ": " + std::strerror(errno));
         return 2;
     }
-    close(fd);
+    if (fd >= 0)
+        close(fd);
 
     ReportOptions.nSortMode = request.nSortMode;
     for (int k = 1; k <= MASK_COUNT; ++k) {
@@ -217,10 +248,15 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     report.m_pList = &list;
     report.m_nFileCount = 0;
 
-    std::string root = request.directory;
-    if (root.back() != '/')
-        root += '/';
-    ScanDirectory(root, report);
+    int nImport = 0;
+    if (bImport) {
+        nImport = ImportSavedScan(request.importFile, report, err, CliSavedReadFailed);
+    } else {
+        std::string root = request.directory;
+        if (root.back() != '/')
+            root += '/';
+        ScanDirectory(root, report);
+    }
 
     InstallScanSeams(ScanSeams{});
     sigaction(SIGINT, &saOld, nullptr);
@@ -229,6 +265,8 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         std::fputs("tarnwick-report: interrupted\n", err);
         return 130;
     }
+    if (nImport != 0)
+        return nImport;  // a file that could not be read whole shows no report
 
     const lst::CListStore& store = list.Store();
     for (int i = 0, n = store.GetCount(); i < n; ++i)

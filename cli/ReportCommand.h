@@ -13,6 +13,8 @@ struct ReportRequest {
     std::vector<std::string> masks;  // as typed, at most five
     bool bSummary = false;
     std::string directory;
+    std::string importFile;  // --import: the report of this saved scan instead of a walk
+    std::string exportFile;  // --export: the walk also saved here ("-": standard output)
 };
 
 /// Parses argv[1..]; false with a reason in *error when the command line is not valid.

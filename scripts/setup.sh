@@ -17,6 +17,9 @@ packages=(
   desktop-file-utils man-db lintian dpkg-dev file binutils
   # the README's screenshot (scripts/make-screenshot.sh)
   python3
+  # saved scans: the JSON reader, compressed files, and the peers the tests compare against
+  rapidjson-dev zlib1g-dev
+  ncdu gdu
 )
 
 missing=()

@@ -1,0 +1,127 @@
+#include "engine/SavedScanReport.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "engine/ScanSeams.h"
+#include "engine/Scanner.h"
+#include "engine/TextRoutines.h"
+
+namespace {
+
+// A file is read in far less time than a walk takes: the pump need not run for every entry to
+// keep the windows answering.
+constexpr unsigned kEntriesPerPump = 256;
+
+}  // namespace
+
+CSavedScanReport::CSavedScanReport(ReportData& report,
+                                   std::function<void(const std::string&)> pfnReadError)
+    : m_report(report), m_pToken(report.m_pScanToken), m_pfnReadError(std::move(pfnReadError)) {
+    for (int k = 1; k <= MASK_COUNT; ++k) {
+        m_masks[k] = report.m_szMask[k];
+        m_bAnyMask = m_bAnyMask || !m_masks[k].empty();
+    }
+}
+
+bool CSavedScanReport::Header(const SavedScanHeader& header) {
+    m_bMarksRepeats = header.progname == "gdu";
+    return true;
+}
+
+bool CSavedScanReport::Pump() {
+    if (++m_nSincePump < kEntriesPerPump)
+        return !m_pToken->bStopped;
+    m_nSincePump = 0;
+    return PumpMessages() && !m_pToken->bStopped;
+}
+
+bool CSavedScanReport::Directory(const SavedEntry& dir) {
+    if (!Pump())
+        return false;
+    Level level;
+    level.nParentPathLen = m_path.size();
+    if (m_levels.empty()) {
+        m_path = dir.name;
+        if (m_path.back() != '/')
+            m_path += '/';
+    } else {
+        // The walk never enters a directory it leaves out, nor anything below one.
+        level.bSkipped = m_levels.back().bSkipped || !dir.excluded.empty();
+        if (!level.bSkipped) {
+            m_path += dir.name;
+            m_path += '/';
+        }
+    }
+    m_levels.push_back(level);
+    if (level.bSkipped)
+        return true;
+    ScanSetLeftText(m_path.c_str());
+    char middle[48];
+    std::snprintf(middle, sizeof middle, "File Count : %" PRId64, m_report.m_nFileCount);
+    ScanSetMiddleText(middle);
+    if (dir.bReadError && m_pfnReadError)
+        m_pfnReadError(m_path);
+    return true;
+}
+
+bool CSavedScanReport::File(const SavedEntry& file) {
+    if (!Pump())
+        return false;
+    Level& level = m_levels.back();
+    if (level.bSkipped || !file.excluded.empty())
+        return true;
+    if (file.bReadError) {
+        if (m_pfnReadError)
+            m_pfnReadError(m_path + file.name);
+        return true;
+    }
+    CountFile(level, file);
+    return true;
+}
+
+void CSavedScanReport::CountFile(Level& level, const SavedEntry& file) {
+    if (m_bMarksRepeats && file.bHardLink)
+        return;
+    // A file with several names counts once, where the scan met it first.
+    const bool bLinked = file.nlink > 1 || file.bHardLink;
+    if (bLinked && file.ino != 0 && !m_report.m_seenLinks.insert({file.dev, file.ino}).second)
+        return;
+    const std::uint64_t size = file.asize;
+    ++level.ownFiles;
+    ++level.subFiles;
+    ++m_report.m_nFileCount;
+    level.ownBytes += size;
+    level.subBytes += size;
+    if (!m_bAnyMask)
+        return;
+    // Masks are typed in upper case and meet the name with its letters upper-cased.
+    m_upperName = file.name;
+    for (char& c : m_upperName) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    for (int k = 1; k <= MASK_COUNT; ++k) {
+        if (!m_masks[k].empty() && FindFrom(m_upperName, m_masks[k], 0) != 0)
+            m_report.m_dwMaskBytes[k] += size;
+    }
+}
+
+bool CSavedScanReport::EndDirectory() {
+    const Level level = m_levels.back();
+    m_levels.pop_back();
+    if (level.bSkipped)
+        return true;
+    if (!Pump())
+        return false;
+    EmitDirectoryLines(m_report, m_path, level.ownBytes, level.ownFiles, level.subBytes,
+                       level.subFiles);
+    m_path.resize(level.nParentPathLen);
+    m_totals = ScanTotals{level.subBytes, level.subFiles};
+    if (!m_levels.empty()) {
+        Level& parent = m_levels.back();
+        parent.subBytes += level.subBytes;
+        parent.subFiles += level.subFiles;
+    }
+    return true;
+}
