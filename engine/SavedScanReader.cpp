@@ -310,9 +310,10 @@ private:
         if (std::memchr(n.data(), 0, n.size()) != nullptr)
             return Fail("a name holding a NUL byte");
         // Below the root a name is one path component: it cannot climb out or hold a separator.
-        if (!bRoot && (n == "." || n == ".." || n.find('/') != std::string::npos))
-            return Fail("the name \"" + (n.find('/') != std::string::npos ? "/" : n) +
-                        "\" cannot be an entry's");
+        if (!bRoot && n.find('/') != std::string::npos)
+            return Fail("a name holding \"/\"");
+        if (!bRoot && (n == "." || n == ".."))
+            return Fail("the name \"" + n + "\" for an entry");
         if (m_bInfoOfDir) {
             m_aDevs.push_back(m_entry.dev);
             m_state = State::DirItems;
