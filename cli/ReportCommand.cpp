@@ -21,9 +21,9 @@
 namespace {
 
 const char kUsage[] =
-    "usage: tarnwick-report [--sort=alpha|size|flat] [--mask=TEXT]... [--summary]\n"
-    "                       [--export=FILE] DIRECTORY\n"
-    "       tarnwick-report [--sort=alpha|size|flat] [--mask=TEXT]... [--summary] --import=FILE\n"
+    "usage: tarnwick-report [--sort=alpha|size|flat] [--mask=TEXT]... [--summary] DIRECTORY\n"
+    "       tarnwick-report [OPTION]... --export=FILE DIRECTORY\n"
+    "       tarnwick-report [OPTION]... --import=FILE\n"
     "  --sort=alpha   lines in order of path (the default)\n"
     "  --sort=size    lines in order of size, the smallest first\n"
     "  --sort=flat    each directory followed by its sub-directories, as walked\n"
@@ -248,14 +248,22 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     report.m_pList = &list;
     report.m_nFileCount = 0;
 
-    int nImport = 0;
+    int nSavedScan = 0;
+    CScanExportFile exportFile;
     if (bImport) {
-        nImport = ImportSavedScan(request.importFile, report, err, CliSavedReadFailed);
+        nSavedScan = ImportSavedScan(request.importFile, report, err, CliSavedReadFailed);
     } else {
         std::string root = request.directory;
         if (root.back() != '/')
             root += '/';
-        ScanDirectory(root, report);
+        if (!request.exportFile.empty() && !exportFile.Open(request.exportFile, root, out, err)) {
+            InstallScanSeams(ScanSeams{});
+            sigaction(SIGINT, &saOld, nullptr);
+            return 2;
+        }
+        ScanDirectory(root, report, exportFile.Listener());
+        if (!request.exportFile.empty() && !exportFile.Finish(!g_bInterrupted, err))
+            nSavedScan = 2;  // the report stands, but what was asked for is not all there
     }
 
     InstallScanSeams(ScanSeams{});
@@ -265,8 +273,10 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         std::fputs("tarnwick-report: interrupted\n", err);
         return 130;
     }
-    if (nImport != 0)
-        return nImport;  // a file that could not be read whole shows no report
+    if (nSavedScan != 0)
+        return nSavedScan;  // a file not read or written whole: no report
+    if (request.exportFile == "-")
+        return g_cli.nReadFailures > 0 ? 1 : 0;  // standard output holds the saved scan
 
     const lst::CListStore& store = list.Store();
     for (int i = 0, n = store.GetCount(); i < n; ++i)

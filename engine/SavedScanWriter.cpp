@@ -152,7 +152,7 @@ void CSavedScanWriter::EndDirectory() {
 }
 
 bool CSavedScanWriter::End() {
-    Put("]\n");
+    PutChar(']');
     FlushBuffer();
     return m_strError.empty();
 }

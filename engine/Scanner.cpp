@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ReportLine.h"
+#include "engine/ScanListener.h"
 #include "engine/ScanSeams.h"
 #include "engine/TextRoutines.h"
 #include "platform/fs/DirSearch.h"
@@ -32,8 +33,11 @@ struct Level {
 // tree of any depth cannot overflow the thread's stack.
 class CScan {
 public:
-    CScan(ReportData& report, char cSeparator)
-        : m_report(report), m_pToken(report.m_pScanToken), m_cSeparator(cSeparator) {
+    CScan(ReportData& report, char cSeparator, CScanListener* pListener)
+        : m_report(report),
+          m_pToken(report.m_pScanToken),
+          m_cSeparator(cSeparator),
+          m_pListener(pListener) {
         for (int k = 1; k <= MASK_COUNT; ++k) {
             m_masks[k] = report.m_szMask[k];
             m_bAnyMask = m_bAnyMask || !m_masks[k].empty();
@@ -45,6 +49,8 @@ public:
         fs::DirRef root{};
         if (bResolved)
             root = m_walk.Root(nativeRoot);
+        if (m_pListener)
+            m_pListener->EnterDirectory(nullptr);
         Enter(root, bResolved ? 0 : ENOENT);
         ScanTotals result;
         while (!m_levels.empty()) {
@@ -58,11 +64,15 @@ public:
                         const std::size_t nLen = m_path.size();
                         m_path += m_entry.name;
                         m_path += m_cSeparator;
+                        if (m_pListener)
+                            m_pListener->EnterDirectory(&m_entry);
                         Enter(m_entry.sub, 0);
                         m_levels.back().nParentPathLen = nLen;
                         continue;
                     }
                 } else {
+                    if (m_pListener)
+                        m_pListener->EntryFound(m_entry);
                     CountFile(level);
                 }
                 level.bHaveEntry = level.pSearch->FindNext(&m_entry);
@@ -70,6 +80,8 @@ public:
             }
             EmitDirectoryLines(m_report, m_path, level.ownBytes, level.ownFiles, level.subBytes,
                                level.subFiles);
+            if (m_pListener)
+                m_pListener->LeaveDirectory();
             result = ScanTotals{level.subBytes, level.subFiles};
             m_path.resize(level.nParentPathLen);
             m_levels.pop_back();
@@ -96,8 +108,11 @@ private:
         int nErr = nErrUnresolved;
         if (nErr == 0)
             level.bHaveEntry = level.pSearch->FindFirst(dir, kAttribMask, &m_entry, &nErr);
-        if (!level.bHaveEntry && nErr != 0)
+        if (!level.bHaveEntry && nErr != 0) {
             ScanReadFailed(m_path.c_str(), nErr);
+            if (m_pListener)
+                m_pListener->DirectoryReadFailed(nErr);
+        }
         m_levels.push_back(std::move(level));
     }
 
@@ -128,6 +143,7 @@ private:
     ReportData& m_report;
     const std::shared_ptr<ScanToken> m_pToken;
     const char m_cSeparator;
+    CScanListener* const m_pListener;
     std::string m_masks[MASK_COUNT + 1];
     bool m_bAnyMask = false;
     // The walk before the levels: every search of the walk must be gone before the walk.
@@ -140,7 +156,7 @@ private:
 
 }  // namespace
 
-ScanTotals ScanDirectory(const std::string& path, ReportData& report) {
+ScanTotals ScanDirectory(const std::string& path, ReportData& report, CScanListener* pListener) {
     std::string named = path;
     std::string native;
     bool bResolved;
@@ -164,7 +180,7 @@ ScanTotals ScanDirectory(const std::string& path, ReportData& report) {
         // A letter without a drive reads as a drive that is not there.
         bResolved = fs::NativePathOfDrivePath(named, &native);
     }
-    CScan scan(report, cSeparator);
+    CScan scan(report, cSeparator, pListener);
     return scan.Run(named, native, bResolved);
 }
 

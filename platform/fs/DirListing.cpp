@@ -77,6 +77,8 @@ bool OpenSubdir(int dirFd, const char* name, std::uint64_t walkDev, CFdBudget& b
     e.dev = sb.st_dev;
     e.ino = sb.st_ino;
     e.nlink = static_cast<std::uint32_t>(sb.st_nlink);
+    e.size = static_cast<std::uint64_t>(sb.st_size);
+    e.blocks = static_cast<std::uint64_t>(sb.st_blocks);
     e.attrib = A_SUBDIR;
     e.fd = fd;
     return true;
@@ -86,7 +88,7 @@ bool OpenSubdir(int dirFd, const char* name, std::uint64_t walkDev, CFdBudget& b
 bool StatEntry(int dirFd, const RawDirent* d, std::uint64_t walkDev, ListedEntry& e) {
     struct statx sx;
     if (statx(dirFd, d->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-              STATX_TYPE | STATX_SIZE | STATX_NLINK | STATX_INO, &sx) != 0) {
+              STATX_TYPE | STATX_SIZE | STATX_NLINK | STATX_INO | STATX_BLOCKS, &sx) != 0) {
         if (errno == ENOENT)
             return false;  // gone since it was listed
         e.dev = walkDev;
@@ -98,11 +100,13 @@ bool StatEntry(int dirFd, const RawDirent* d, std::uint64_t walkDev, ListedEntry
     e.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     e.ino = sx.stx_ino;
     e.nlink = sx.stx_nlink;
+    e.blocks = sx.stx_blocks;
     if (S_ISDIR(sx.stx_mode)) {
         // A mount point: its entry shows the mounted root, which has another device.
         if (e.dev != walkDev)
             return false;
         e.attrib = A_SUBDIR;
+        e.size = sx.stx_size;
     } else if (S_ISREG(sx.stx_mode)) {
         e.attrib = A_ARCH;
         e.size = sx.stx_size;

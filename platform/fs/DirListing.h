@@ -11,7 +11,8 @@ namespace fs::detail {
 
 /// One entry of a listing; its name lives in the listing's name buffer.
 struct ListedEntry {
-    std::uint64_t size = 0;
+    std::uint64_t size = 0;    // st_size; a directory's is delivered as dirSize, not as its size
+    std::uint64_t blocks = 0;  // st_blocks
     std::uint64_t dev = 0;
     std::uint64_t ino = 0;
     std::uint32_t nameOff = 0;

@@ -47,7 +47,10 @@ bool CDirSearch::FindNext(FindData* out) {
         m_pState->nNext = i + 1;
         out->name.assign(p->m_strNames, e.nameOff, e.nameLen);
         out->attrib = e.attrib;
-        out->size = e.size;
+        const bool bDir = (e.attrib & A_SUBDIR) != 0;
+        out->size = bDir ? 0 : e.size;
+        out->dirSize = bDir ? e.size : 0;
+        out->diskSize = e.blocks * 512;
         out->dev = e.dev;
         out->ino = e.ino;
         out->nlink = e.nlink;

@@ -35,8 +35,10 @@ struct FindData {
     std::uint64_t size = 0;   // apparent size (st_size); 0 for a directory, device, pipe, socket
     std::uint64_t dev = 0;    // device and inode, to count a hard-linked file once
     std::uint64_t ino = 0;
-    std::uint32_t nlink = 1;  // link count of a file
-    DirRef sub;               // for a sub-directory: where its own search looks
+    std::uint32_t nlink = 1;     // link count of a file
+    std::uint64_t diskSize = 0;  // the space it takes on disk (st_blocks * 512)
+    std::uint64_t dirSize = 0;   // a directory's own apparent size (st_size); 0 for the rest
+    DirRef sub;                  // for a sub-directory: where its own search looks
 };
 
 /// One walk of a tree from its root: owns the read-ahead workers and what they have read but

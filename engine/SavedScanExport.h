@@ -1,0 +1,36 @@
+// Saving a scan as it walks: a listener of the scanner that writes each entry the moment the
+// walk meets it, so the memory it takes does not grow with the tree.
+#pragma once
+
+#include <string>
+
+#include "engine/SavedScanWriter.h"
+#include "engine/ScanListener.h"
+
+/// Writes the walk it listens to through writer: the root, every directory and entry in the
+/// walk's order (each name of a hard-linked file, with its inode and link count), a directory
+/// that could not be read marked so. The writer's Begin and End are the caller's.
+class CSavedScanExport : public CScanListener {
+public:
+    /// root: the root directory's info, as RootEntry makes it.
+    CSavedScanExport(CSavedScanWriter& writer, SavedEntry root);
+
+    /// The info of the directory at path as a saved scan names its root: the absolute path
+    /// (a relative one resolved), its sizes, device and inode. False when it cannot be measured.
+    static bool RootEntry(const std::string& path, SavedEntry* pOut);
+
+    void EnterDirectory(const fs::FindData* pEntry) override;
+    void DirectoryReadFailed(int nErr) override;
+    void EntryFound(const fs::FindData& entry) override;
+    void LeaveDirectory() override;
+
+private:
+    // A directory's info waits until its read failure, if any, is known.
+    void WritePending();
+
+    CSavedScanWriter& m_writer;
+    SavedEntry m_root;
+    SavedEntry m_pending;
+    bool m_bPending = false;
+    SavedEntry m_entry;  // reused for every entry: its name keeps its buffer
+};

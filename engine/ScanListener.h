@@ -1,0 +1,21 @@
+// What a walk tells, entry by entry, to whoever listens beside the report: the directories it
+// enters and leaves and every entry it meets, in the walk's own order. Saving a scan listens.
+#pragma once
+
+#include "platform/fs/DirSearch.h"
+
+/// Told by ScanDirectory as it walks; every call comes on the scanner's thread. A scan that
+/// stops early says nothing more, so a listener cannot take a stopped walk for a whole one.
+class CScanListener {
+public:
+    virtual ~CScanListener() = default;
+    /// A directory is entered: the root (pEntry null) or the sub-directory just delivered.
+    virtual void EnterDirectory(const fs::FindData* pEntry) = 0;
+    /// The directory entered last could not be read, or only in part; nErr says why.
+    virtual void DirectoryReadFailed(int nErr) = 0;
+    /// An entry of the current directory that the walk does not enter: a file of any kind,
+    /// every name of a hard-linked file, or an entry that could not be measured (nErr set).
+    virtual void EntryFound(const fs::FindData& entry) = 0;
+    /// The directory entered last is done: its lines have been emitted.
+    virtual void LeaveDirectory() = 0;
+};
