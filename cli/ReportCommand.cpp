@@ -125,8 +125,8 @@ void CliReadFailed(const char* path, int err) {
 // A saved scan tells that an entry could not be read, not why.
 void CliSavedReadFailed(const std::string& path) {
     ClearProgress();
-    std::fprintf(g_cli.err, "tarnwick-report: cannot read %s: unreadable when the scan was saved\n",
-                 path.c_str());
+    WriteEscapedLine(
+        g_cli.err, "tarnwick-report: cannot read " + path + ": unreadable when the scan was saved");
     ++g_cli.nReadFailures;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "cli/ReportCommand.h"
 #include "engine/SavedScanExport.h"
 #include "engine/SavedScanInput.h"
 #include "engine/SavedScanReader.h"
@@ -19,8 +20,7 @@ int ImportSavedScan(const std::string& file, ReportData& report, std::FILE* err,
     const std::string shown = file == "-" ? std::string("standard input") : file;
     CSavedScanInput in;
     if (!in.Open(file)) {
-        std::fprintf(err, "tarnwick-report: cannot read %s: %s\n", shown.c_str(),
-                     in.Error().c_str());
+        WriteEscapedLine(err, "tarnwick-report: cannot read " + shown + ": " + in.Error());
         return 2;
     }
     CSavedScanReport builder(report, onReadError);
@@ -33,8 +33,8 @@ int ImportSavedScan(const std::string& file, ReportData& report, std::FILE* err,
         case SavedScanResult::Failed:
             break;
     }
-    std::fprintf(err, "tarnwick-report: %s is not a saved scan that can be read: %s\n",
-                 shown.c_str(), error.c_str());
+    WriteEscapedLine(
+        err, "tarnwick-report: " + shown + " is not a saved scan that can be read: " + error);
     return 2;
 }
 
@@ -58,8 +58,8 @@ bool CScanExportFile::Open(const std::string& file, const std::string& directory
     m_strFile = file;
     SavedEntry root;
     if (!CSavedScanExport::RootEntry(directory, &root)) {
-        std::fprintf(err, "tarnwick-report: cannot read %s: %s\n", directory.c_str(),
-                     std::strerror(errno));
+        WriteEscapedLine(err,
+                         "tarnwick-report: cannot read " + directory + ": " + std::strerror(errno));
         return false;
     }
     struct stat sb;
@@ -73,8 +73,8 @@ bool CScanExportFile::Open(const std::string& file, const std::string& directory
         if (m_fd < 0) {
             const int nErr = errno;
             m_strTemp.clear();
-            std::fprintf(err, "tarnwick-report: cannot write %s: %s\n", file.c_str(),
-                         std::strerror(nErr));
+            WriteEscapedLine(err,
+                             "tarnwick-report: cannot write " + file + ": " + std::strerror(nErr));
             return false;
         }
         m_bOwnFd = true;
@@ -85,8 +85,8 @@ bool CScanExportFile::Open(const std::string& file, const std::string& directory
     } else {
         m_fd = open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (m_fd < 0) {
-            std::fprintf(err, "tarnwick-report: cannot write %s: %s\n", file.c_str(),
-                         std::strerror(errno));
+            WriteEscapedLine(err,
+                             "tarnwick-report: cannot write " + file + ": " + std::strerror(errno));
             return false;
         }
         m_bOwnFd = true;
@@ -125,7 +125,7 @@ bool CScanExportFile::Finish(bool bComplete, std::FILE* err) {
     }
     if (!bOk) {
         Discard();
-        std::fprintf(err, "tarnwick-report: cannot write %s: %s\n", shown.c_str(), why.c_str());
+        WriteEscapedLine(err, "tarnwick-report: cannot write " + shown + ": " + why);
     }
     return bOk;
 }
