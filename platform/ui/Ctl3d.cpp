@@ -2,6 +2,7 @@
 #include "platform/ui/Ctl3d.h"
 
 #include "platform/ui/qt/Look.h"
+#include "platform/ui/qt/Probes.h"
 
 namespace {
 bool g_bRegistered = false;

@@ -9,7 +9,3 @@ BOOL Ctl3dAutoSubclass(HINSTANCE hInstance);
 BOOL Ctl3dUnregister(HINSTANCE hInstance);
 /// Takes the system colours anew into the controls' colours.
 BOOL Ctl3dColorChange();
-/// True while the program is registered.
-BOOL Ctl3dEnabled();
-/// How many times Ctl3dColorChange ran in this run.
-int Ctl3dColorChangeCount();

@@ -9,6 +9,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/SysInfo.h"
 #include "platform/ui/Wnd.h"
+#include "platform/ui/qt/Probes.h"
 
 namespace {
 

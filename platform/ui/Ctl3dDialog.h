@@ -11,8 +11,6 @@ constexpr WORD CTL3D_ALL = 0xFFFF;
 /// Gives the dialog's controls of the types in grDisplayFlags the 3-D look. TRUE when the
 /// program is registered with the 3-D look.
 BOOL Ctl3dSubclassDlg(HWND hWndDlg, WORD grDisplayFlags);
-/// True once Ctl3dSubclassDlg ran for the live dialog.
-BOOL Ctl3dIsSubclassed(HWND hWndDlg);
 /// The brush for a control asking WM_CTLCOLOR (lParam as the message carries it), with the text
 /// and background colours set in hDC: button face and button text for buttons, statics and the
 /// dialog, the window colours for edits and lists.

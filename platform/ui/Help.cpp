@@ -13,6 +13,7 @@
 
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/qt/Probes.h"
 #include "platform/ui/qt/WndImpl.h"
 
 namespace {

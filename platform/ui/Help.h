@@ -7,5 +7,3 @@
 /// message box and gives FALSE). HELP_QUIT: closes the viewer if it is open. The file is found
 /// the platform's way: "NAME.HLP" is the program's help/name-help.html.
 BOOL WinHelp(HWND hWndMain, const char* lpszHelp, UINT uCommand, DWORD dwData);
-/// True while the help viewer window is open.
-bool IsHelpOpen();

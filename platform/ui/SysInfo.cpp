@@ -12,6 +12,7 @@
 #include "platform/ui/Wnd.h"
 #include "platform/ui/qt/FontMap.h"
 #include "platform/ui/qt/Look.h"
+#include "platform/ui/qt/Probes.h"
 #include "platform/ui/qt/WndImpl.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "platform/ui/Ctl3dDialog.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/qt/Probes.h"
 #include "shell/Commands.h"
 #include "shell/DialogIds.h"
 #include "shell/DriveListBox.h"

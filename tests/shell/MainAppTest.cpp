@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/ReportOptions.h"
-#include "platform/ui/Ctl3d.h"
+#include "platform/ui/qt/Probes.h"
 #include "shell/Commands.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"

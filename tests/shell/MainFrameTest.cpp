@@ -5,11 +5,10 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
-#include "platform/ui/Ctl3d.h"
-#include "platform/ui/Help.h"
 #include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/SysInfo.h"
+#include "platform/ui/qt/Probes.h"
 #include "platform/ui/qt/WndImpl.h"
 #include "shell/Commands.h"
 #include "shell/MainFrame.h"

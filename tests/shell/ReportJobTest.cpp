@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "engine/ReportOptions.h"
-#include "platform/ui/SysInfo.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/qt/Probes.h"
 #include "platform/ui/qt/WndImpl.h"
 #include "shell/Commands.h"
 #include "shell/DriveListBox.h"

@@ -12,6 +12,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/qt/Probes.h"
 #include "shell/ResourceIds.h"
 #include "tests/ui/ModalDriver.h"
 #include "tests/ui/UiTestSupport.h"
