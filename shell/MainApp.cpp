@@ -13,6 +13,12 @@
 
 const char* const kStartupBanner = "Tarnwick - where the space on a disk goes";
 
+const ToolBarButton kToolBarButtons[TOOLBAR_BUTTON_COUNT] = {{IDM_PRINT, 86, "PRINTICON"},
+                                                             {IDM_HELP_CONTENTS, 124, "HELPICON"},
+                                                             {IDM_EXIT, 162, "EXITICON"},
+                                                             {IDM_PREFERENCES, 10, "OPTICON"},
+                                                             {IDM_FILE_TYPE_REPORT, 48, "EYEICON"}};
+
 namespace {
 
 void SetFace(LOGFONT& lf, const char* face) {
@@ -74,19 +80,9 @@ BOOL CMainApp::InitInstance() {
 
     TheToolBar = new CToolBarWnd(pFrame, TOOLBAR_HEIGHT);
     if (IsWindow(TheToolBar->m_hWnd)) {
-        struct Button {
-            unsigned nID;
-            int x;
-            const char* pszBitmap;
-        };
-        static const Button kButtons[] = {{IDM_PRINT, 86, "PRINTICON"},
-                                          {IDM_HELP_CONTENTS, 124, "HELPICON"},
-                                          {IDM_EXIT, 162, "EXITICON"},
-                                          {IDM_PREFERENCES, 10, "OPTICON"},
-                                          {IDM_FILE_TYPE_REPORT, 48, "EYEICON"}};
-        for (const Button& b : kButtons) {
-            TheToolBar->AddButton("Button", b.nID, b.x, 3, 34, 28, b.pszBitmap, b.pszBitmap, "Y",
-                                  "Y");
+        for (const ToolBarButton& b : kToolBarButtons) {
+            TheToolBar->AddButton("Button", b.nID, b.x, TOOLBUTTON_Y, TOOLBUTTON_WIDTH,
+                                  TOOLBUTTON_HEIGHT, b.pszBitmap, b.pszBitmap, "Y", "Y");
         }
     }
 

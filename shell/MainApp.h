@@ -20,5 +20,20 @@ public:
 /// The start-up banner in the message bar's left pane.
 extern const char* const kStartupBanner;
 
+/// One of the program's tool bar buttons: its command, its x on the bar and its bitmap, the same
+/// for the button up and down.
+struct ToolBarButton {
+    unsigned nID;
+    int x;
+    const char* pszBitmap;
+};
+constexpr int TOOLBAR_BUTTON_COUNT = 5;
+/// The buttons in the order start-up adds them, which is the order of painting and hit tests.
+extern const ToolBarButton kToolBarButtons[TOOLBAR_BUTTON_COUNT];
+/// Every button's top, width and height on the bar.
+constexpr int TOOLBUTTON_Y = 3;
+constexpr int TOOLBUTTON_WIDTH = 34;
+constexpr int TOOLBUTTON_HEIGHT = 28;
+
 /// The one application object (in the program-wide references' unit, after the fonts).
 extern CMainApp theApp;

@@ -143,14 +143,21 @@ TEST_F(MessageBarTest, ASetterRepaintsItsPaneAndNothingElse) {
 }
 
 TEST_F(MessageBarTest, ALongLeftTextRunsUnderTheMiddlePaneOnlyAfterAFullRepaint) {
+    RECT rc;
+    m_pBar->GetClientRect(&rc);
+    const CRect middle = CMessageBar::PaneTextRect(CMessageBar::kMiddlePane, rc);
+    const auto inkInMiddle = [&] {
+        return CountNot(kGrey, middle.left + 9, middle.right - 10, middle.top + 1,
+                        middle.bottom - 3);
+    };
     const std::string wide(60, 'W');
     m_pBar->SetLeftText(wide.c_str());
     m_pBar->Invalidate();
     m_pBar->UpdateWindow();
-    EXPECT_NE(CountNot(kGrey, 320, 450, 6, 16), 0);
+    EXPECT_NE(inkInMiddle(), 0);
     m_pBar->SetLeftText("short");
     m_pBar->UpdateWindow();
-    EXPECT_NE(CountNot(kGrey, 320, 450, 6, 16), 0) << "only the left pane was repainted";
+    EXPECT_NE(inkInMiddle(), 0) << "only the left pane was repainted";
 }
 
 TEST_F(MessageBarTest, TextsAreCutTo99BytesAndWMCloseIsAbsorbed) {

@@ -12,6 +12,7 @@
 #include "platform/ui/SysInfo.h"
 #include "platform/ui/qt/WndImpl.h"
 #include "shell/Commands.h"
+#include "shell/MainApp.h"
 #include "shell/ToolBarWnd.h"
 #include "tests/ui/UiTestSupport.h"
 
@@ -40,18 +41,10 @@ protected:
     void SetUp() override {
         m_pFrame = new CRecorderFrame;
         ASSERT_TRUE(m_pFrame->Create(nullptr, "Bar", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 150)));
-        m_pBar = new CToolBarWnd(m_pFrame, 34);
-        const struct {
-            unsigned nID;
-            int x;
-            const char* pszBitmap;
-        } buttons[] = {{IDM_PRINT, 86, "PRINTICON"},
-                       {IDM_HELP_CONTENTS, 124, "HELPICON"},
-                       {IDM_EXIT, 162, "EXITICON"},
-                       {IDM_PREFERENCES, 10, "OPTICON"},
-                       {IDM_FILE_TYPE_REPORT, 48, "EYEICON"}};
-        for (const auto& b : buttons) {
-            m_pBar->AddButton("Button", b.nID, b.x, 3, 34, 28, b.pszBitmap, b.pszBitmap, "Y", "Y");
+        m_pBar = new CToolBarWnd(m_pFrame, TOOLBAR_HEIGHT);
+        for (const ToolBarButton& b : kToolBarButtons) {
+            m_pBar->AddButton("Button", b.nID, b.x, TOOLBUTTON_Y, TOOLBUTTON_WIDTH,
+                              TOOLBUTTON_HEIGHT, b.pszBitmap, b.pszBitmap, "Y", "Y");
         }
         m_pBar->UpdateWindow();
         m_shadow = GetSysColor(COLOR_BTNSHADOW);
