@@ -12,16 +12,17 @@
 
 namespace {
 
-// The report's usage, with these two options added: their synopsis after its first line, their
+// The report's usage, with these two options added: their synopsis after the others, their
 // descriptions after the others, before the notes that follow the options' blank line.
 void PrintUsage() {
     const std::string usage = ReportUsage();
-    const std::size_t firstLine = usage.find('\n') + 1;
-    std::size_t optionsEnd = usage.find("\n\n", firstLine);
+    std::size_t synopsisEnd = usage.find("\n  -");
+    synopsisEnd = synopsisEnd == std::string::npos ? usage.find('\n') + 1 : synopsisEnd + 1;
+    std::size_t optionsEnd = usage.find("\n\n", synopsisEnd);
     optionsEnd = optionsEnd == std::string::npos ? usage.size() : optionsEnd + 1;
-    std::fputs(usage.substr(0, firstLine).c_str(), stdout);
+    std::fputs(usage.substr(0, synopsisEnd).c_str(), stdout);
     std::fputs("       tarnwick-report --help | --version\n", stdout);
-    std::fputs(usage.substr(firstLine, optionsEnd - firstLine).c_str(), stdout);
+    std::fputs(usage.substr(synopsisEnd, optionsEnd - synopsisEnd).c_str(), stdout);
     std::fputs(
         "  --help         print this text and exit\n"
         "  --version      print the program's name and version and exit\n",
