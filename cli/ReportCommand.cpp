@@ -17,6 +17,7 @@
 #include "engine/ScanSeams.h"
 #include "engine/Scanner.h"
 #include "engine/TextRoutines.h"
+#include "platform/fs/DirSearch.h"
 
 namespace {
 
@@ -117,8 +118,8 @@ bool CliPumpMessages() {
 
 void CliReadFailed(const char* path, int err) {
     ClearProgress();
-    WriteEscapedLine(
-        g_cli.err, std::string("tarnwick-report: cannot read ") + path + ": " + std::strerror(err));
+    WriteEscapedLine(g_cli.err, std::string("tarnwick-report: cannot read ") + path + ": " +
+                                    fs::ReadFailureText(err));
     ++g_cli.nReadFailures;
 }
 

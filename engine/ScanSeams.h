@@ -7,8 +7,9 @@ struct ScanSeams {
     void (*pfnSetMiddleText)(const char* text) = nullptr;
     /// False once the program is quitting.
     bool (*pfnPumpMessages)() = nullptr;
-    /// A directory whose search could not start; err is the errno. The scanner itself shows
-    /// nothing: the directory just counts as empty.
+    /// A directory or entry that could not be read (wholly or in part); err is the errno or one
+    /// of the walk's own reasons (fs::ReadFailureText words both). The scanner itself shows
+    /// nothing: the directory counts as empty, the entry counts nothing.
     void (*pfnReadFailed)(const char* path, int err) = nullptr;
 };
 

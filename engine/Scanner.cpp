@@ -42,6 +42,7 @@ public:
             m_masks[k] = report.m_szMask[k];
             m_bAnyMask = m_bAnyMask || !m_masks[k].empty();
         }
+        m_walk.SetPoll(&CScan::Poll, this);
     }
 
     ScanTotals Run(const std::string& path, const std::string& nativeRoot, bool bResolved) {
@@ -51,7 +52,8 @@ public:
             root = m_walk.Root(nativeRoot);
         if (m_pListener)
             m_pListener->EnterDirectory(nullptr);
-        Enter(root, bResolved ? 0 : ENOENT);
+        if (!Enter(root, bResolved ? 0 : ENOENT))
+            return ScanTotals{};
         ScanTotals result;
         while (!m_levels.empty()) {
             Level& level = m_levels.back();
@@ -59,14 +61,24 @@ public:
                 // The report may have gone inside the pump: from then on touch nothing of it.
                 if (!PumpMessages() || m_pToken->bStopped)
                     return ScanTotals{};
-                if (m_entry.attrib & fs::A_SUBDIR) {
+                m_walk.Polled();
+                if (m_entry.nErr != 0) {
+                    // Not measured, or a directory that holds itself: told, and counts nothing.
+                    const std::size_t nLen = m_path.size();
+                    m_path += m_entry.name;
+                    if (m_entry.attrib & fs::A_SUBDIR)
+                        m_path += m_cSeparator;
+                    ScanReadFailed(m_path.c_str(), m_entry.nErr);
+                    m_path.resize(nLen);
+                } else if (m_entry.attrib & fs::A_SUBDIR) {
                     if (m_entry.name != "." && m_entry.name != "..") {
                         const std::size_t nLen = m_path.size();
                         m_path += m_entry.name;
                         m_path += m_cSeparator;
                         if (m_pListener)
                             m_pListener->EnterDirectory(&m_entry);
-                        Enter(m_entry.sub, 0);
+                        if (!Enter(m_entry.sub, 0))
+                            return ScanTotals{};
                         m_levels.back().nParentPathLen = nLen;
                         continue;
                     }
@@ -96,8 +108,18 @@ public:
     }
 
 private:
+    // The walk's poll while it waits for or reads a listing: the same as the one before each
+    // entry, so that a huge directory keeps the program responsive and can be stopped.
+    static bool Poll(void* pCtx) {
+        auto* self = static_cast<CScan*>(pCtx);
+        if (!self->m_bStopped && (!PumpMessages() || self->m_pToken->bStopped))
+            self->m_bStopped = true;
+        return !self->m_bStopped;
+    }
+
     // Shows progress and starts the directory's search; its first entry lands in m_entry.
-    void Enter(fs::DirRef dir, int nErrUnresolved) {
+    // False when the scan was stopped meanwhile: the report is not to be touched any more.
+    bool Enter(fs::DirRef dir, int nErrUnresolved) {
         ScanSetLeftText(m_path.c_str());
         char middle[48];
         std::snprintf(middle, sizeof middle, "File Count : %" PRId64, m_report.m_nFileCount);
@@ -108,12 +130,17 @@ private:
         int nErr = nErrUnresolved;
         if (nErr == 0)
             level.bHaveEntry = level.pSearch->FindFirst(dir, kAttribMask, &m_entry, &nErr);
+        if (m_bStopped)
+            return false;
         if (!level.bHaveEntry && nErr != 0) {
             ScanReadFailed(m_path.c_str(), nErr);
             if (m_pListener)
                 m_pListener->DirectoryReadFailed(nErr);
+        } else if (level.bHaveEntry && level.pSearch->ReadError() != 0) {
+            ScanReadFailed(m_path.c_str(), level.pSearch->ReadError());  // read in part only
         }
         m_levels.push_back(std::move(level));
+        return true;
     }
 
     void CountFile(Level& level) {
@@ -152,6 +179,7 @@ private:
     fs::FindData m_entry;
     std::string m_path;
     std::string m_upperName;
+    bool m_bStopped = false;
 };
 
 }  // namespace

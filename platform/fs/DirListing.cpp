@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
+#include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,6 +14,10 @@
 #include <unistd.h>
 
 #include "platform/fs/DirSearch.h"
+
+#ifndef STATX_ATTR_MOUNT_ROOT
+#define STATX_ATTR_MOUNT_ROOT 0x00002000
+#endif
 
 namespace fs::detail {
 namespace {
@@ -28,6 +32,7 @@ struct RawDirent {
 };
 
 constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr unsigned kStatMask = STATX_TYPE | STATX_SIZE | STATX_NLINK | STATX_INO | STATX_BLOCKS;
 
 bool IsDotOrDotDot(const char* n) {
     return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
@@ -42,61 +47,19 @@ std::uint8_t AttribFromType(unsigned char type) {
     return 0;
 }
 
-}  // namespace
-
-CFdBudget::CFdBudget() {
-    rlimit lim{};
-    rlim_t soft = getrlimit(RLIMIT_NOFILE, &lim) == 0 ? lim.rlim_cur : 1024;
-    m_nLeft = static_cast<int>(std::min<rlim_t>(soft / 4, 4096));
+int CountOpenDescriptors() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (const dirent* e = readdir(d))
+            n += e->d_name[0] != '.';
+        closedir(d);
+        return n - 1;  // the listing's own
+    }
+    return 3;
 }
 
-namespace {
-
-// Measures a sub-directory by opening it, keeping the descriptor when the budget allows.
-// Returns false when it cannot be opened or measured that way (the caller measures it by name);
-// *pSkip is set when the entry is not to be delivered (gone, or another file system's).
-bool OpenSubdir(int dirFd, const char* name, std::uint64_t walkDev, CFdBudget& budget,
-                ListedEntry& e, bool* pSkip) {
-    if (!budget.Take())
-        return false;
-    int fd = openat(dirFd, name, kOpenFlags);
-    struct stat sb;
-    if (fd < 0 || fstat(fd, &sb) != 0) {
-        *pSkip = fd < 0 && errno == ENOENT;
-        if (fd >= 0)
-            close(fd);
-        budget.Give();
-        return false;
-    }
-    if (sb.st_dev != walkDev) {
-        *pSkip = true;  // a mount point: the mounted root is what opened
-        close(fd);
-        budget.Give();
-        return true;
-    }
-    e.dev = sb.st_dev;
-    e.ino = sb.st_ino;
-    e.nlink = static_cast<std::uint32_t>(sb.st_nlink);
-    e.size = static_cast<std::uint64_t>(sb.st_size);
-    e.blocks = static_cast<std::uint64_t>(sb.st_blocks);
-    e.attrib = A_SUBDIR;
-    e.fd = fd;
-    return true;
-}
-
-// Measures an entry by name, without following a link. False when it is to be left out.
-bool StatEntry(int dirFd, const RawDirent* d, std::uint64_t walkDev, ListedEntry& e) {
-    struct statx sx;
-    if (statx(dirFd, d->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-              STATX_TYPE | STATX_SIZE | STATX_NLINK | STATX_INO | STATX_BLOCKS, &sx) != 0) {
-        if (errno == ENOENT)
-            return false;  // gone since it was listed
-        e.dev = walkDev;
-        e.ino = d->d_ino;
-        e.nlink = 1;
-        e.attrib = AttribFromType(d->d_type);
-        return true;
-    }
+// Fills e from a measurement; false when the entry is to be left out (another file system).
+bool TakeMeasure(const struct statx& sx, std::uint64_t walkDev, ListedEntry& e) {
     e.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     e.ino = sx.stx_ino;
     e.nlink = sx.stx_nlink;
@@ -107,6 +70,8 @@ bool StatEntry(int dirFd, const RawDirent* d, std::uint64_t walkDev, ListedEntry
             return false;
         e.attrib = A_SUBDIR;
         e.size = sx.stx_size;
+        e.bMountRoot = !(sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) ||
+                       (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
     } else if (S_ISREG(sx.stx_mode)) {
         e.attrib = A_ARCH;
         e.size = sx.stx_size;
@@ -116,10 +81,107 @@ bool StatEntry(int dirFd, const RawDirent* d, std::uint64_t walkDev, ListedEntry
     return true;
 }
 
+// Measures a sub-directory by opening it, keeping the descriptor when the budget allows.
+// Returns false when it cannot be opened that way (the caller measures it by name); *pSkip is
+// set when the entry is not to be delivered (gone, or another file system's).
+bool OpenSubdir(int dirFd, const char* name, std::uint64_t walkDev, CFdBudget& budget,
+                ListedEntry& e, bool* pSkip) {
+    if (!budget.Take())
+        return false;
+    int fd = openat(dirFd, name, kOpenFlags);
+    struct statx sx;
+    if (fd < 0 || statx(fd, "", AT_EMPTY_PATH, kStatMask, &sx) != 0 || !S_ISDIR(sx.stx_mode)) {
+        *pSkip = fd < 0 && errno == ENOENT;
+        if (fd >= 0)
+            close(fd);
+        budget.Give();
+        return false;
+    }
+    if (!TakeMeasure(sx, walkDev, e)) {
+        *pSkip = true;
+        close(fd);
+        budget.Give();
+        return true;
+    }
+    e.fd = fd;
+    return true;
+}
+
+// Measures an entry by name, without following a link. False when it is to be left out.
+bool StatEntry(int dirFd, const RawDirent* d, std::uint64_t walkDev, ListedEntry& e) {
+    struct statx sx;
+    if (statx(dirFd, d->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatMask, &sx) != 0) {
+        if (errno == ENOENT)
+            return false;  // gone since it was listed
+        // Told, not guessed: the entry is delivered with its reason and counts nothing.
+        e.nErr = errno;
+        e.dev = walkDev;
+        e.ino = d->d_ino;
+        e.nlink = 1;
+        e.attrib = AttribFromType(d->d_type);
+        return true;
+    }
+    return TakeMeasure(sx, walkDev, e);
+}
+
+// Makes room for n more, doubling, so that a directory of any size is copied a bounded number
+// of times per entry.
+template <typename V>
+void Grow(V& v, std::size_t n) {
+    if (v.size() + n > v.capacity())
+        v.reserve(std::max(v.size() + n, v.capacity() * 2));
+}
+
 }  // namespace
 
+CFdBudget::CFdBudget(int nReserved) {
+    rlimit lim{};
+    rlim_t soft = getrlimit(RLIMIT_NOFILE, &lim) == 0 ? lim.rlim_cur : 1024;
+    if (soft == RLIM_INFINITY || soft > (1u << 20))
+        soft = 1u << 20;
+    // A few left over for whatever else the process opens meanwhile.
+    const int free = static_cast<int>(soft) - CountOpenDescriptors() - 2;
+    m_nFree = std::clamp(free, 0, 4096);
+    m_nLeft = m_nFree - nReserved;
+}
+
+std::int64_t CoarseNowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return std::int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
+}
+
+void CPoller::Polled() {
+    m_nLastNs = CoarseNowNs();
+    m_nSince = 0;
+}
+
+bool CPoller::Poll() {
+    if (!m_bStopped && m_pfn != nullptr)
+        m_bStopped = !m_pfn(m_pCtx);
+    Polled();
+    return !m_bStopped;
+}
+
+bool CPoller::Tick() {
+    if (m_bStopped)
+        return false;
+    if (++m_nSince < kEntries &&
+        CoarseNowNs() - m_nLastNs < std::chrono::nanoseconds(kPeriod).count())
+        return true;
+    return Poll();
+}
+
+bool CPoller::Wait() {
+    if (m_bStopped)
+        return false;
+    if (CoarseNowNs() - m_nLastNs < std::chrono::nanoseconds(kPeriod).count())
+        return true;
+    return Poll();
+}
+
 void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CFdBudget& budget,
-                       const std::atomic<bool>* pStop, std::atomic<std::uint32_t>* pBeat) {
+                       const std::atomic<bool>* pStop, CPoller* pPoller) {
     for (;;) {
         if (pStop && pStop->load(std::memory_order_relaxed)) {
             m_nErr = ECANCELED;
@@ -135,16 +197,18 @@ void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CF
             return;
         }
         // Room for what this batch of records can hold (a record takes at least 24 bytes, and
-        // more than its name), so that a small directory costs two allocations, not ten.
-        m_aEntries.reserve(m_aEntries.size() + static_cast<std::size_t>(n) / 24);
-        m_strNames.reserve(m_strNames.size() + static_cast<std::size_t>(n));
+        // more than its name).
+        Grow(m_aEntries, static_cast<std::size_t>(n) / 24);
+        Grow(m_strNames, static_cast<std::size_t>(n));
         for (long off = 0; off < n;) {
             const auto* d = reinterpret_cast<const RawDirent*>(buf.data() + off);
             off += d->d_reclen;
             if (IsDotOrDotDot(d->d_name))
                 continue;
-            if (pBeat)
-                pBeat->store(pBeat->load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            if (pPoller && !pPoller->Tick()) {
+                m_nErr = ECANCELED;
+                return;
+            }
             ListedEntry e;
             bool skip = false;
             bool measured =
@@ -170,33 +234,27 @@ void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CF
     }
 }
 
-int OpenBelow(int baseFd, const std::vector<const std::string*>& components) {
-    int fd = baseFd;
-    std::string rel;
-    for (const std::string* c : components) {
-        // A path over PATH_MAX is refused whole: open the part that fits and go on from there.
-        if (!rel.empty() && rel.size() + 1 + c->size() >= PATH_MAX) {
-            int next = openat(fd, rel.c_str(), kOpenFlags);
-            int err = errno;
-            if (fd != baseFd)
-                close(fd);
-            if (next < 0) {
-                errno = err;
-                return -1;
-            }
-            fd = next;
-            rel.clear();
-        }
-        if (!rel.empty())
-            rel += '/';
-        rel += *c;
+int OpenListedDir(int dirFd, const std::string& name, std::uint64_t dev, std::uint64_t ino) {
+    int fd = openat(dirFd, name.c_str(), kOpenFlags);
+    if (fd < 0) {
+        // Gone, or a link or a file in its place: what was listed is not there now.
+        if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR)
+            errno = E_WALK_CHANGED;
+        return -1;
     }
-    int res = openat(fd, rel.empty() ? "." : rel.c_str(), kOpenFlags);
-    int err = errno;
-    if (fd != baseFd)
+    struct stat sb;
+    if (fstat(fd, &sb) != 0) {
+        const int err = errno;
         close(fd);
-    errno = err;
-    return res;
+        errno = err;
+        return -1;
+    }
+    if (sb.st_dev != dev || sb.st_ino != ino) {
+        close(fd);
+        errno = E_WALK_CHANGED;
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace fs::detail

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,17 +20,22 @@ struct ListedEntry {
     std::uint32_t nlink = 0;
     std::uint32_t sub = 0;  // node of a sub-directory, set when the walk adopts the listing
     int fd = -1;            // a sub-directory opened while listing, until the walk adopts it
+    int nErr = 0;           // why the entry could not be measured (or walked); 0: measured
     std::uint16_t nameLen = 0;
     std::uint8_t attrib = 0;
+    bool bMountRoot = false;  // the root of a mount (or not known): it may be its own ancestor
 };
 
-/// How many directories a walk may hold open between listing them and reading them: opening a
-/// sub-directory while its parent is listed tells its device (a mount point shows another) and
-/// saves looking its path up again, but descriptors are a limited resource of the process.
+/// How many descriptors a walk may hold beyond what each reader needs for itself: directories
+/// opened while their parent is listed (that tells a mount point and saves a lookup later) and
+/// directories kept open so that their sub-directories can be opened from them. The limit of
+/// the process is shared with everybody else, so the walk takes only what is free of it.
 class CFdBudget {
 public:
-    /// A share of the process's descriptor limit, at most a few thousand.
-    CFdBudget();
+    /// The descriptors free below the process's limit, less nReserved, at most a few thousand.
+    explicit CFdBudget(int nReserved = 0);
+    /// What was free when the budget was made, before the reserve came off.
+    int Free() const { return m_nFree; }
     /// One descriptor from the budget; false when it is spent.
     bool Take() {
         if (m_nLeft.fetch_sub(1, std::memory_order_relaxed) > 0)
@@ -39,10 +45,48 @@ public:
     }
     /// A descriptor closed again.
     void Give() { m_nLeft.fetch_add(1, std::memory_order_relaxed); }
+    /// Takes n off the budget for good (a reader's own descriptors).
+    void Reserve(int n) { m_nLeft.fetch_sub(n, std::memory_order_relaxed); }
 
 private:
+    int m_nFree = 0;
     std::atomic<int> m_nLeft;
 };
+
+/// The scanner's poll while it reads or waits: calls a callback often enough that the program
+/// stays responsive (at most every kPeriod, or every kEntries entries), and remembers when the
+/// callback said stop. Only the scanner's thread uses it.
+class CPoller {
+public:
+    static constexpr auto kPeriod = std::chrono::milliseconds(10);
+    static constexpr unsigned kEntries = 4096;
+
+    /// The callback; the first poll is due a period from now.
+    void Set(bool (*pfn)(void*), void* pCtx) {
+        m_pfn = pfn;
+        m_pCtx = pCtx;
+        Polled();
+    }
+    /// The caller polled by itself just now.
+    void Polled();
+    /// Per entry read: polls when it is due; false once a poll said stop.
+    bool Tick();
+    /// While waiting: polls when a period has passed; false once a poll said stop.
+    bool Wait();
+    /// Polls now; false once a poll said stop.
+    bool Poll();
+    bool Stopped() const { return m_bStopped; }
+
+private:
+    bool (*m_pfn)(void*) = nullptr;
+    void* m_pCtx = nullptr;
+    std::int64_t m_nLastNs = 0;
+    unsigned m_nSince = 0;
+    bool m_bStopped = false;
+};
+
+/// The coarse monotonic clock, in nanoseconds: cheap enough to read once per entry.
+std::int64_t CoarseNowNs();
 
 /// The entries of one directory in the order the file system gave them, "." and ".." left out,
 /// sub-directories on another file system left out. m_nErr is why the reading stopped early
@@ -55,16 +99,16 @@ struct CDirListing {
 
     /// Reads the open directory fd to its end. Sub-directories whose device is not walkDev are
     /// left out; those opened on the budget keep their descriptor in their entry. buf is the
-    /// caller's scratch space for the raw records. When *pStop turns true the reading ends
-    /// early with ECANCELED. *pBeat (when given) counts every entry, so that others can see
-    /// that the reading goes on.
+    /// caller's scratch space for the raw records. When *pStop turns true, or pPoller says
+    /// stop, the reading ends early with ECANCELED. An entry that cannot be measured is kept
+    /// with its reason and its type as the listing gave it.
     void Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CFdBudget& budget,
-              const std::atomic<bool>* pStop = nullptr,
-              std::atomic<std::uint32_t>* pBeat = nullptr);
+              const std::atomic<bool>* pStop, CPoller* pPoller);
 };
 
-/// Opens the directory reached from baseFd by the components (outermost first), in as few
-/// openat calls as the path length allows. Returns the fd, or -1 with errno set.
-int OpenBelow(int baseFd, const std::vector<const std::string*>& components);
+/// Opens the sub-directory name of the directory open as dirFd, one component, never through a
+/// link, and checks that it is the directory (dev, ino) that was listed there. Returns the fd,
+/// or -1 with errno set (E_WALK_CHANGED when another directory is there now).
+int OpenListedDir(int dirFd, const std::string& name, std::uint64_t dev, std::uint64_t ino);
 
 }  // namespace fs::detail

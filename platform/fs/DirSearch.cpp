@@ -1,8 +1,18 @@
 #include "platform/fs/DirSearch.h"
 
+#include <cstring>
+
 #include "platform/fs/SearchWalk.h"
 
 namespace fs {
+
+const char* ReadFailureText(int err) {
+    if (err == E_WALK_CHANGED)
+        return "changed during the scan";
+    if (err == E_WALK_LOOP)
+        return "file system loop: the directory is one of its own ancestors";
+    return std::strerror(err);
+}
 
 struct CDirSearch::State {
     std::unique_ptr<detail::CDirListing> pListing;
@@ -54,11 +64,20 @@ bool CDirSearch::FindNext(FindData* out) {
         out->dev = e.dev;
         out->ino = e.ino;
         out->nlink = e.nlink;
+        out->nErr = e.nErr;
         out->sub = DirRef{e.sub};
         return true;
     }
     m_pState->nNext = count;
     return false;
+}
+
+}  // namespace fs
+
+namespace fs {
+
+int CDirSearch::ReadError() const {
+    return m_pState->pListing ? m_pState->pListing->m_nErr : 0;
 }
 
 }  // namespace fs

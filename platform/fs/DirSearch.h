@@ -19,6 +19,18 @@ constexpr std::uint8_t A_VOLID = 0x08;  // never delivered
 constexpr std::uint8_t A_SUBDIR = 0x10;
 constexpr std::uint8_t A_ARCH = 0x20;  // here: a regular file
 
+/// Reasons of the walk's own, beside the errno values: a directory that is not the one its
+/// parent listed any more (renamed, swapped for a link or another directory meanwhile), and a
+/// directory that is one of its own ancestors (a bind mount inside itself).
+constexpr int E_WALK_CHANGED = 0x10001;
+constexpr int E_WALK_LOOP = 0x10002;
+
+/// The words for a reason: the walk's own, or the system's for an errno value.
+const char* ReadFailureText(int err);
+
+/// The processors this process may run on: its affinity, and its control group's quota.
+unsigned UsableProcessors();
+
 class CSearchWalk;
 
 /// Where a search looks: a directory the walk can open. Made from a native path for the root
@@ -38,15 +50,18 @@ struct FindData {
     std::uint32_t nlink = 1;     // link count of a file
     std::uint64_t diskSize = 0;  // the space it takes on disk (st_blocks * 512)
     std::uint64_t dirSize = 0;   // a directory's own apparent size (st_size); 0 for the rest
-    DirRef sub;                  // for a sub-directory: where its own search looks
+    int nErr = 0;  // the entry could not be measured or walked: why. It counts nothing
+    DirRef sub;    // for a sub-directory: where its own search looks
 };
 
 /// One walk of a tree from its root: owns the read-ahead workers and what they have read but
 /// not yet delivered. Only one thread (the scanner's) uses it and its searches. Destroying it
 /// stops the workers; every CDirSearch of the walk must be gone by then.
+/// The walk descends only through directories it holds open, one name at a time, and checks
+/// every directory it opens against what its parent's listing measured.
 class CSearchWalk {
 public:
-    /// nThreads 0 picks the machine's core count; 1 reads nothing ahead.
+    /// nThreads 0 picks the processors the process may use; 1 reads nothing ahead.
     explicit CSearchWalk(unsigned nThreads = 0);
     ~CSearchWalk();
     CSearchWalk(const CSearchWalk&) = delete;
@@ -55,6 +70,13 @@ public:
     /// The root of the walk, a native directory path. Its file system is the walk's: a
     /// sub-directory on another file system is not delivered. Read-ahead starts here.
     DirRef Root(const std::string& nativePath);
+
+    /// pfn(pCtx) is called on the scanner's thread while a search waits for or reads a
+    /// listing, at least every few milliseconds; when it returns false the walk stops: that
+    /// search and every later one fail with ECANCELED.
+    void SetPoll(bool (*pfn)(void*), void* pCtx);
+    /// The scanner has just polled by itself: the next poll is due a period from now.
+    void Polled();
 
     struct Impl;
 
@@ -80,6 +102,8 @@ public:
     /// The next admitted entry; false when there is none. An error in the middle of the
     /// listing ends it the same way.
     bool FindNext(FindData* out);
+    /// Why the listing ended before its end (after a good start); 0 when it was read whole.
+    int ReadError() const;
 
 private:
     CSearchWalk& m_walk;

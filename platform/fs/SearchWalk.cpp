@@ -45,34 +45,50 @@ DirRef CSearchWalk::Root(const std::string& nativePath) {
 
 CSearchWalk::Impl::Impl(unsigned nThreads) {
     if (nThreads == 0)
-        nThreads = std::max(1u, std::thread::hardware_concurrency());
-    m_nWorkers = nThreads - 1;
+        nThreads = UsableProcessors();
+    // Each reader needs two descriptors of its own (one to list, one more while it opens its
+    // way down); what is left is shared. Few descriptors make few workers.
+    const int nFree = m_fdBudget.Free();
+    m_nWorkers =
+        std::min<unsigned>(nThreads - 1, static_cast<unsigned>(std::max(0, nFree - 4) / 4));
+    m_fdBudget.Reserve(2 * static_cast<int>(m_nWorkers + 1));
     if (std::size_t limit = g_nHeldLimit.load())
         m_nHeldLimit = limit;
     std::uint32_t none;
     m_aNodes.Add(1, &none);  // node 0 is "none"
     for (unsigned i = 0; i < m_nWorkers; ++i)
         m_apPools.push_back(std::make_unique<detail::CListingPool>());
-    m_aBeats = std::make_unique<Beat[]>(m_nWorkers + 1);
+}
+
+void CSearchWalk::SetPoll(bool (*pfn)(void*), void* pCtx) {
+    m_pImpl->m_poller.Set(pfn, pCtx);
+}
+
+void CSearchWalk::Polled() {
+    m_pImpl->m_poller.Polled();
 }
 
 CSearchWalk::Impl::~Impl() {
-    {
-        std::lock_guard lk(m_mutex);
-        m_bStop = true;
-    }
-    m_cvWork.notify_all();
+    StopWorkers();
     for (std::thread& t : m_aWorkers)
         t.join();
-    // Directories listed but never read still hold what their parent's listing opened.
+    // Directories listed but never read, and those kept for sub-directories never opened.
     for (std::uint32_t n = 1; n < m_aNodes.Size(); ++n) {
-        if (m_aNodes[n].fd >= 0)
-            close(m_aNodes[n].fd);
+        if (int fd = m_aNodes[n].fd.load(std::memory_order_relaxed); fd >= 0)
+            close(fd);
     }
     for (std::uint32_t i = 0; i < m_aRoots.Size(); ++i) {
         if (m_aRoots[i].fd >= 0)
             close(m_aRoots[i].fd);
     }
+}
+
+void CSearchWalk::Impl::StopWorkers() {
+    {
+        std::lock_guard lk(m_mutex);
+        m_bStop = true;
+    }
+    m_cvWork.notify_all();
 }
 
 std::uint32_t CSearchWalk::Impl::AddRoot(const std::string& nativePath) {
@@ -88,6 +104,8 @@ std::uint32_t CSearchWalk::Impl::AddRoot(const std::string& nativePath) {
         root.fd = -1;
     } else {
         root.dev = sb.st_dev;
+        root.ino = sb.st_ino;
+        m_fdBudget.Take();  // when it is spent the root still counts: the slack covers it
     }
     std::uint32_t n = 0;
     std::uint32_t nRoot = 0;
@@ -176,106 +194,19 @@ bool CSearchWalk::Impl::ReadQueued(const CWalkQueue::Task& task, std::uint32_t n
     // The scanner may have read it itself meanwhile.
     if (!node.state.compare_exchange_strong(queued, Reading))
         return false;
-    node.nReader.store(static_cast<std::uint16_t>(nPool), std::memory_order_relaxed);
-    const std::size_t nFoundBefore = scratch.aFound.size();
-    auto p = ReadNode(n, m_aRoots[node.nRoot], scratch, nPool, true);
-    MakeChildren(n, *p, CWalkQueue::KeyOf(task), scratch);
+    auto p = ReadNode(n, CWalkQueue::KeyOf(task), scratch, nPool);
     if (std::int64_t pause = g_nWorkerPauseUs.load(std::memory_order_relaxed); pause && nPool)
         std::this_thread::sleep_for(std::chrono::microseconds(pause));
-    const std::size_t nEntries = p->m_aEntries.size();
-    m_nHeld += nEntries;
+    m_nHeld += p->m_aEntries.size();
     node.pListing = std::move(p);
-    std::uint8_t reading = Reading;
-    if (!node.state.compare_exchange_strong(reading, Ready, std::memory_order_release)) {
-        // The scanner gave up waiting and read it itself.
-        node.pListing.reset();
-        m_nHeld -= nEntries;
-        DropChildren(scratch, nFoundBefore);
-        return false;
+    node.state.store(Ready);
+    // The scanner may sleep on this very node; its wait and this look are both sequentially
+    // consistent, so one of the two sees the other.
+    if (m_nAwaited.load() == n) {
+        std::lock_guard lk(m_waitMutex);
+        m_cvReady.notify_one();
     }
     return true;
-}
-
-std::unique_ptr<CDirListing> CSearchWalk::Impl::ReadNode(std::uint32_t nNode, const RootDir& root,
-                                                         Scratch& scratch, std::uint32_t nPool,
-                                                         bool bOwner) {
-    auto p = nPool != 0 ? m_apPools[nPool - 1]->Take() : std::make_unique<CDirListing>();
-    p->m_nPool = nPool;
-    if (root.fd < 0) {
-        p->m_nErr = root.nErr;
-        return p;
-    }
-    int fd = bOwner ? std::exchange(m_aNodes[nNode].fd, -1) : -1;
-    const bool bKept = fd >= 0;
-    if (!bKept) {
-        // A node's name and parent never change once it is published: read them unlocked.
-        std::vector<const std::string*>& components = scratch.aComponents;
-        components.clear();
-        for (std::uint32_t n = nNode; m_aNodes[n].nParent != 0; n = m_aNodes[n].nParent)
-            components.push_back(&m_aNodes[n].strName);
-        std::reverse(components.begin(), components.end());
-        fd = detail::OpenBelow(root.fd, components);
-        if (fd < 0) {
-            p->m_nErr = errno;
-            return p;
-        }
-    }
-    p->Read(fd, root.dev, scratch.aBuf, m_fdBudget, nPool != 0 ? &m_bStop : nullptr,
-            nPool != 0 ? &m_aBeats[nPool].n : nullptr);
-    close(fd);
-    if (bKept)
-        m_fdBudget.Give();
-    return p;
-}
-
-void CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
-                                     const std::string& key, Scratch& scratch) {
-    std::uint32_t count = 0;
-    for (const detail::ListedEntry& e : listing.m_aEntries)
-        count += (e.attrib & A_SUBDIR) ? 1 : 0;
-    std::uint32_t first = 0;
-    if (count == 0)
-        return;
-    if (!m_aNodes.Add(count, &first)) {
-        // Without numbers left the sub-directories' searches fail.
-        for (detail::ListedEntry& e : listing.m_aEntries) {
-            if (e.fd >= 0) {
-                close(std::exchange(e.fd, -1));
-                m_fdBudget.Give();
-            }
-        }
-        return;
-    }
-    const std::uint32_t nRoot = m_aNodes[nNode].nRoot;
-    std::uint32_t pos = 0;
-    for (detail::ListedEntry& e : listing.m_aEntries) {
-        if (!(e.attrib & A_SUBDIR))
-            continue;
-        const std::uint32_t c = first + pos;
-        Node& child = m_aNodes[c];
-        child.strName.assign(listing.m_strNames, e.nameOff, e.nameLen);
-        child.nParent = nNode;
-        child.nRoot = nRoot;
-        child.fd = std::exchange(e.fd, -1);
-        e.sub = c;
-        if (m_nWorkers > 0) {
-            child.state.store(Queued, std::memory_order_relaxed);
-            scratch.aFound.push_back(CWalkQueue::MakeTask(CWalkQueue::ChildKey(key, pos), c));
-        }
-        ++pos;
-    }
-}
-
-void CSearchWalk::Impl::DropChildren(Scratch& scratch, std::size_t nFirst) {
-    for (std::size_t i = nFirst; i < scratch.aFound.size(); ++i) {
-        Node& child = m_aNodes[scratch.aFound[i].nNode];
-        if (child.fd >= 0) {
-            close(std::exchange(child.fd, -1));
-            m_fdBudget.Give();
-        }
-        child.state.store(Taken, std::memory_order_relaxed);
-    }
-    scratch.aFound.resize(nFirst);
 }
 
 unsigned CSearchWalk::Impl::QueueFound(Scratch& scratch) {

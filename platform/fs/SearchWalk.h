@@ -3,11 +3,16 @@
 //
 // A node's state tells who has it: queued for the workers, being read by a worker or by the
 // scanner, ready (its listing waits), taken by a search. Whoever moves a node from queued to
-// being read (a worker, or the scanner that got there first) reads it. A worker that stops
-// making progress on a directory the scanner waits for (its processor taken away, or the disk
-// slow) loses it: the scanner marks it stolen, reads it itself, and the worker's late listing
-// is dropped. Nodes are made and listings handed over without a lock; the one lock guards the
-// queue, a heap of walk keys, so that the workers always read what the scanner reaches next.
+// being read (a worker, or the scanner that got there first) reads it, once; the scanner that
+// needs a node a worker is reading sleeps until it is ready, polling meanwhile. Nodes are made
+// and listings handed over without a lock; one lock guards the queue, a heap of walk keys, so
+// that the workers always read what the scanner reaches next.
+//
+// Directories are opened one name at a time from a directory the walk holds open, never through
+// a link, and each is checked against the device and inode its parent's listing measured. A
+// sub-directory is opened while its parent is listed when the descriptor budget allows; else
+// its parent stays open for it, and when that cannot be either it is reopened from its nearest
+// ancestor still open (the root at the worst), name by name, each step checked.
 #pragma once
 
 #include <atomic>
@@ -30,7 +35,8 @@
 namespace fs {
 
 struct CSearchWalk::Impl {
-    /// nThreads counts the scanner's own thread: nThreads - 1 workers read ahead.
+    /// nThreads counts the scanner's own thread: nThreads - 1 workers read ahead (fewer when
+    /// the process has few descriptors to spare).
     explicit Impl(unsigned nThreads);
     /// Stops the workers; a directory being read when asked is left unfinished.
     ~Impl();
@@ -38,7 +44,8 @@ struct CSearchWalk::Impl {
     /// Opens a root and makes its node; a root that cannot be opened still gets a node, whose
     /// search then fails with the reason. Starts the read-ahead there.
     std::uint32_t AddRoot(const std::string& nativePath);
-    /// Hands the listing of a node to the scanner: read ahead, or read now. Never null.
+    /// Hands the listing of a node to the scanner: read ahead, or read now. Never null; its
+    /// m_nErr is ECANCELED once the poll has said stop.
     std::unique_ptr<detail::CDirListing> Take(std::uint32_t nNode);
     /// The scanner is done with a listing it took; read-ahead may go further.
     void Release(std::unique_ptr<detail::CDirListing> pListing);
@@ -49,57 +56,73 @@ struct CSearchWalk::Impl {
     /// that need the limit reached in a small tree.
     static void SetHeldLimit(std::size_t limit);
     /// Workers pause this long after reading each directory, as if they had lost their
-    /// processor; for tests of the scanner taking over. 0: no pause.
+    /// processor; for tests of a scanner that waits. 0: no pause.
     static void SetWorkerPause(std::chrono::microseconds pause);
 
+    /// The scanner's poll, for the searches' waits and its own readings.
+    detail::CPoller m_poller;
+    /// How many workers read ahead.
+    unsigned Workers() const { return m_nWorkers; }
+
 private:
-    enum NodeState : std::uint8_t { Unread, Queued, Reading, ScannerReading, Stolen, Ready, Taken };
+    enum NodeState : std::uint8_t { Unread, Queued, Reading, ScannerReading, Ready, Taken };
     struct Node {
         std::string strName;
-        std::uint32_t nParent = 0;
+        std::uint64_t dev = 0;  // as its parent's listing measured it
+        std::uint64_t ino = 0;
+        std::uint32_t nParent = 0;  // 0 for a root's node
         std::uint32_t nRoot = 0;
-        int fd = -1;  // opened when its parent was listed; the reader's to close
+        // Before its first reading: opened while its parent was listed, the reader's to use.
+        // After it: kept open for its sub-directories, while nPending of them still need it.
+        std::atomic<int> fd{-1};
+        std::atomic<std::uint32_t> nPending{0};
+        int nPresetErr = 0;         // its entry could not be measured: its search fails so
+        bool bHoldsParent = false;  // holds one of its parent's nPending until it is opened
+        bool bRead = false;         // read once already: its first descriptor is used
         std::atomic<std::uint8_t> state{Unread};
-        std::atomic<std::uint16_t> nReader{0};          // the worker (its pool's number) reading it
         std::unique_ptr<detail::CDirListing> pListing;  // while Ready
     };
     struct RootDir {
         int fd = -1;
         int nErr = 0;
         std::uint64_t dev = 0;
+        std::uint64_t ino = 0;
     };
     struct Scratch {
         std::vector<char> aBuf = std::vector<char>(64 * 1024);
-        std::vector<const std::string*> aComponents;
+        std::vector<std::uint32_t> aChain;             // nodes on the way down to a reopening
         std::vector<detail::CWalkQueue::Task> aFound;  // found since the queue was last touched
     };
 
-    /// Reads a node's directory into a listing from pool nPool (0: a new one); needs no lock.
-    /// bOwner: the caller claimed the node from the queue, and so owns the descriptor that its
-    /// parent's listing opened.
-    std::unique_ptr<detail::CDirListing> ReadNode(std::uint32_t nNode, const RootDir& root,
-                                                  Scratch& scratch, std::uint32_t nPool,
-                                                  bool bOwner);
+    /// Reads a node's directory into a listing from pool nPool (0: the scanner's, a new one)
+    /// and makes the nodes of its sub-directories, keyed below key; needs no lock.
+    std::unique_ptr<detail::CDirListing> ReadNode(std::uint32_t nNode, const std::string& key,
+                                                  Scratch& scratch, std::uint32_t nPool);
+    /// Opens a node that holds no descriptor of its own: from its parent kept open for it, or
+    /// from its nearest ancestor still open, name by name. -1 with errno set when it fails.
+    int OpenNode(std::uint32_t nNode, Scratch& scratch);
+    /// A kept descriptor borrowed (false when it is closed or never was) and given back; the
+    /// last to give it back closes it.
+    bool Pin(Node& node);
+    void Unpin(Node& node);
+    /// Whether (dev, ino) is the directory nNode or one of its ancestors.
+    bool IsOnPath(std::uint32_t nNode, std::uint64_t dev, std::uint64_t ino);
     /// Claims a queued task, reads it and makes it ready, as a worker (pool nPool) or the
     /// scanner (0) does; its sub-directories are added to scratch.aFound. False when another
-    /// claimed it first, or the scanner stole it meanwhile.
+    /// claimed it first.
     bool ReadQueued(const detail::CWalkQueue::Task& task, std::uint32_t nPool, Scratch& scratch);
-    /// The scanner, while it waits, reads the nearest queued directory. False when there was
-    /// none to take at once.
-    bool HelpOnce();
-    /// The scanner waits for a worker to read the node; returns the state that ended the wait,
-    /// Stolen when the scanner took the node over.
-    std::uint8_t AwaitReading(Node& node);
-    /// A worker's listing that was stolen meanwhile: its sub-directories were never shown to
-    /// anybody, found from index nFirst of scratch.aFound on; they are dropped.
-    void DropChildren(Scratch& scratch, std::size_t nFirst);
+    /// The scanner sleeps until a worker has read the node, polling meanwhile; false when the
+    /// poll said stop.
+    bool AwaitReading(std::uint32_t nNode);
     /// Makes the nodes of a listing's sub-directories and, with workers, their tasks in
-    /// scratch.aFound, keyed below key; needs no lock.
-    void MakeChildren(std::uint32_t nNode, detail::CDirListing& listing, const std::string& key,
-                      Scratch& scratch);
+    /// scratch.aFound; keeps fd open for those to be opened from it later (bBudgeted: fd is
+    /// on the budget already; bMayKeep: the node's first reading). True when it kept fd.
+    bool MakeChildren(std::uint32_t nNode, detail::CDirListing& listing, const std::string& key,
+                      Scratch& scratch, int fd, bool bBudgeted, bool bMayKeep);
     /// Under the lock: queues scratch.aFound. Returns how many idle workers to wake.
     unsigned QueueFound(Scratch& scratch);
     void WakeWorkers(unsigned n);
+    void StopWorkers();
     void WorkerMain(std::uint32_t nPool);
 
     detail::CSpinMutex m_mutex;  // the queue and the idle count
@@ -117,12 +140,12 @@ private:
     std::atomic<bool> m_bStop{false};
     unsigned m_nWorkers = 0;
     std::vector<std::unique_ptr<detail::CListingPool>> m_apPools;  // one per worker
-    struct alignas(64) Beat {
-        std::atomic<std::uint32_t> n{0};
-    };
-    std::unique_ptr<Beat[]> m_aBeats;  // per worker, by pool number: entries read
     std::vector<std::thread> m_aWorkers;
     Scratch m_scratch;  // the scanner's own
+    // The scanner's sleep while a worker reads what it needs.
+    std::mutex m_waitMutex;
+    std::condition_variable m_cvReady;
+    std::atomic<std::uint32_t> m_nAwaited{0};
 };
 
 }  // namespace fs
