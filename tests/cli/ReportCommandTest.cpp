@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -228,6 +229,67 @@ TEST(ReportCommand, RelativeDirectoryNamesLinesAsGiven) {
     EXPECT_EQ(lines[1].substr(0, 11), "rel/inner/ ");
     EXPECT_EQ(lines[2].substr(0, 5), "rel/ ");
     EXPECT_EQ(lines[2].substr(lines[2].size() - 2), "**");
+}
+
+// The command run as an unprivileged user (root reads everything): in a forked child when
+// running as root. Status 77 when the child cannot drop root.
+RunResult RunCliUnprivileged(const std::vector<std::string>& args) {
+    if (geteuid() != 0)
+        return RunCli(args);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {77, "", "no pipe"};
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(77);
+        RunResult r = RunCli(args);
+        std::string msg =
+            std::to_string(r.status) + "\n" + std::to_string(r.out.size()) + "\n" + r.out + r.err;
+        _exit(write(fds[1], msg.data(), msg.size()) == static_cast<ssize_t>(msg.size()) ? 0 : 78);
+    }
+    close(fds[1]);
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        got.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0)
+        return {77, "", "child failed"};
+    RunResult r{};
+    std::size_t a = got.find('\n'), b = got.find('\n', a + 1);
+    r.status = std::stoi(got.substr(0, a));
+    std::size_t nOut = std::stoul(got.substr(a + 1, b - a - 1));
+    r.out = got.substr(b + 1, nOut);
+    r.err = got.substr(b + 1 + nOut);
+    return r;
+}
+
+// A directory that can be listed but not searched (r--): what cannot be measured is named with
+// its reason and the status is 1; nothing counts as 0 bytes in silence.
+TEST(ReportCommand, EntriesThatCannotBeMeasuredAreNamedAndGiveStatusOne) {
+    TempTree tree;
+    tree.Dir("listable/sub");
+    tree.File("listable/f", 5);
+    tree.File("plain", 3);
+    chmod(tree.Path().c_str(), 0755);
+    chmod(tree.Path("listable").c_str(), 0444);
+    RunResult r = RunCliUnprivileged({"--summary", tree.Path()});
+    if (r.status == 77)
+        GTEST_SKIP() << r.err;
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> errs = Lines(r.err);
+    std::sort(errs.begin(), errs.end());
+    EXPECT_EQ(
+        errs,
+        (std::vector<std::string>{
+            "tarnwick-report: cannot read " + tree.Path("listable/f") + ": Permission denied",
+            "tarnwick-report: cannot read " + tree.Path("listable/sub/") + ": Permission denied",
+        }));
+    EXPECT_NE(r.out.find("Total Files: 1\n"), std::string::npos) << r.out;
 }
 
 }  // namespace

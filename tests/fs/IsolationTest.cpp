@@ -10,81 +10,19 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "platform/fs/DirSearch.h"
+#include "tests/fs/ChildRun.h"
 #include "tests/fs/SearchHelpers.h"
 #include "tests/fs/TempTree.h"
 
 namespace {
 
-constexpr int kSkip = 77;
-
-struct ChildResult {
-    int nExit = -1;
-    std::string strOut;
-};
-
-// Runs body in a forked child; what it returns is written to the parent, and its exit code is
-// kSkip when the body could not set up what it needs.
-template <typename Body>
-ChildResult RunInChild(Body body) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        int code = 0;
-        std::string out = body(&code);
-        std::size_t done = 0;
-        while (done < out.size()) {
-            ssize_t n = write(fds[1], out.data() + done, out.size() - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        _exit(code);
-    }
-    close(fds[1]);
-    ChildResult r;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-        r.strOut.append(buf, n);
-    close(fds[0]);
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
-    r.nExit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
-}
-
-bool WriteFile(const std::string& path, const std::string& text) {
-    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    return ok;
-}
-
-// A private mount namespace; without root, inside a user namespace of our own.
-bool EnterPrivateMounts() {
-    if (geteuid() != 0) {
-        uid_t uid = geteuid();
-        gid_t gid = getegid();
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-            return false;
-        WriteFile("/proc/self/setgroups", "deny");
-        if (!WriteFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1\n"))
-            return false;
-        if (!WriteFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1\n"))
-            return false;
-    } else if (unshare(CLONE_NEWNS) != 0) {
-        return false;
-    }
-    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
+constexpr int kSkip = kSkipChild;
 
 std::string Joined(const std::vector<std::string>& lines) {
     std::string s;
@@ -159,6 +97,52 @@ TEST(Isolation, UnreadableDirectoryFailsWithItsErrno) {
             GTEST_SKIP() << r.strOut;
         ASSERT_EQ(r.nExit, 0);
         EXPECT_EQ(r.strOut, "locked 0 " + std::to_string(EACCES) + " of 3") << threads;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A directory that may be listed but not searched (r--): its names are known, nothing else.
+// Each entry is delivered with its reason, counts nothing, and a sub-directory's own search
+// fails with it.
+TEST(Isolation, ListableButNotSearchableDirectoryTellsEveryEntry) {
+    CTempTree tree;
+    tree.Dir("listable");
+    tree.File("listable/f", 5);
+    tree.Dir("listable/sub");
+    tree.File("listable/sub/deeper", 7);
+    ASSERT_EQ(chmod(tree.Path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(tree.At("listable").c_str(), 0444), 0);
+    for (unsigned threads : {1u, 0u}) {
+        ChildResult r = RunInChild([&](int* code) -> std::string {
+            if (geteuid() == 0 &&
+                (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+                *code = kSkip;
+                return "cannot drop to nobody";
+            }
+            fs::CSearchWalk walk(threads);
+            std::string out;
+            // A directory's line without its inode number.
+            for (const std::string& l : PathLines(walk, walk.Root(tree.Path())))
+                out += (l[0] == 'D' ? l.substr(0, l.rfind(' ')) : l) + "|";
+            if (out.starts_with("E . "))
+                *code = kSkip;  // the temporary folder's parents are closed to nobody
+            return out;
+        });
+        if (r.nExit == kSkip)
+            GTEST_SKIP() << r.strOut;
+        ASSERT_EQ(r.nExit, 0);
+        // Entries come in the directory's order; compare them as a set.
+        std::vector<std::string> seen;
+        for (std::size_t p = 0, q; (q = r.strOut.find('|', p)) != std::string::npos; p = q + 1)
+            seen.push_back(r.strOut.substr(p, q - p));
+        std::sort(seen.begin(), seen.end());
+        const std::string acc = " " + std::to_string(EACCES);
+        EXPECT_EQ(seen, (std::vector<std::string>{"D listable", "D listable/sub",
+                                                  "E listable/sub" + acc, "X listable/f" + acc}))
+            << threads;
     }
 }
 

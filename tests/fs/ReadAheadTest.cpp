@@ -86,9 +86,9 @@ TEST_P(ReadAheadTest, WalkDroppedPartWayGaveThePlainBeginning) {
     idle.Root(s_pTree->Path());
 }
 
-TEST_P(ReadAheadTest, StalledWorkersAreOvertakenByTheScanner) {
-    // Every worker stalls after each directory: the scanner reads what it waits for itself,
-    // and the workers' late listings go nowhere.
+TEST_P(ReadAheadTest, StalledWorkersAreWaitedFor) {
+    // Every worker stalls after each directory: the scanner sleeps until what it needs is read,
+    // each directory is read once, and nothing is left open.
     const int before = OpenDescriptors();
     fs::CSearchWalk::Impl::SetWorkerPause(std::chrono::milliseconds(2));
     std::vector<std::string> lines;

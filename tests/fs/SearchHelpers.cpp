@@ -38,3 +38,36 @@ std::vector<std::string> WalkLines(fs::CSearchWalk& walk, fs::DirRef root, std::
     WalkInto(walk, root, 0, maxEntries, lines);
     return lines;
 }
+
+namespace {
+
+void PathsInto(fs::CSearchWalk& walk, fs::DirRef dir, const std::string& path,
+               std::vector<std::string>& lines) {
+    fs::CDirSearch search(walk);
+    fs::FindData fd;
+    int err = 0;
+    bool ok = search.FindFirst(dir, 0x37, &fd, &err);
+    if (!ok && err != 0)
+        lines.push_back("E " + path + " " + std::to_string(err));
+    else if (ok && search.ReadError() != 0)
+        lines.push_back("E " + path + " " + std::to_string(search.ReadError()));
+    for (; ok; ok = search.FindNext(&fd)) {
+        const std::string sub = path == "." ? fd.name : path + "/" + fd.name;
+        if (fd.nErr != 0) {
+            lines.push_back("X " + sub + " " + std::to_string(fd.nErr));
+        } else if (fd.attrib & fs::A_SUBDIR) {
+            lines.push_back("D " + sub + " " + std::to_string(fd.ino));
+            PathsInto(walk, fd.sub, sub, lines);
+        } else {
+            lines.push_back("F " + sub);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> PathLines(fs::CSearchWalk& walk, fs::DirRef root) {
+    std::vector<std::string> lines;
+    PathsInto(walk, root, ".", lines);
+    return lines;
+}

@@ -16,3 +16,9 @@ std::vector<fs::FindData> ListAll(fs::CSearchWalk& walk, fs::DirRef dir, unsigne
 /// line per directory whose search failed. Stops after maxEntries entries.
 std::vector<std::string> WalkLines(fs::CSearchWalk& walk, fs::DirRef root,
                                    std::size_t maxEntries = SIZE_MAX);
+
+/// The tree below root as the scanner walks it, by path relative to root: "D path ino" for a
+/// delivered sub-directory, "F path" for any other entry, "X path err" for an entry delivered
+/// with a failure, "E path err" for a directory whose search failed or ended early (the root's
+/// path is "."). Every line of a directory comes before those of the next entry.
+std::vector<std::string> PathLines(fs::CSearchWalk& walk, fs::DirRef root);
