@@ -5,16 +5,17 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include "cli/SavedScanCommand.h"
 #include "engine/ReportData.h"
 #include "engine/ReportList.h"
 #include "engine/ReportOptions.h"
-#include "engine/ScanSeams.h"
 #include "engine/Scanner.h"
 #include "engine/TextRoutines.h"
 #include "platform/fs/DirSearch.h"
@@ -42,36 +43,44 @@ const char kUsage[] =
     "drive the terminal. A backslash is written as it is, since it separates the names of a\n"
     "drive path (C:\\home\\); so \\x41 in the output may also be a name's own four bytes.\n";
 
-// The scan reaches us through plain function pointers, so its listeners live here.
-struct CliState {
-    std::FILE* err = stderr;
-    bool bProgress = false;
-    bool bProgressShown = false;
-    std::chrono::steady_clock::time_point lastProgress{};
-    std::string left;
-    int nReadFailures = 0;
-};
-CliState g_cli;
-volatile sig_atomic_t g_bInterrupted = 0;
+// A Ctrl-C stops every report of the process. The handler only counts; each report compares the
+// count with the one it started from. The handler is in place while any report runs.
+std::atomic<unsigned> g_nInterrupts{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free, "the signal handler writes it");
+std::mutex g_handlerMutex;
+int g_nHandlerUsers = 0;
+struct sigaction g_saBefore {};
 
 void OnInterrupt(int) {
-    g_bInterrupted = 1;
+    g_nInterrupts.fetch_add(1, std::memory_order_relaxed);
 }
 
-void ClearProgress() {
-    if (g_cli.bProgressShown) {
-        std::fputs("\r\033[K", g_cli.err);
-        std::fflush(g_cli.err);
-        g_cli.bProgressShown = false;
+// Holds the Ctrl-C handler in place for its lifetime.
+class CInterruptWatch {
+public:
+    CInterruptWatch() {
+        std::lock_guard<std::mutex> lock(g_handlerMutex);
+        if (g_nHandlerUsers++ == 0) {
+            struct sigaction sa {};
+            sa.sa_handler = OnInterrupt;
+            sigemptyset(&sa.sa_mask);
+            sigaction(SIGINT, &sa, &g_saBefore);
+        }
+        m_nAtStart = g_nInterrupts.load(std::memory_order_relaxed);
     }
-}
+    ~CInterruptWatch() {
+        std::lock_guard<std::mutex> lock(g_handlerMutex);
+        if (--g_nHandlerUsers == 0)
+            sigaction(SIGINT, &g_saBefore, nullptr);
+    }
+    CInterruptWatch(const CInterruptWatch&) = delete;
+    CInterruptWatch& operator=(const CInterruptWatch&) = delete;
 
-int TerminalWidth() {
-    winsize ws{};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0)
-        return ws.ws_col;
-    return 80;
-}
+    bool Interrupted() const { return g_nInterrupts.load(std::memory_order_relaxed) != m_nAtStart; }
+
+private:
+    unsigned m_nAtStart = 0;
+};
 
 // The progress line, cut to limit bytes: control bytes as in every other line, and never an
 // escape cut in two.
@@ -90,46 +99,79 @@ std::string Printable(std::string_view text, std::size_t limit) {
     return out;
 }
 
-void CliSetLeftText(const char* text) {
-    if (g_cli.bProgress)
-        g_cli.left = text;
-}
+// One report's host: progress on its error stream when that is a terminal, read failures
+// named there, Ctrl-C as the stop.
+class CCliHost final : public CScanHost {
+public:
+    explicit CCliHost(std::FILE* err) : m_err(err), m_bProgress(isatty(fileno(err)) != 0) {}
 
-void CliSetMiddleText(const char* text) {
-    if (!g_cli.bProgress)
-        return;
-    // The scanner writes both texts for every directory; the terminal gets ten updates a second.
-    auto now = std::chrono::steady_clock::now();
-    if (now - g_cli.lastProgress < std::chrono::milliseconds(100))
-        return;
-    g_cli.lastProgress = now;
-    std::size_t width = static_cast<std::size_t>(TerminalWidth());
-    std::string line = Printable(text, width - 1);
-    if (line.size() + 2 < width - 1)
-        line += "  " + Printable(g_cli.left, width - 1 - line.size() - 2);
-    std::fprintf(g_cli.err, "\r%s\033[K", line.c_str());
-    std::fflush(g_cli.err);
-    g_cli.bProgressShown = true;
-}
+    void SetLeftText(const char* text) override {
+        if (m_bProgress)
+            m_left = text;
+    }
 
-bool CliPumpMessages() {
-    return g_bInterrupted == 0;
-}
+    void SetMiddleText(const char* text) override {
+        if (!m_bProgress)
+            return;
+        // The scanner writes both texts for every directory; the terminal gets ten a second.
+        const auto now = std::chrono::steady_clock::now();
+        if (m_bProgressShown && now - m_lastProgress < std::chrono::milliseconds(100))
+            return;
+        m_lastProgress = now;
+        const std::size_t width = TerminalWidth();
+        std::string line = Printable(text, width - 1);
+        if (line.size() + 2 < width - 1)
+            line += "  " + Printable(m_left, width - 1 - line.size() - 2);
+        std::fprintf(m_err, "\r%s\033[K", line.c_str());
+        std::fflush(m_err);
+        m_bProgressShown = true;
+    }
 
-void CliReadFailed(const char* path, int err) {
-    ClearProgress();
-    WriteEscapedLine(g_cli.err, std::string("tarnwick-report: cannot read ") + path + ": " +
+    bool PumpMessages() override { return !m_interrupt.Interrupted(); }
+
+    void ReadFailed(const char* path, int err) override {
+        ClearProgress();
+        WriteEscapedLine(m_err, std::string("tarnwick-report: cannot read ") + path + ": " +
                                     fs::ReadFailureText(err));
-    ++g_cli.nReadFailures;
-}
+        ++m_nReadFailures;
+    }
 
-// A saved scan tells that an entry could not be read, not why.
-void CliSavedReadFailed(const std::string& path) {
-    ClearProgress();
-    WriteEscapedLine(
-        g_cli.err, "tarnwick-report: cannot read " + path + ": unreadable when the scan was saved");
-    ++g_cli.nReadFailures;
-}
+    /// A saved scan tells that an entry could not be read, not why.
+    void SavedReadFailed(const std::string& path) {
+        ClearProgress();
+        WriteEscapedLine(
+            m_err, "tarnwick-report: cannot read " + path + ": unreadable when the scan was saved");
+        ++m_nReadFailures;
+    }
+
+    /// Takes the progress line off the terminal, if it shows one.
+    void ClearProgress() {
+        if (m_bProgressShown) {
+            std::fputs("\r\033[K", m_err);
+            std::fflush(m_err);
+            m_bProgressShown = false;
+        }
+    }
+
+    bool Interrupted() const { return m_interrupt.Interrupted(); }
+    int ReadFailures() const { return m_nReadFailures; }
+
+private:
+    std::size_t TerminalWidth() const {
+        winsize ws{};
+        if (ioctl(fileno(m_err), TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0)
+            return ws.ws_col;
+        return 80;
+    }
+
+    std::FILE* const m_err;
+    const bool m_bProgress;
+    bool m_bProgressShown = false;
+    std::chrono::steady_clock::time_point m_lastProgress{};
+    std::string m_left;
+    int m_nReadFailures = 0;
+    CInterruptWatch m_interrupt;
+};
 
 }  // namespace
 
@@ -221,63 +263,41 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     if (fd >= 0)
         close(fd);
 
-    ReportOptions.nSortMode = request.nSortMode;
-    for (int k = 1; k <= MASK_COUNT; ++k) {
-        ReportOptions.szMask[k] =
-            k <= static_cast<int>(request.masks.size()) ? StoredMaskText(request.masks[k - 1]) : "";
-    }
-
-    g_cli = CliState{};
-    g_cli.err = err;
-    g_cli.bProgress = isatty(fileno(err)) != 0;
-    g_bInterrupted = 0;
-    struct sigaction sa {};
-    struct sigaction saOld {};
-    sa.sa_handler = OnInterrupt;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, &saOld);
-
-    ScanSeams seams;
-    seams.pfnSetLeftText = CliSetLeftText;
-    seams.pfnSetMiddleText = CliSetMiddleText;
-    seams.pfnPumpMessages = CliPumpMessages;
-    seams.pfnReadFailed = CliReadFailed;
-    InstallScanSeams(seams);
-
-    ReportData report;
+    std::string masks[MASK_COUNT + 1];
+    for (std::size_t k = 0; k < request.masks.size() && k < MASK_COUNT; ++k)
+        masks[k + 1] = StoredMaskText(request.masks[k]);
+    ReportData report(masks);
     CReportList list(request.nSortMode);
     report.m_pList = &list;
     report.m_nFileCount = 0;
 
+    CCliHost host(err);
     int nSavedScan = 0;
     CScanExportFile exportFile;
     if (bImport) {
-        nSavedScan = ImportSavedScan(request.importFile, report, err, CliSavedReadFailed);
+        nSavedScan =
+            ImportSavedScan(request.importFile, report, host, err,
+                            [&host](const std::string& path) { host.SavedReadFailed(path); });
     } else {
         std::string root = request.directory;
         if (root.back() != '/')
             root += '/';
-        if (!request.exportFile.empty() && !exportFile.Open(request.exportFile, root, out, err)) {
-            InstallScanSeams(ScanSeams{});
-            sigaction(SIGINT, &saOld, nullptr);
+        if (!request.exportFile.empty() && !exportFile.Open(request.exportFile, root, out, err))
             return 2;
-        }
-        ScanDirectory(root, report, exportFile.Listener());
-        if (!request.exportFile.empty() && !exportFile.Finish(!g_bInterrupted, err))
+        ScanDirectory(root, report, host, exportFile.Listener());
+        if (!request.exportFile.empty() && !exportFile.Finish(!host.Interrupted(), err))
             nSavedScan = 2;  // the report stands, but what was asked for is not all there
     }
 
-    InstallScanSeams(ScanSeams{});
-    sigaction(SIGINT, &saOld, nullptr);
-    ClearProgress();
-    if (g_bInterrupted) {
+    host.ClearProgress();
+    if (host.Interrupted()) {
         std::fputs("tarnwick-report: interrupted\n", err);
         return 130;
     }
     if (nSavedScan != 0)
         return nSavedScan;  // a file not read or written whole: no report
     if (request.exportFile == "-")
-        return g_cli.nReadFailures > 0 ? 1 : 0;  // standard output holds the saved scan
+        return host.ReadFailures() > 0 ? 1 : 0;  // standard output holds the saved scan
 
     const lst::CListStore& store = list.Store();
     for (int i = 0, n = store.GetCount(); i < n; ++i)
@@ -296,5 +316,5 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "tarnwick-report: cannot write the report: %s\n", std::strerror(errno));
         return 2;
     }
-    return g_cli.nReadFailures > 0 ? 1 : 0;
+    return host.ReadFailures() > 0 ? 1 : 0;
 }

@@ -28,7 +28,9 @@ const char* ReportUsage();
 /// is one line per line, whatever bytes a name holds.
 void WriteEscapedLine(std::FILE* f, std::string_view text);
 
-/// Runs the report: lines (and the summary) to out, errors and progress to err.
+/// Runs the report: lines (and the summary) to out, errors and progress to err. Keeps nothing
+/// between runs, so reports may run one after another or at once on several threads; Ctrl-C
+/// stops every report that runs.
 /// Returns the exit status: 0, 1 when some directory could not be read, 2 when the
 /// directory itself cannot be.
 int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err);

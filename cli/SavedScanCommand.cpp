@@ -15,7 +15,7 @@
 #include "engine/SavedScanReport.h"
 #include "engine/SavedScanWriter.h"
 
-int ImportSavedScan(const std::string& file, ReportData& report, std::FILE* err,
+int ImportSavedScan(const std::string& file, ReportData& report, CScanHost& host, std::FILE* err,
                     const std::function<void(const std::string& path)>& onReadError) {
     const std::string shown = file == "-" ? std::string("standard input") : file;
     CSavedScanInput in;
@@ -23,7 +23,7 @@ int ImportSavedScan(const std::string& file, ReportData& report, std::FILE* err,
         WriteEscapedLine(err, "tarnwick-report: cannot read " + shown + ": " + in.Error());
         return 2;
     }
-    CSavedScanReport builder(report, onReadError);
+    CSavedScanReport builder(report, host, onReadError);
     std::string error;
     switch (ReadSavedScan(in, builder, &error)) {
         case SavedScanResult::Ok:

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "engine/ReportData.h"
+#include "engine/ScanHost.h"
 
-/// Reads the saved scan in file ("-": standard input; gzip-compressed or not) into report.
-/// onReadError is told each path the scan could not read. Returns 0; 2 with a message on err
+/// Reads the saved scan in file ("-": standard input; gzip-compressed or not) into report,
+/// with host's pump and progress as in a walk. onReadError is told each path the scan could not
+/// read. Returns 0; 2 with a message on err
 /// when the file cannot be read or is not a saved scan (the report is then incomplete and not
 /// to be shown); 130 when the reading was stopped.
-int ImportSavedScan(const std::string& file, ReportData& report, std::FILE* err,
+int ImportSavedScan(const std::string& file, ReportData& report, CScanHost& host, std::FILE* err,
                     const std::function<void(const std::string& path)>& onReadError);
 
 class CScanListener;

@@ -23,8 +23,11 @@ struct ScanTotals {
 };
 
 struct ReportData {
-    /// Copies the masks of ReportOptions; totals start at 0.
-    ReportData();
+    /// A report without masks; totals start at 0.
+    ReportData() = default;
+    /// A report of the caller's masks (slots 1 to 5 as in CReportOptions::szMask), copied now:
+    /// later changes of masks leave the report alone. Totals start at 0.
+    explicit ReportData(const std::string (&masks)[MASK_COUNT + 1]);
     /// Stops a scan that still runs into this report.
     ~ReportData();
     ReportData(const ReportData&) = delete;

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-CReportOptions ReportOptions;
-
 LOGFONT CReportOptions::StartupReportFont() {
     // What start-up leaves behind after making the list and drive fonts from this one record:
     // the Courier New face and height 14 back, weight and pitch left from the drive font.

@@ -19,6 +19,8 @@ enum SortMode : std::int16_t {
 constexpr int MASK_COUNT = 5;
 constexpr std::size_t MASK_MAX_CHARS = 8;
 
+/// The settings a report is made from. The window program keeps one record for its whole run
+/// (ReportOptions, among the program-wide references) and hands it to each report it makes.
 struct CReportOptions {
     std::int16_t nSortMode = SORT_ALPHA;
     /// Slots 1 to 5; slot 0 is unused so that mask k is szMask[k]. Empty = no mask.
@@ -29,9 +31,6 @@ struct CReportOptions {
     /// pitch and family 0x12.
     static LOGFONT StartupReportFont();
 };
-
-/// The one record of the run.
-extern CReportOptions ReportOptions;
 
 /// A mask as the Preferences fields store what was typed: ASCII letters upper-cased, cut to
 /// its first 8 characters.

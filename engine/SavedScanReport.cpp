@@ -3,7 +3,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "engine/ScanSeams.h"
 #include "engine/Scanner.h"
 #include "engine/TextRoutines.h"
 
@@ -15,9 +14,12 @@ constexpr unsigned kEntriesPerPump = 256;
 
 }  // namespace
 
-CSavedScanReport::CSavedScanReport(ReportData& report,
+CSavedScanReport::CSavedScanReport(ReportData& report, CScanHost& host,
                                    std::function<void(const std::string&)> pfnReadError)
-    : m_report(report), m_pToken(report.m_pScanToken), m_pfnReadError(std::move(pfnReadError)) {
+    : m_report(report),
+      m_host(host),
+      m_pToken(report.m_pScanToken),
+      m_pfnReadError(std::move(pfnReadError)) {
     for (int k = 1; k <= MASK_COUNT; ++k) {
         m_masks[k] = report.m_szMask[k];
         m_bAnyMask = m_bAnyMask || !m_masks[k].empty();
@@ -33,7 +35,7 @@ bool CSavedScanReport::Pump() {
     if (++m_nSincePump < kEntriesPerPump)
         return !m_pToken->bStopped;
     m_nSincePump = 0;
-    return PumpMessages() && !m_pToken->bStopped;
+    return m_host.PumpMessages() && !m_pToken->bStopped;
 }
 
 bool CSavedScanReport::Directory(const SavedEntry& dir) {
@@ -56,10 +58,10 @@ bool CSavedScanReport::Directory(const SavedEntry& dir) {
     m_levels.push_back(level);
     if (level.bSkipped)
         return true;
-    ScanSetLeftText(m_path.c_str());
+    m_host.SetLeftText(m_path.c_str());
     char middle[48];
     std::snprintf(middle, sizeof middle, "File Count : %" PRId64, m_report.m_nFileCount);
-    ScanSetMiddleText(middle);
+    m_host.SetMiddleText(middle);
     if (dir.bReadError && m_pfnReadError)
         m_pfnReadError(m_path);
     return true;

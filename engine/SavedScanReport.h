@@ -10,18 +10,20 @@
 
 #include "engine/ReportData.h"
 #include "engine/SavedScanReader.h"
+#include "engine/ScanHost.h"
 
 /// Builds a report from a saved scan as it streams: each directory's lines are added when its
 /// entries end, so the lines come in the walk's order. Entries that were not scanned (excluded:
 /// another file system, a pattern) count nothing, as the walk never meets them. A file with
-/// several hard links counts once, where it is first met. The pump runs as in a walk; when it
-/// says stop, or the report goes away, the reading stops and nothing of the report is touched.
+/// several hard links counts once, where it is first met. The host's pump runs as in a walk, and
+/// the host is told the progress as a walk tells it; when the pump says stop, or the report goes
+/// away, the reading stops and nothing of the report is touched.
 class CSavedScanReport : public CSavedScanSink {
 public:
     /// pfnReadError (when given) is told each directory or file the scan could not read; the
     /// report counts it as the walk would, an unreadable directory as empty.
-    explicit CSavedScanReport(ReportData& report,
-                              std::function<void(const std::string& path)> pfnReadError = {});
+    CSavedScanReport(ReportData& report, CScanHost& host,
+                     std::function<void(const std::string& path)> pfnReadError = {});
 
     bool Header(const SavedScanHeader& header) override;
     bool Directory(const SavedEntry& dir) override;
@@ -47,6 +49,7 @@ private:
     void CountFile(Level& level, const SavedEntry& file);
 
     ReportData& m_report;
+    CScanHost& m_host;
     const std::shared_ptr<ScanToken> m_pToken;
     std::function<void(const std::string&)> m_pfnReadError;
     std::string m_masks[MASK_COUNT + 1];

@@ -8,7 +8,6 @@
 
 #include "engine/ReportLine.h"
 #include "engine/ScanListener.h"
-#include "engine/ScanSeams.h"
 #include "engine/TextRoutines.h"
 #include "platform/fs/DirSearch.h"
 #include "platform/fs/DriveTable.h"
@@ -33,8 +32,9 @@ struct Level {
 // tree of any depth cannot overflow the thread's stack.
 class CScan {
 public:
-    CScan(ReportData& report, char cSeparator, CScanListener* pListener)
+    CScan(ReportData& report, CScanHost& host, char cSeparator, CScanListener* pListener)
         : m_report(report),
+          m_host(host),
           m_pToken(report.m_pScanToken),
           m_cSeparator(cSeparator),
           m_pListener(pListener) {
@@ -59,7 +59,7 @@ public:
             Level& level = m_levels.back();
             if (level.bHaveEntry) {
                 // The report may have gone inside the pump: from then on touch nothing of it.
-                if (!PumpMessages() || m_pToken->bStopped)
+                if (!m_host.PumpMessages() || m_pToken->bStopped)
                     return ScanTotals{};
                 m_walk.Polled();
                 if (m_entry.nErr != 0) {
@@ -68,7 +68,7 @@ public:
                     m_path += m_entry.name;
                     if (m_entry.attrib & fs::A_SUBDIR)
                         m_path += m_cSeparator;
-                    ScanReadFailed(m_path.c_str(), m_entry.nErr);
+                    m_host.ReadFailed(m_path.c_str(), m_entry.nErr);
                     m_path.resize(nLen);
                 } else if (m_entry.attrib & fs::A_SUBDIR) {
                     if (m_entry.name != "." && m_entry.name != "..") {
@@ -112,7 +112,7 @@ private:
     // entry, so that a huge directory keeps the program responsive and can be stopped.
     static bool Poll(void* pCtx) {
         auto* self = static_cast<CScan*>(pCtx);
-        if (!self->m_bStopped && (!PumpMessages() || self->m_pToken->bStopped))
+        if (!self->m_bStopped && (!self->m_host.PumpMessages() || self->m_pToken->bStopped))
             self->m_bStopped = true;
         return !self->m_bStopped;
     }
@@ -120,10 +120,10 @@ private:
     // Shows progress and starts the directory's search; its first entry lands in m_entry.
     // False when the scan was stopped meanwhile: the report is not to be touched any more.
     bool Enter(fs::DirRef dir, int nErrUnresolved) {
-        ScanSetLeftText(m_path.c_str());
+        m_host.SetLeftText(m_path.c_str());
         char middle[48];
         std::snprintf(middle, sizeof middle, "File Count : %" PRId64, m_report.m_nFileCount);
-        ScanSetMiddleText(middle);
+        m_host.SetMiddleText(middle);
 
         Level level;
         level.pSearch = std::make_unique<fs::CDirSearch>(m_walk);
@@ -133,11 +133,11 @@ private:
         if (m_bStopped)
             return false;
         if (!level.bHaveEntry && nErr != 0) {
-            ScanReadFailed(m_path.c_str(), nErr);
+            m_host.ReadFailed(m_path.c_str(), nErr);
             if (m_pListener)
                 m_pListener->DirectoryReadFailed(nErr);
         } else if (level.bHaveEntry && level.pSearch->ReadError() != 0) {
-            ScanReadFailed(m_path.c_str(), level.pSearch->ReadError());  // read in part only
+            m_host.ReadFailed(m_path.c_str(), level.pSearch->ReadError());  // read in part only
         }
         m_levels.push_back(std::move(level));
         return true;
@@ -168,6 +168,7 @@ private:
     }
 
     ReportData& m_report;
+    CScanHost& m_host;
     const std::shared_ptr<ScanToken> m_pToken;
     const char m_cSeparator;
     CScanListener* const m_pListener;
@@ -184,7 +185,8 @@ private:
 
 }  // namespace
 
-ScanTotals ScanDirectory(const std::string& path, ReportData& report, CScanListener* pListener) {
+ScanTotals ScanDirectory(const std::string& path, ReportData& report, CScanHost& host,
+                         CScanListener* pListener) {
     std::string named = path;
     std::string native;
     bool bResolved;
@@ -208,7 +210,7 @@ ScanTotals ScanDirectory(const std::string& path, ReportData& report, CScanListe
         // A letter without a drive reads as a drive that is not there.
         bResolved = fs::NativePathOfDrivePath(named, &native);
     }
-    CScan scan(report, cSeparator, pListener);
+    CScan scan(report, host, cSeparator, pListener);
     return scan.Run(named, native, bResolved);
 }
 

@@ -5,18 +5,19 @@
 #include <string>
 
 #include "engine/ReportData.h"
+#include "engine/ScanHost.h"
 
 class CScanListener;
 
 /// Walks the directory at path (ending in its separator: "C:\" for a drive, resolved through
 /// the drive table; "/data/" for a native path, whose sub-directories are then named with "/")
-/// into report. Returns the sub-tree's totals. Every directory is emitted after everything below
-/// it; one whose search cannot start gets its zero line and is told to ScanReadFailed when the
-/// reason is known. A scan ends early when PumpMessages says the program is quitting or the
-/// report goes away (its token is stopped): no further line, nothing of the report touched; the
-/// lines already added stay and the totals returned are then 0. pListener (when given) is told
-/// every directory and entry as the walk meets it.
-ScanTotals ScanDirectory(const std::string& path, ReportData& report,
+/// into report, telling host its progress. Returns the sub-tree's totals. Every directory is
+/// emitted after everything below it; one whose search cannot start gets its zero line and is
+/// told to the host's ReadFailed when the reason is known. A scan ends early when the host's
+/// PumpMessages says stop or the report goes away (its token is stopped): no further line,
+/// nothing of the report touched; the lines already added stay and the totals returned are then
+/// 0. pListener (when given) is told every directory and entry as the walk meets it.
+ScanTotals ScanDirectory(const std::string& path, ReportData& report, CScanHost& host,
                          CScanListener* pListener = nullptr);
 
 /// Formats one directory's line or lines in the report's layout and adds them to its list, then

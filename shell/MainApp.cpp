@@ -36,7 +36,6 @@ CMainApp::CMainApp() : CWinApp(nullptr) {
 CMainApp::~CMainApp() = default;
 
 BOOL CMainApp::InitInstance() {
-    InstallProgramSeams();
     const bool bBenchRun = PrepareBenchRun();
     Ctl3dRegister(m_hInstance);
     Ctl3dAutoSubclass(m_hInstance);

@@ -3,6 +3,7 @@
 #include "engine/ReportOptions.h"
 #include "platform/ui/FontDlg.h"
 #include "shell/DialogIds.h"
+#include "shell/ProgramRefs.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 #include "shell/ProgramRefs.h"
 
-#include "engine/ScanSeams.h"
+#include "engine/ScanHost.h"
 #include "platform/ui/WinApp.h"
 #include "shell/MainApp.h"
 #include "shell/MessageBar.h"
 
+CReportOptions ReportOptions;
 CMainFrame* TheMainFrame = nullptr;
 HWND FrameWindowHandle = nullptr;
 HWND MDIClientHandle = nullptr;
@@ -25,28 +26,24 @@ CMainApp theApp;
 
 namespace {
 
-void SeamLeftText(const char* text) {
-    if (TheMessageBar != nullptr) {
-        TheMessageBar->SetLeftText(text);
+// Progress goes to the message bar while there is one; the pump is the application's.
+class CProgramScanHost final : public CScanHost {
+public:
+    void SetLeftText(const char* text) override {
+        if (TheMessageBar != nullptr) {
+            TheMessageBar->SetLeftText(text);
+        }
     }
-}
-
-void SeamMiddleText(const char* text) {
-    if (TheMessageBar != nullptr) {
-        TheMessageBar->SetMiddleText(text);
+    void SetMiddleText(const char* text) override {
+        if (TheMessageBar != nullptr) {
+            TheMessageBar->SetMiddleText(text);
+        }
     }
-}
+    bool PumpMessages() override { return CWinApp::PumpMessages(); }
+};
 
-bool SeamPump() {
-    return CWinApp::PumpMessages();
-}
+CProgramScanHost g_programScanHost;
 
 }  // namespace
 
-void InstallProgramSeams() {
-    ScanSeams seams;
-    seams.pfnSetLeftText = &SeamLeftText;
-    seams.pfnSetMiddleText = &SeamMiddleText;
-    seams.pfnPumpMessages = &SeamPump;
-    InstallScanSeams(seams);
-}
+CScanHost* TheScanHost = &g_programScanHost;

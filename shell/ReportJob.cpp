@@ -53,7 +53,7 @@ void CDriveWnd::OnDriveListDblClk() {
     const HCURSOR hPrevious = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     ShowCursor(TRUE);
     pReport->m_nFileCount = 0;
-    ScanDirectory(root, *pReport);
+    ScanDirectory(root, *pReport, *TheScanHost);
     ShowCursor(FALSE);
     SetCursor(hPrevious);
 

@@ -20,7 +20,7 @@ constexpr DWORD kSortedListStyle = kUnsortedListStyle | LBS_SORT;
 
 }  // namespace
 
-CReportWnd::CReportWnd() {
+CReportWnd::CReportWnd() : ReportData(ReportOptions.szMask) {
     // The masks came with ReportData; the font and the SortMode are taken now, once.
     m_fontReport.CreateFontIndirect(&ReportOptions.lfReport);
     CSize extent;

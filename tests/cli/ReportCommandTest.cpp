@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/ReportCommand.h"
@@ -290,6 +291,41 @@ TEST(ReportCommand, EntriesThatCannotBeMeasuredAreNamedAndGiveStatusOne) {
             "tarnwick-report: cannot read " + tree.Path("listable/sub/") + ": Permission denied",
         }));
     EXPECT_NE(r.out.find("Total Files: 1\n"), std::string::npos) << r.out;
+}
+
+// The command line keeps nothing program-wide: two reports with their own masks and orders run
+// in one process at once and each prints what it prints alone.
+TEST(ReportCommand, TwoReportsAtOnceInOneProcessEachComeOutAsAlone) {
+    TempTree one, two;
+    for (int d = 0; d < 60; ++d) {
+        const std::string dir = "d" + std::to_string(d);
+        one.Dir(dir);
+        one.File(dir + "/a.exe", static_cast<std::size_t>(d));
+        two.Dir(dir + "/x");
+        two.File(dir + "/x/b.txt", 3);
+        two.File(dir + "/c.log", static_cast<std::size_t>(d % 7));
+    }
+    const std::vector<std::string> argsA = {"--sort=size", "--mask=exe", "--summary", one.Path()};
+    const std::vector<std::string> argsB = {"--sort=flat", "--mask=log", "--mask=txt", "--summary",
+                                            two.Path()};
+    const RunResult aloneA = RunCli(argsA);
+    const RunResult aloneB = RunCli(argsB);
+    ASSERT_EQ(aloneA.status, 0) << aloneA.err;
+    ASSERT_EQ(aloneB.status, 0) << aloneB.err;
+    ASSERT_NE(aloneA.out.find("Mask 1: EXE: 1,770 bytes"), std::string::npos) << aloneA.out;
+    ASSERT_NE(aloneB.out.find("Mask 2: TXT: 180 bytes"), std::string::npos) << aloneB.out;
+    for (int round = 0; round < 3; ++round) {
+        RunResult a, b;
+        std::thread ta([&] { a = RunCli(argsA); });
+        std::thread tb([&] { b = RunCli(argsB); });
+        ta.join();
+        tb.join();
+        EXPECT_EQ(a.status, 0) << round;
+        EXPECT_EQ(b.status, 0) << round;
+        EXPECT_EQ(a.out, aloneA.out) << round;
+        EXPECT_EQ(b.out, aloneB.out) << round;
+        EXPECT_EQ(a.err + b.err, "") << round;
+    }
 }
 
 }  // namespace

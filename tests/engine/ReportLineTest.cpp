@@ -236,7 +236,10 @@ TEST(ReportOptions, StartupFontAndStoredMasks) {
     EXPECT_EQ(lf.lfWeight, 1);
     EXPECT_EQ(lf.lfPitchAndFamily, 0x12);
     EXPECT_STREQ(lf.lfFaceName, "Courier New");
-    EXPECT_EQ(ReportOptions.nSortMode, SORT_ALPHA);
+    const CReportOptions fresh;
+    EXPECT_EQ(fresh.nSortMode, SORT_ALPHA);
+    for (const std::string& mask : fresh.szMask)
+        EXPECT_EQ(mask, "");
 
     struct Case {
         std::string typed, stored;
@@ -252,12 +255,15 @@ TEST(ReportOptions, StartupFontAndStoredMasks) {
         EXPECT_EQ(StoredMaskText(c.typed), c.stored) << c.typed;
 }
 
-// A report takes the masks when it is made; later changes leave it alone.
+// A report takes the caller's masks when it is made; later changes leave it alone.
 TEST(ReportOptions, ReportCopiesTheMasksWhenMade) {
-    ReportOptions.szMask[1] = "EXE";
-    ReportData report;
-    ReportOptions.szMask[1] = "BAT";
+    CReportOptions options;
+    options.szMask[1] = "EXE";
+    options.szMask[5] = "LOG";
+    ReportData report(options.szMask);
+    options.szMask[1] = "BAT";
     EXPECT_EQ(report.m_szMask[1], "EXE");
     EXPECT_EQ(report.m_szMask[2], "");
-    ReportOptions.szMask[1].clear();
+    EXPECT_EQ(report.m_szMask[5], "LOG");
+    EXPECT_EQ(ReportData().m_szMask[1], "");
 }

@@ -14,7 +14,6 @@
 #include <cstring>
 
 #include "engine/ReportList.h"
-#include "engine/ScanSeams.h"
 #include "engine/Scanner.h"
 #include "engine/TextRoutines.h"
 
@@ -46,19 +45,6 @@ void RemoveBelow(int dirFd, const char* name) {
 }
 
 CSeamRecorder* g_pRecorder = nullptr;
-
-bool RecordPump() {
-    return !g_pRecorder->pump || g_pRecorder->pump();
-}
-void RecordLeft(const char* text) {
-    g_pRecorder->left.emplace_back(text);
-}
-void RecordMiddle(const char* text) {
-    g_pRecorder->middle.emplace_back(text);
-}
-void RecordFailure(const char* path, int err) {
-    g_pRecorder->failures.emplace_back(path, err);
-}
 
 }  // namespace
 
@@ -150,28 +136,23 @@ void SkipChild(const std::string& why) {
 
 CSeamRecorder::CSeamRecorder() {
     g_pRecorder = this;
-    ScanSeams seams;
-    seams.pfnPumpMessages = RecordPump;
-    seams.pfnSetLeftText = RecordLeft;
-    seams.pfnSetMiddleText = RecordMiddle;
-    seams.pfnReadFailed = RecordFailure;
-    InstallScanSeams(seams);
 }
 
 CSeamRecorder::~CSeamRecorder() {
-    InstallScanSeams(ScanSeams{});
     g_pRecorder = nullptr;
 }
 
 ScanResult ScanTree(const std::string& root, std::int16_t nSortMode,
                     const std::vector<std::string>& masks) {
-    ReportData report;
+    std::string slots[MASK_COUNT + 1];
     for (std::size_t k = 0; k < masks.size() && k < MASK_COUNT; ++k)
-        report.m_szMask[k + 1] = masks[k];
+        slots[k + 1] = masks[k];
+    ReportData report(slots);
     CReportList list(nSortMode);
     report.m_pList = &list;
     ScanResult r;
-    r.totals = ScanDirectory(root, report);
+    CScanHost quiet;
+    r.totals = ScanDirectory(root, report, g_pRecorder != nullptr ? *g_pRecorder : quiet);
     for (int i = 0; i < list.Store().GetCount(); ++i) {
         r.lines.emplace_back(list.Store().GetText(i));
         r.data.push_back(list.Store().GetItemData(i));

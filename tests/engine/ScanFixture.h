@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ReportData.h"
+#include "engine/ScanHost.h"
 
 /// A fresh folder under $TMPDIR (or /tmp), removed with everything in it when destroyed.
 class CScratchDir {
@@ -47,10 +48,16 @@ ChildResult RunInChild(const std::function<std::string()>& body);
 /// Ends the child with status 77 and a reason.
 [[noreturn]] void SkipChild(const std::string& why);
 
-/// The scan seams as closures; unset ones behave as no seams at all. Installed while alive.
-struct CSeamRecorder {
+/// A scan host of closures and records; an unset pump says "go on". While one is alive,
+/// ScanTree scans with it.
+struct CSeamRecorder : CScanHost {
     CSeamRecorder();
-    ~CSeamRecorder();
+    ~CSeamRecorder() override;
+    void SetLeftText(const char* text) override { left.emplace_back(text); }
+    void SetMiddleText(const char* text) override { middle.emplace_back(text); }
+    bool PumpMessages() override { return !pump || pump(); }
+    void ReadFailed(const char* path, int err) override { failures.emplace_back(path, err); }
+
     std::function<bool()> pump;
     std::vector<std::string> left, middle;
     std::vector<std::pair<std::string, int>> failures;
@@ -65,7 +72,8 @@ struct ScanResult {
     std::int64_t nTotalFiles = 0;
     std::int64_t nFileCount = 0;
 };
-/// Scans root into a new report of nSortMode with the given masks (slots 1 to 5).
+/// Scans root into a new report of nSortMode with the given masks (slots 1 to 5), told to the
+/// CSeamRecorder that is alive, if any.
 ScanResult ScanTree(const std::string& root, std::int16_t nSortMode,
                     const std::vector<std::string>& masks = {});
 

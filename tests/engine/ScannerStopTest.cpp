@@ -47,7 +47,7 @@ TEST(ScannerStop, QuitInAPumpAddsNoFurtherLine) {
                 nLinesAtQuit = list.Store().GetCount();
                 return false;
             };
-            ScanDirectory(s.Root(), report);
+            ScanDirectory(s.Root(), report, seams);
             EXPECT_EQ(nPumps, nQuitAt);
             EXPECT_EQ(list.Store().GetCount(), nLinesAtQuit);
             EXPECT_LT(nLinesAtQuit, 6);  // the root's lines never come
@@ -74,7 +74,7 @@ TEST(ScannerStop, AReportDestroyedDuringItsScanIsNotTouched) {
             return true;
         };
         ReportData& report = *pReport;
-        ScanDirectory(s.Root(), report);
+        ScanDirectory(s.Root(), report, seams);
         EXPECT_EQ(nPumps, nCloseAt);
         EXPECT_TRUE(token.expired());  // the scan let go of its token too
     }

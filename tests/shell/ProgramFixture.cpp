@@ -9,7 +9,7 @@
 
 #include "engine/ReportData.h"
 #include "engine/ReportOptions.h"
-#include "engine/ScanSeams.h"
+#include "engine/ScanHost.h"
 #include "engine/Scanner.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/qt/WndImpl.h"
@@ -32,28 +32,30 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
     return ::remove(path);
 }
 
-// The program's own seams, with a look on the way.
-void RecordLeft(const char* text) {
-    ProgramTest::s_left.emplace_back(text);
-    if (TheMessageBar != nullptr) {
-        TheMessageBar->SetLeftText(text);
+// The program's own host, with a look on the way.
+class CRecordingHost final : public CScanHost {
+public:
+    void SetLeftText(const char* text) override {
+        ProgramTest::s_left.emplace_back(text);
+        m_pProgram->SetLeftText(text);
     }
-}
+    void SetMiddleText(const char* text) override {
+        ProgramTest::s_middle.emplace_back(text);
+        m_pProgram->SetMiddleText(text);
+    }
+    bool PumpMessages() override {
+        const int n = ++ProgramTest::s_nPumps;
+        if (ProgramTest::s_onPump) {
+            ProgramTest::s_onPump(n);
+        }
+        return m_pProgram->PumpMessages();
+    }
+    void ReadFailed(const char* path, int err) override { m_pProgram->ReadFailed(path, err); }
 
-void RecordMiddle(const char* text) {
-    ProgramTest::s_middle.emplace_back(text);
-    if (TheMessageBar != nullptr) {
-        TheMessageBar->SetMiddleText(text);
-    }
-}
+    CScanHost* const m_pProgram = TheScanHost;
+};
 
-bool RecordPump() {
-    const int n = ++ProgramTest::s_nPumps;
-    if (ProgramTest::s_onPump) {
-        ProgramTest::s_onPump(n);
-    }
-    return CWinApp::PumpMessages();
-}
+CRecordingHost g_recorder;
 
 }  // namespace
 
@@ -100,6 +102,7 @@ void ProgramTest::TearDown() {
         EXPECT_EQ(CWinApp::RunMessageLoop(), 0);
     }
     theApp.ExitInstance();
+    TheScanHost = g_recorder.m_pProgram;
     ReportOptions.nSortMode = SORT_ALPHA;
     ReportOptions.lfReport = CReportOptions::StartupReportFont();
     fs::InstallDriveTable(fs::CDriveTable());
@@ -108,11 +111,7 @@ void ProgramTest::TearDown() {
 void ProgramTest::StartProgram(const std::vector<fs::Drive>& drives) {
     fs::InstallDriveTable(fs::CDriveTable::FromDrives(drives));
     ASSERT_TRUE(theApp.InitInstance());
-    ScanSeams seams;
-    seams.pfnSetLeftText = &RecordLeft;
-    seams.pfnSetMiddleText = &RecordMiddle;
-    seams.pfnPumpMessages = &RecordPump;
-    InstallScanSeams(seams);
+    TheScanHost = &g_recorder;
     WaitExposed(CWnd::FromHandle(FrameWindowHandle)->m_pImpl->outer);
 }
 
@@ -174,14 +173,8 @@ std::vector<std::string> ProgramTest::EngineLines(const std::string& root, std::
     CReportList list(nSortMode);
     report.m_pList = &list;
     // Quiet: the engine's own walk, with no window in the way.
-    const ScanSeams none;
-    InstallScanSeams(none);
-    ScanDirectory(root, report);
-    ScanSeams seams;
-    seams.pfnSetLeftText = &RecordLeft;
-    seams.pfnSetMiddleText = &RecordMiddle;
-    seams.pfnPumpMessages = &RecordPump;
-    InstallScanSeams(seams);
+    CScanHost quiet;
+    ScanDirectory(root, report, quiet);
     std::vector<std::string> lines;
     for (int i = 0; i < list.Store().GetCount(); ++i) {
         lines.emplace_back(list.Store().GetText(i));
