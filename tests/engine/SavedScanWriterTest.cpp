@@ -140,12 +140,14 @@ TEST(SavedScanWriter, AFailedWriteIsToldAtTheEnd) {
 // The report of a saved scan, in the same shape as ScanTree gives the walk's.
 ScanResult ImportTree(const std::string& path, std::int16_t nSortMode,
                       const std::vector<std::string>& masks, std::vector<std::string>* pErrors) {
-    ReportData report;
+    std::string slots[MASK_COUNT + 1];
     for (std::size_t k = 0; k < masks.size() && k < MASK_COUNT; ++k)
-        report.m_szMask[k + 1] = masks[k];
+        slots[k + 1] = masks[k];
+    ReportData report(slots);
     CReportList list(nSortMode);
     report.m_pList = &list;
-    CSavedScanReport builder(report, [&](const std::string& p) { pErrors->push_back(p); });
+    CScanHost quiet;
+    CSavedScanReport builder(report, quiet, [&](const std::string& p) { pErrors->push_back(p); });
     std::string error;
     EXPECT_EQ(ReadBack(path, builder, &error), SavedScanResult::Ok) << error;
     ScanResult r;
@@ -186,7 +188,8 @@ TEST(SavedScanExport, AWalkSavedAndReadBackGivesTheWalksReport) {
         ReportData report;
         CReportList list(SORT_ALPHA);
         report.m_pList = &list;
-        ScanDirectory(tree.Root(), report, &listener);
+        CScanHost quiet;
+        ScanDirectory(tree.Root(), report, quiet, &listener);
         ASSERT_TRUE(writer.End()) << writer.Error();
         close(fd);
     }
