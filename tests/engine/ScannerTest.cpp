@@ -90,8 +90,9 @@ TEST(Scanner, TheThreeOrdersOfTheFlatExample) {
     }
 }
 
-// One pump before each entry; per directory its path, then the file count met so far.
-TEST(Scanner, ProgressTextsAndOnePumpPerEntry) {
+// A pump before each entry (and more while the walk waits for a slow listing, so at least one
+// per entry); per directory its path, then the file count met so far.
+TEST(Scanner, ProgressTextsAndAPumpBeforeEachEntry) {
     CScratchDir s;
     s.File("f1", 1);
     s.File("f2", 1);
@@ -110,7 +111,7 @@ TEST(Scanner, ProgressTextsAndOnePumpPerEntry) {
         return true;
     };
     ScanTree(s.Root(), SORT_ALPHA);
-    EXPECT_EQ(nPumps, 4);
+    EXPECT_GE(nPumps, 4);
     EXPECT_EQ(seams.left, (Lines{s.Root(), s.At("d/")}));
     EXPECT_EQ(seams.middle,
               (Lines{"File Count : 0", "File Count : " + std::to_string(nFilesBeforeD)}));

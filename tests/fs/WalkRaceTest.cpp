@@ -6,18 +6,19 @@
 // only the invariant is asserted, never a timing.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/fs/DirSearch.h"
@@ -121,15 +122,17 @@ std::vector<std::vector<std::string>> SplitWalks(const std::string& text) {
 }
 
 // nWalks walks of the tree in a child with nFiles descriptors, while mutate runs over and over
-// in the parent; every walk's lines.
+// in another child (a process, not a thread: the walking child is forked from a process of one
+// thread); every walk's lines.
 template <typename Mutate>
 std::vector<std::vector<std::string>> WalksWhile(const std::string& root, unsigned nThreads,
                                                  unsigned nFiles, int nWalks, Mutate mutate) {
-    std::atomic<bool> bDone{false};
-    std::thread mutator([&] {
-        while (!bDone.load())
+    pid_t mutator = fork();
+    if (mutator == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+        for (;;)
             mutate();
-    });
+    }
     ChildResult r = RunInChild([&](int* code) -> std::string {
         if (!LimitOpenFiles(nFiles)) {
             *code = kSkipChild;
@@ -142,8 +145,10 @@ std::vector<std::vector<std::string>> WalksWhile(const std::string& root, unsign
         }
         return out;
     });
-    bDone = true;
-    mutator.join();
+    if (mutator > 0) {
+        kill(mutator, SIGKILL);
+        waitpid(mutator, nullptr, 0);
+    }
     EXPECT_EQ(r.nExit, 0);
     return SplitWalks(r.strOut);
 }
@@ -169,8 +174,7 @@ TEST(WalkRace, SixteenDescriptorsGiveTheWholeWalk) {
     }
     ASSERT_EQ(tree.Check(plain), "");
     for (const WalkCase& c : kCases) {
-        auto walks =
-            WalksWhile(tree.Path(), c.nThreads, c.nFiles, 2, [] { std::this_thread::yield(); });
+        auto walks = WalksWhile(tree.Path(), c.nThreads, c.nFiles, 2, [] { pause(); });
         ASSERT_EQ(walks.size(), 2u);
         for (const auto& w : walks)
             EXPECT_EQ(w, plain) << c.nThreads << " threads, " << c.nFiles << " files";
