@@ -2,7 +2,9 @@
 // with hidden files and directories, hard links, symbolic links and a few files over 4 GiB.
 // The same arguments always give the same tree.
 //
-// usage: make-tree DIR [DIRS [FILES [THREADS]]]    (defaults 100000 1000000 nproc)
+// usage: make-tree DIR [DIRS [FILES [THREADS [SHAPE]]]]   (defaults 100000 1000000 nproc wide)
+// SHAPE "wide": about ten sub-directories each; "chains:N": chains of N directories, each one
+// inside the last, side by side under DIR. DIRS 1 puts every file in DIR itself.
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -38,17 +40,22 @@ struct Plan {
     std::vector<std::vector<std::uint32_t>> files;  // file numbers per directory
 };
 
-Plan MakePlan(std::uint32_t nDirs, std::uint32_t nFiles) {
+Plan MakePlan(std::uint32_t nDirs, std::uint32_t nFiles, std::uint32_t nChain) {
     Plan p;
     p.parent.resize(nDirs);
     p.name.resize(nDirs);
     p.files.resize(nDirs);
     std::vector<std::uint32_t> children(nDirs, 0);
     for (std::uint32_t i = 1; i < nDirs; ++i) {
-        // About ten sub-directories each, unevenly: a parent a little before the regular one.
-        std::uint64_t regular = (i - 1) / 10;
-        std::uint64_t back = Mix(i) % 3;
-        std::uint32_t par = static_cast<std::uint32_t>(regular > back ? regular - back : 0);
+        std::uint32_t par;
+        if (nChain > 0) {
+            par = (i - 1) % nChain == 0 ? 0 : i - 1;
+        } else {
+            // About ten sub-directories each, unevenly: a parent a little before the regular one.
+            std::uint64_t regular = (i - 1) / 10;
+            std::uint64_t back = Mix(i) % 3;
+            par = static_cast<std::uint32_t>(regular > back ? regular - back : 0);
+        }
         p.parent[i] = par;
         std::uint32_t k = children[par]++;
         bool hidden = Mix(i * 7 + 1) % 100 < 3;
@@ -111,7 +118,7 @@ void MakeFiles(const std::string& root, const Plan& p, std::uint32_t d,
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: make-tree DIR [DIRS [FILES [THREADS]]]\n");
+        std::fprintf(stderr, "usage: make-tree DIR [DIRS [FILES [THREADS [SHAPE]]]]\n");
         return 2;
     }
     const std::string root = argv[1];
@@ -120,10 +127,18 @@ int main(int argc, char** argv) {
     unsigned nThreads = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 0;
     if (nThreads == 0)
         nThreads = std::max(1u, std::thread::hardware_concurrency());
-    if (nDirs == 0)
+    const std::string shape = argc > 5 ? argv[5] : "wide";
+    std::uint32_t nChain = 0;
+    if (shape.rfind("chains:", 0) == 0)
+        nChain = static_cast<std::uint32_t>(std::strtoul(shape.c_str() + 7, nullptr, 10));
+    else if (shape != "wide")
+        nChain = UINT32_MAX;
+    if (nDirs == 0 || nChain == UINT32_MAX) {
+        std::fprintf(stderr, "make-tree: no directories, or an unknown shape\n");
         return 2;
+    }
 
-    Plan p = MakePlan(nDirs, nFiles);
+    Plan p = MakePlan(nDirs, nFiles, nChain);
     if (mkdir(root.c_str(), 0755) != 0 && errno != EEXIST)
         Fail(root);
     // Parents come before their children in number order, so one pass creates them all.

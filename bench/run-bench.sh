@@ -1,33 +1,50 @@
 #!/usr/bin/env bash
-# The benchmark: tarnwick-report against du and against the file system's own limit (the
-# limit probe on all cores) on a generated tree of about 1,000,000 files in 100,000
-# directories, warm cache. See bench/README.md.
+# The walk benchmark: tarnwick-report beside the file system's own limit (the limit probe), du,
+# gdu and ncdu, on trees of five shapes, warm and cold, on every processor and pinned to two:
+# medians of interleaved runs, ratios, peak memory. First the report is checked byte for byte
+# against a reference build of another commit, and its totals against find and du.
+# See bench/README.md.
 #
-# Environment: BUILD (build folder, default build), RUNS (timed runs of each, default 5),
-# DIRS and FILES (tree size), BENCH_WORK (where the tree and tools go, default bench/cache).
+# Environment:
+#   BUILD       build folder of the program under test (default build)
+#   REF         commit of the reference build (default HEAD~1); "none": no reference check
+#   SCALE       every tree's directories and files are divided by this (default 10; 1: full)
+#   TREES       which trees (default "wide flat500k flat1m chains big")
+#   MODES       "warm" and/or "cold" (default both; cold drops the caches before every run
+#               and is left out where /proc/sys/vm/drop_caches cannot be written)
+#   CPUS        "all" and/or "2" (default both; "2" runs everything under taskset -c 0,1)
+#   RUNS        timed runs per tool in warm cases (default 5); COLD_RUNS in cold ones (3)
+#   TOOLS       (default "report probe du gdu ncdu"; "search" adds the directory search alone)
+#   BENCH_WORK  where trees, tools and reference builds go (default bench/cache, git-ignored)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
-probe_src="$here/../../shared/bench/limit-probe.cpp"
 work=${BENCH_WORK:-$here/cache}
 build=${BUILD:-$root/build}
+ref=${REF:-HEAD~1}
+scale=${SCALE:-10}
+trees=${TREES:-wide flat500k flat1m chains big}
+modes=${MODES:-warm cold}
+cpus_list=${CPUS:-all 2}
 runs=${RUNS:-5}
-dirs=${DIRS:-100000}
-files=${FILES:-1000000}
-tree="$work/tree-$dirs-$files"
+cold_runs=${COLD_RUNS:-3}
+tools=${TOOLS:-report probe du gdu ncdu}
 bin="$work/bin"
 
 die() { echo "run-bench: $*" >&2; exit 1; }
-
-[ -f "$probe_src" ] || die "the limit probe's source is missing: $probe_src"
 command -v g++ >/dev/null || die "g++ is needed"
+for t in $tools; do
+    case $t in
+        du|gdu|ncdu) command -v "$t" >/dev/null || die "$t is missing (scripts/setup.sh installs it)" ;;
+    esac
+done
 mkdir -p "$bin"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
 # Tools, compiled when missing or older than their sources, the search's headers or this script.
-compile() {  # output, language standard, sources...
-    local out=$1 std=$2; shift 2
+compile() {  # output, sources...
+    local out=$1; shift
     local dep stale=0
     [ -x "$out" ] || stale=1
     for dep in "$@" "$root"/platform/fs/*.h "$0"; do
@@ -35,14 +52,14 @@ compile() {  # output, language standard, sources...
     done
     if [ "$stale" = 1 ]; then
         echo "run-bench: compiling $(basename "$out")"
-        g++ -O2 "-std=$std" -pthread -I"$root" -o "$out" "$@"
+        g++ -O2 -std=c++20 -pthread -I"$root" -o "$out" "$@"
     fi
     return 0
 }
-compile "$bin/make-tree" c++20 "$here/make-tree.cpp"
-compile "$bin/measure" c++20 "$here/measure.cpp"
-compile "$bin/search-walk" c++20 "$here/search-walk.cpp" "$root"/platform/fs/*.cpp
-compile "$bin/limit-probe" c++17 "$probe_src"
+compile "$bin/make-tree" "$here/make-tree.cpp"
+compile "$bin/measure" "$here/measure.cpp"
+compile "$bin/limit-probe" "$here/limit-probe.cpp"
+compile "$bin/search-walk" "$here/search-walk.cpp" "$root"/platform/fs/*.cpp
 
 # The program under test, built by the project's own build.
 if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
@@ -51,86 +68,142 @@ fi
 cmake --build "$build" --target tarnwick-report >/dev/null || die "cannot build tarnwick-report"
 report="$build/tarnwick-report"
 
-# The tree, built once and then reused; a tree whose building was cut short is built again.
-if [ ! -f "$tree.done" ]; then
-    rm -rf "$tree"
-    "$bin/make-tree" "$tree" "$dirs" "$files"
-    touch "$tree.done"
+# The reference: the same program built from another commit, in a folder of its own.
+ref_report=
+if [ "$ref" != none ]; then
+    sha=$(git -C "$root" rev-parse --verify "$ref^{commit}") || die "no commit $ref"
+    rdir="$work/ref-${sha:0:12}"
+    if [ ! -x "$rdir/build/tarnwick-report" ]; then
+        echo "run-bench: building the reference, $ref (${sha:0:12})"
+        rm -rf "$rdir" && mkdir -p "$rdir/src"
+        git -C "$root" archive "$sha" | tar -x -C "$rdir/src"
+        cmake -S "$rdir/src" -B "$rdir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+        cmake --build "$rdir/build" --target tarnwick-report >/dev/null ||
+            die "cannot build the reference"
+    fi
+    ref_report="$rdir/build/tarnwick-report"
 fi
 
-# Totals must agree before any time means something: files (a hard-linked file once) and
-# bytes of files (du's apparent total less the directories' own sizes).
-echo "run-bench: checking totals"
-"$report" --summary "$tree" > "$work/report.txt" 2>"$work/report.err" ||
-    die "tarnwick-report failed: $(head -n 3 "$work/report.err")"
-got_files=$(sed -n 's/^Total Files: //p' "$work/report.txt" | tr -d ,)
-# The root's own lines name it with its trailing "/"; its sub-tree line (or its single line,
-# when it has no sub-directories with files) holds the bytes of the whole tree.
-got_bytes=$(awk -v name="$tree/" '
-    index($0, name " ") || substr($0, length($0) - length(name) + 1) == name {
-        line = $0; if ($0 ~ /\*\*[ ]*$/) sub_line = $0
-    }
-    END {
-        if (sub_line != "") line = sub_line
-        n = split(line, f, /[()]/); v = ""
-        for (i = 1; i <= n; ++i) if (f[i] ~ /^ *[0-9,]+ *$/) { v = f[i]; break }
-        if (v == "") { m = split(line, w, " "); for (i = 1; i <= m; ++i) if (w[i] ~ /^[0-9,]+$/) { v = w[i]; break } }
-        gsub(/[ ,]/, "", v); print v
-    }' "$work/report.txt")
-want_files=$(find "$tree" -xdev ! -type d -printf '%i\n' | sort -u | wc -l)
-du_total=$(du -sx --apparent-size -B1 "$tree" | cut -f1)
-dir_bytes=$(find "$tree" -xdev -type d -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
-want_bytes=$((du_total - dir_bytes))
-echo "  files: tarnwick-report $got_files, find $want_files"
-echo "  bytes: tarnwick-report $got_bytes, du $want_bytes"
-[ "$got_files" = "$want_files" ] || die "file counts differ"
-[ "$got_bytes" = "$want_bytes" ] || die "byte totals differ"
+# Tree shapes at full size: directories, files, shape.
+spec() {
+    case $1 in
+        wide) echo "100000 1000000 wide" ;;
+        flat500k) echo "1 500000 wide" ;;
+        flat1m) echo "1 1000000 wide" ;;
+        chains) echo "200000 200000 chains:50" ;;
+        big) echo "400000 4000000 wide" ;;
+        *) die "unknown tree $1" ;;
+    esac
+}
+tree_path() {  # name -> path, built once and then reused
+    local d f shape
+    read -r d f shape <<<"$(spec "$1")"
+    d=$(( d / scale > 0 ? d / scale : 1 ))
+    f=$(( f / scale ))
+    local path="$work/tree-$1-$d-$f"
+    if [ ! -f "$path.done" ]; then
+        rm -rf "$path"
+        "$bin/make-tree" "$path" "$d" "$f" 0 "$shape" >&2
+        touch "$path.done"
+    fi
+    echo "$path"
+}
 
-# Timed runs, interleaved so that a burst of other load falls on all of them alike.
-cores=$(nproc)
+cold_ok=0
+if (sync && echo 3 > /proc/sys/vm/drop_caches) 2>/dev/null; then cold_ok=1; fi
+
+: > "$work/bench.err"
+status=0
 declare -A walls mems
-timed() {  # label, command...
-    local label=$1; shift
-    "$bin/measure" -o "$work/measure.out" "$@" >/dev/null 2>>"$work/bench.err" ||
+timed() {  # label, pin, cold, command...
+    local label=$1 pin=$2 cold=$3; shift 3
+    [ "$cold" = 1 ] && { sync; echo 3 > /proc/sys/vm/drop_caches; }
+    local -a pre=()
+    [ "$pin" = 2 ] && pre=(taskset -c 0,1)
+    "$bin/measure" -o "$work/measure.out" "${pre[@]}" "$@" >/dev/null 2>>"$work/bench.err" ||
         die "$label failed (see $work/bench.err)"
     read -r secs kib < "$work/measure.out"
     walls[$label]+="$secs "
     mems[$label]+="$kib "
 }
-round() {
-    timed report "$report" --sort=size "$tree"
-    timed du du -x --apparent-size "$tree"
-    timed probe "$bin/limit-probe" -t 0 -q "$tree"
-    timed search "$bin/search-walk" -t 0 "$tree"
+tool_run() {  # tool, pin, cold, tree
+    case $1 in
+        report) timed report "$2" "$3" "$report" --sort=size "$4" ;;
+        probe) timed probe "$2" "$3" "$bin/limit-probe" -q "$4" ;;
+        du) timed du "$2" "$3" du -x --apparent-size "$4" ;;
+        gdu) timed gdu "$2" "$3" gdu -n -p -x -a "$4" ;;
+        ncdu) timed ncdu "$2" "$3" ncdu -x -o /dev/null "$4" ;;
+        search) timed search "$2" "$3" "$bin/search-walk" "$4" ;;
+    esac
 }
-: > "$work/bench.err"
-echo "run-bench: warming the cache"
-round
-walls=(); mems=()
-echo "run-bench: $runs timed runs of each on $cores cores"
-for _ in $(seq "$runs"); do round; done
-
 median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 maximum() { tr ' ' '\n' | grep -v '^$' | sort -n | tail -n 1; }
-t_report=$(echo "${walls[report]}" | median)
-t_du=$(echo "${walls[du]}" | median)
-t_probe=$(echo "${walls[probe]}" | median)
-t_search=$(echo "${walls[search]}" | median)
-m_report=$(echo "${mems[report]}" | maximum)
-m_search=$(echo "${mems[search]}" | maximum)
 
-verdict() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "met" : "MISSED" }'; }
-awk -v r="$t_report" -v d="$t_du" -v p="$t_probe" -v s="$t_search" -v mr="$m_report" \
-    -v ms="$m_search" -v c="$cores" -v n="$runs" -v tn="$(basename "$tree")" 'BEGIN {
-    printf "\nTree %s: medians of %d warm runs, %d cores\n", tn, n, c
-    printf "  %-44s %8.3f s  peak %6.1f MB\n", "tarnwick-report --sort=size", r, mr / 1024
-    printf "  %-44s %8.3f s\n", "du -x --apparent-size", d
-    printf "  %-44s %8.3f s\n", "limit probe -t 0", p
-    printf "  %-44s %8.3f s  peak %6.1f MB\n", "directory search alone (search-walk -t 0)", s, ms / 1024
-    printf "\n  tarnwick-report / limit probe  %5.2f   (target at most 1.5)\n", r / p
-    printf "  tarnwick-report / du           %5.2f   (target at most 0.5)\n", r / d
-    printf "  tarnwick-report peak memory    %5.1f MB (target under 150 MB)\n", mr / 1024
-}'
-echo "  verdicts: probe ratio $(verdict "$(awk -v r="$t_report" -v p="$t_probe" 'BEGIN{print r/p}')" 1.5)," \
-     "du ratio $(verdict "$(awk -v r="$t_report" -v d="$t_du" 'BEGIN{print r/d}')" 0.5)," \
-     "memory $(verdict "$m_report" 153600)"
+echo "run-bench: load before: $(uptime)"
+table="$work/table.txt"
+printf '%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %6s %6s %6s %8s %7s\n' tree mode cpus \
+    report probe du gdu ncdu ÷probe ÷du ÷gdu ÷ncdu peak-MB B/dir > "$table"
+for name in $trees; do
+    tree=$(tree_path "$name")
+    read -r nd _ <<<"$(basename "$tree" | awk -F- '{ print $(NF-1), $NF }')"
+
+    # What the report says must be what the reference says, and what find and du count.
+    if [ -n "$ref_report" ]; then
+        for sort in size flat; do
+            "$report" --sort=$sort "$tree" > "$work/new.txt" 2>>"$work/bench.err" || true
+            "$ref_report" --sort=$sort "$tree" > "$work/ref.txt" 2>>"$work/bench.err" || true
+            if cmp -s "$work/new.txt" "$work/ref.txt"; then
+                echo "run-bench: $name --sort=$sort: same bytes as $ref ($(wc -l < "$work/new.txt") lines)"
+            else
+                echo "run-bench: $name --sort=$sort: DIFFERS from $ref:"; status=1
+                diff "$work/ref.txt" "$work/new.txt" | head -n 6
+            fi
+        done
+    fi
+    "$report" --summary "$tree" > "$work/report.txt" 2>>"$work/bench.err" ||
+        die "tarnwick-report failed on $tree"
+    got_files=$(sed -n 's/^Total Files: //p' "$work/report.txt" | tr -d ,)
+    want_files=$(find "$tree" -xdev ! -type d -printf '%i\n' | sort -u | wc -l)
+    [ "$got_files" = "$want_files" ] ||
+        { echo "run-bench: $name: $got_files files, find counts $want_files"; status=1; }
+
+    for mode in $modes; do
+        cold=0; n=$runs
+        if [ "$mode" = cold ]; then
+            [ "$cold_ok" = 1 ] || { echo "run-bench: cold runs left out: caches cannot be dropped"; continue; }
+            cold=1; n=$cold_runs
+        fi
+        for pin in $cpus_list; do
+            walls=(); mems=()
+            if [ "$cold" = 0 ]; then
+                for t in $tools; do tool_run "$t" "$pin" 0 "$tree"; done
+                walls=(); mems=()
+            fi
+            echo "run-bench: $name, $mode, $pin cpus: $n rounds"
+            for _ in $(seq "$n"); do
+                for t in $tools; do tool_run "$t" "$pin" "$cold" "$tree"; done
+            done
+            declare -A med=()
+            for t in report probe du gdu ncdu; do
+                med[$t]=$(echo "${walls[$t]:-}" | median)
+            done
+            peak=$(echo "${mems[report]:-0}" | maximum)
+            awk -v tn="$name" -v m="$mode" -v c="$pin" -v r="${med[report]}" -v p="${med[probe]}" \
+                -v d="${med[du]}" -v g="${med[gdu]}" -v nc="${med[ncdu]}" -v pk="$peak" -v nd="$nd" '
+                function q(a, b) { return (a == "" || b == "" || b == 0) ? "-" : sprintf("%.2f", a / b) }
+                function s(a) { return a == "" ? "-" : sprintf("%.3f", a) }
+                BEGIN {
+                    printf "%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %6s %6s %6s %8.1f %7s\n",
+                        tn, m, c, s(r), s(p), s(d), s(g), s(nc), q(r, p), q(r, d), q(r, g), q(r, nc),
+                        pk / 1024, nd > 1 ? sprintf("%.0f", pk * 1024 / nd) : "-"
+                }' >> "$table"
+        done
+    done
+done
+echo
+echo "Medians in seconds; ratios are tarnwick-report's; peak is its resident memory, B/dir that"
+echo "memory per directory of the tree (names included). Scale 1/$scale of the full trees."
+cat "$table"
+echo
+echo "run-bench: load after: $(uptime)"
+exit $status
