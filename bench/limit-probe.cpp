@@ -91,8 +91,8 @@ private:
 
     void Read(Task& task, std::vector<char>& buf, std::vector<Task>& found, std::uint64_t& dirs,
               std::uint64_t& files, std::uint64_t& bytes, std::uint64_t& errors) {
-        int fd = task.fd >= 0 ? task.fd
-                              : open(task.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int fd =
+            task.fd >= 0 ? task.fd : open(task.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) {
             ++errors;
             return;
