@@ -78,9 +78,13 @@ void CMessageBar::OnPaint() {
     dc.SelectObject(&m_font);
     dc.SetBkColor(RGB(192, 192, 192));
     const char* const texts[kPaneCount] = {m_szLeft, m_szMiddle, m_szRight};
+    // Each text stays inside its own pane: a long path would otherwise run on under the
+    // count, and stay there when the next, shorter path repaints only its own pane.
     for (int n = 0; n < kPaneCount; ++n) {
         const CPoint at = PaneTextOrigin(n);
-        dc.TextOut(at.x, at.y, texts[n], static_cast<int>(std::strlen(texts[n])));
+        const CRect pane = PaneTextRect(n, rc);
+        dc.ExtTextOut(at.x, at.y, ETO_CLIPPED, &pane, texts[n],
+                      static_cast<int>(std::strlen(texts[n])));
     }
 
     // Each pane: a dark left and top edge, a white bottom and right edge, and a shadow line

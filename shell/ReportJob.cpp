@@ -1,6 +1,10 @@
 // The report job: a double-click on a drive becomes a finished report in a new window.
 #include "shell/ReportJob.h"
 
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+
 #include "engine/Scanner.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/WinApp.h"
@@ -53,6 +57,8 @@ void CDriveWnd::OnDriveListDblClk() {
     const HCURSOR hPrevious = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     ShowCursor(TRUE);
     pReport->m_nFileCount = 0;
+    // Outlives the report: tells, after the scan, whether closing the window stopped it.
+    const std::shared_ptr<ScanToken> pToken = pReport->m_pScanToken;
     ScanDirectory(root, *pReport, *TheScanHost);
     ShowCursor(FALSE);
     SetCursor(hPrevious);
@@ -61,10 +67,18 @@ void CDriveWnd::OnDriveListDblClk() {
         // The program is ending: what it destroyed stays untouched, and the quit goes on.
         return;
     }
+    const bool bStopped = pToken->bStopped || !IsWindow(hReport);
     if (TheMessageBar != nullptr) {
-        TheMessageBar->SetLeftText("Finished.");
+        TheMessageBar->SetLeftText(bStopped ? "Stopped." : "Finished.");
+        if (!bStopped) {
+            // The scanner showed the count as each directory was entered; the files of the
+            // last ones came after.
+            char szCount[48];
+            std::snprintf(szCount, sizeof szCount, "File Count : %" PRId64, pReport->m_nFileCount);
+            TheMessageBar->SetMiddleText(szCount);
+        }
     }
-    if (IsWindow(hReport) && !pReport->m_szMask[1].empty()) {
+    if (!bStopped && !pReport->m_szMask[1].empty()) {
         RunJobFileReport(pReport);
     }
     if (IsWindow(hList)) {

@@ -23,6 +23,9 @@ struct TEXTMETRIC {
     LONG tmMaxCharWidth = 0;
 };
 
+// ExtTextOut options.
+constexpr UINT ETO_CLIPPED = 0x0004;
+
 /// A drawing context. It starts with the stock black pen, white brush, system font, black text
 /// on an opaque white background, TA_LEFT | TA_TOP, and the current point at (0, 0).
 class CDC : public CObject {
@@ -80,6 +83,9 @@ public:
     /// Text with the selected font at the reference point, aligned by SetTextAlign. nCount -1
     /// takes the whole NUL-terminated text. The text is read as UTF-8.
     BOOL TextOut(int x, int y, const char* lpszString, int nCount = -1);
+    /// TextOut that, with ETO_CLIPPED, draws nothing outside lpRect.
+    BOOL ExtTextOut(int x, int y, UINT nOptions, const RECT* lpRect, const char* lpszString,
+                    int nCount = -1);
     /// The width and height (the font's cell height) of the text in the selected font.
     CSize GetTextExtent(const char* lpszString, int nCount = -1) const;
     /// The selected font's measures.

@@ -233,6 +233,24 @@ BOOL CDC::TextOut(int x, int y, const char* lpszString, int nCount) {
     return TRUE;
 }
 
+BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, const RECT* lpRect, const char* lpszString,
+                     int nCount) {
+    if (m_pImpl == nullptr) {
+        return FALSE;
+    }
+    const QRegion clipBefore = m_pImpl->clip;
+    const bool bClipBefore = m_pImpl->bClip;
+    if (lpRect != nullptr && (nOptions & ETO_CLIPPED) != 0) {
+        const QRegion r(FromRect(*lpRect));
+        m_pImpl->clip = bClipBefore ? clipBefore.intersected(r) : r;
+        m_pImpl->bClip = true;
+    }
+    const BOOL bDone = TextOut(x, y, lpszString, nCount);
+    m_pImpl->clip = clipBefore;
+    m_pImpl->bClip = bClipBefore;
+    return bDone;
+}
+
 CSize CDC::GetTextExtent(const char* lpszString, int nCount) const {
     if (m_pImpl == nullptr) {
         return {};

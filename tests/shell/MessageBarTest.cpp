@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/ui/DC.h"
 #include "platform/ui/SysInfo.h"
@@ -142,22 +143,66 @@ TEST_F(MessageBarTest, ASetterRepaintsItsPaneAndNothingElse) {
     EXPECT_NE(CountNot(kGrey, in.left + 1, mid, in.top, in.bottom - 2), 0);  // the text is in it
 }
 
-TEST_F(MessageBarTest, ALongLeftTextRunsUnderTheMiddlePaneOnlyAfterAFullRepaint) {
+TEST_F(MessageBarTest, EachTextStaysInItsPaneAndLeavesNothingBehind) {
     RECT rc;
     m_pBar->GetClientRect(&rc);
-    const CRect middle = CMessageBar::PaneTextRect(CMessageBar::kMiddlePane, rc);
-    const auto inkInMiddle = [&] {
-        return CountNot(kGrey, middle.left + 9, middle.right - 10, middle.top + 1,
-                        middle.bottom - 3);
+    const int b = rc.bottom;
+    struct Case {
+        const char* what;
+        void (CMessageBar::*pfnSet)(const char*);
+        CRect pane;  // where the text may draw
+        std::string text;
     };
-    const std::string wide(60, 'W');
-    m_pBar->SetLeftText(wide.c_str());
-    m_pBar->Invalidate();
-    m_pBar->UpdateWindow();
-    EXPECT_NE(inkInMiddle(), 0);
-    m_pBar->SetLeftText("short");
-    m_pBar->UpdateWindow();
-    EXPECT_NE(inkInMiddle(), 0) << "only the left pane was repainted";
+    const Case cases[] = {
+        {"left", &CMessageBar::SetLeftText, CMessageBar::PaneTextRect(CMessageBar::kLeftPane, rc),
+         "C:\\" + std::string(60, 'W') + "\\"},
+        {"middle", &CMessageBar::SetMiddleText,
+         CMessageBar::PaneTextRect(CMessageBar::kMiddlePane, rc),
+         "File Count : 18446744073709551615"},
+    };
+    const auto Snapshot = [&] {
+        std::vector<COLORREF> pixels;
+        CClientDC dc(m_pBar);
+        for (int y = 0; y < b; ++y) {
+            for (int x = 0; x < rc.right; ++x) {
+                pixels.push_back(dc.GetPixel(x, y));
+            }
+        }
+        return pixels;
+    };
+    const auto FullRepaint = [&] {
+        m_pBar->Invalidate();
+        m_pBar->UpdateWindow();
+    };
+    FullRepaint();
+    const std::vector<COLORREF> empty = Snapshot();
+    for (const Case& c : cases) {
+        (m_pBar->*c.pfnSet)(c.text.c_str());
+        FullRepaint();
+        const std::vector<COLORREF> shown = Snapshot();
+        int nOutside = 0;
+        int nInk = 0;
+        for (int y = 0; y < b; ++y) {
+            for (int x = 0; x < rc.right; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y * rc.right + x);
+                if (c.pane.PtInRect(CPoint(x, y))) {
+                    nInk += shown[i] != kGrey;
+                } else {
+                    nOutside += shown[i] != empty[i];
+                }
+            }
+        }
+        EXPECT_EQ(nOutside, 0) << c.what << ": drawn outside its pane";
+        EXPECT_GT(nInk, 100) << c.what;
+        // A shorter text through the setter looks as a fresh paint of it does.
+        (m_pBar->*c.pfnSet)("D:\\");
+        m_pBar->UpdateWindow();
+        const std::vector<COLORREF> after = Snapshot();
+        FullRepaint();
+        EXPECT_TRUE(after == Snapshot()) << c.what << ": something of the old text stayed";
+        (m_pBar->*c.pfnSet)("");
+        FullRepaint();
+    }
 }
 
 TEST_F(MessageBarTest, TextsAreCutTo99BytesAndWMCloseIsAbsorbed) {

@@ -76,7 +76,9 @@ TEST_F(ReportJobTest, ADoubleClickReportsTheDriveLineForLineInEverySortMode) {
         ASSERT_FALSE(s_left.empty());
         EXPECT_EQ(s_left.front(), "D:\\");
         EXPECT_STREQ(TheMessageBar->m_szLeft, "Finished.");
-        EXPECT_EQ(TheMessageBar->m_szMiddle, s_middle.back());
+        // The count of the whole drive, not the one the last directory was entered with.
+        EXPECT_NE(s_middle.back(), "File Count : 8");
+        EXPECT_STREQ(TheMessageBar->m_szMiddle, "File Count : 8");
         // Hidden for the whole scan, shown again after.
         ASSERT_FALSE(listShown.empty());
         EXPECT_EQ(std::count(listShown.begin(), listShown.end(), true), 0);
@@ -142,7 +144,8 @@ TEST_F(ReportJobTest, ClosingTheReportWindowStopsItsScan) {
     EXPECT_EQ(nClosedAt, 3);
     // The scan looked at nothing more once its report was gone.
     EXPECT_EQ(s_nPumps, 3);
-    EXPECT_STREQ(TheMessageBar->m_szLeft, "Finished.");
+    EXPECT_STREQ(TheMessageBar->m_szLeft, "Stopped.");
+    EXPECT_STREQ(TheMessageBar->m_szMiddle, s_middle.back().c_str());
     EXPECT_TRUE(DriveList()->IsWindowVisible());
     // The next job starts afresh.
     const std::vector<CReportWnd*> again = JobWithHook(nullptr);
