@@ -45,9 +45,9 @@ compile "$bin/measure" "$here/measure.cpp"
 if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
     cmake -S "$root" -B "$build" -G Ninja >/dev/null
 fi
-cmake --build "$build" --target tarnwick tarnwick-report >/dev/null ||
-    die "cannot build tarnwick and tarnwick-report"
-program="$build/tarnwick"
+cmake --build "$build" --target tarnwick-window-bench tarnwick-report >/dev/null ||
+    die "cannot build tarnwick-window-bench and tarnwick-report"
+program="$build/bench/tarnwick-window-bench"
 report="$build/tarnwick-report"
 
 # The same tree as run-bench.sh: built once, reused, built again when cut short.
@@ -61,15 +61,15 @@ fi
 runtime="$work/xdg-runtime"
 mkdir -p "$runtime"
 chmod 700 "$runtime"
-run_program() {  # VARIABLE=VALUE for the bench run; prints the program's output
+run_program() {  # the bench's arguments; prints its output
     if [ "${XVFB:-0}" = 1 ]; then
         command -v xvfb-run >/dev/null || die "xvfb-run is needed for XVFB=1"
-        env XDG_RUNTIME_DIR="$runtime" "$1" xvfb-run -a -s "-screen 0 1024x768x24" "$program"
+        env XDG_RUNTIME_DIR="$runtime" xvfb-run -a -s "-screen 0 1024x768x24" "$program" "$@"
     else
-        env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$1" "$program"
+        env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$program" "$@"
     fi
 }
-window_run() { run_program TARNWICK_BENCH_TREE="$tree"; }
+window_run() { run_program "$tree"; }
 
 : > "$work/window-bench.err"
 declare -a t_window t_report rates gaps
@@ -120,7 +120,7 @@ awk -v w="$tw" -v r="$tr" -v rate="$rate" -v gap="$gap" -v n="$runs" -v tn="$(ba
 echo
 echo "Report list of 1,000 and of 1,000,000 lines (microseconds each)"
 for n in 1000 1000000; do
-    line=$(run_program TARNWICK_BENCH_LINES="$n" 2>>"$work/window-bench.err" | grep '^bench-lines:') ||
+    line=$(run_program --lines "$n" 2>>"$work/window-bench.err" | grep '^bench-lines:') ||
         die "the program gave no list line (see $work/window-bench.err)"
     echo "$line" | awk '{ printf "  %9d lines: add %7.2f   scroll %8.1f   repaint %8.1f\n", $3, $5, $7, $9 }'
 done

@@ -48,7 +48,8 @@ hidden() {
 }
 
 # The installed programs, by their installed paths: --version, a report from tarnwick-report,
-# and a report in the window program (offscreen), which takes every resource it shows.
+# and the window program started offscreen with every resource its start-up shows, photographed
+# and closed by itself (the photograph is the one way it is told to end: it reads nothing else).
 run_installed() {  # BINDIR
     local bin=$1 out
     out=$(hidden env -u XDG_RUNTIME_DIR -u DISPLAY "$bin/tarnwick-report" --version) ||
@@ -59,10 +60,11 @@ run_installed() {  # BINDIR
     [ "$out" = "tarnwick $version" ] || fail "tarnwick --version said '$out'"
     hidden "$bin/tarnwick-report" --summary "$tree" > "$work/report.out" || fail "tarnwick-report"
     grep -q "photos/2024/" "$work/report.out" || fail "the report has no line for photos/2024"
-    hidden env -u XDG_RUNTIME_DIR QT_QPA_PLATFORM=offscreen TARNWICK_BENCH_TREE="$tree" \
-        "$bin/tarnwick" > "$work/window.out" 2> "$work/window.err" || fail "tarnwick: $(cat "$work/window.err")"
-    grep -q "^bench: .* lines $expected_lines " "$work/window.out" ||
-        fail "the window's report is not the $expected_lines lines of tarnwick-report: $(cat "$work/window.out")"
+    rm -f "$work/window.png"
+    hidden env -u XDG_RUNTIME_DIR QT_QPA_PLATFORM=offscreen TARNWICK_SCREENSHOT="$work/window.png" \
+        TARNWICK_SCREENSHOT_DELAY_MS=500 "$bin/tarnwick" > "$work/window.out" 2> "$work/window.err" ||
+        fail "tarnwick: $(cat "$work/window.err")"
+    [ -s "$work/window.png" ] || fail "tarnwick showed no window"
     [ ! -s "$work/window.err" ] || fail "tarnwick wrote to stderr: $(cat "$work/window.err")"
 }
 
@@ -89,6 +91,16 @@ fi
 
 step "running the installed programs with the repository hidden"
 run_installed "$prefix/bin"
+
+# The program's report window, which the installed program shows only when a user asks, by the
+# build's window benchmark (the same shell, not installed): as many lines as tarnwick-report.
+step "reporting on a tree in the program's window"
+[ -x "$build/bench/tarnwick-window-bench" ] || fail "$build/bench/tarnwick-window-bench is not built"
+env -u XDG_RUNTIME_DIR QT_QPA_PLATFORM=offscreen "$build/bench/tarnwick-window-bench" "$tree" \
+    > "$work/window.out" 2> "$work/window.err" || fail "tarnwick-window-bench: $(cat "$work/window.err")"
+grep -q "^bench: .* lines $expected_lines " "$work/window.out" ||
+    fail "the window's report is not the $expected_lines lines of tarnwick-report: $(cat "$work/window.out")"
+[ ! -s "$work/window.err" ] || fail "tarnwick-window-bench wrote to stderr: $(cat "$work/window.err")"
 
 step "checking the desktop entry and the man pages"
 desktop-file-validate "$prefix/share/applications/tarnwick.desktop" | grep -v ": hint: " || true

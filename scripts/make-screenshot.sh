@@ -18,7 +18,7 @@ done
 if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
     cmake -S "$root" -B "$build" -G Ninja >/dev/null
 fi
-cmake --build "$build" --target tarnwick >/dev/null
+cmake --build "$build" --target tarnwick-window-bench >/dev/null
 
 work=$(mktemp -d /tmp/tarnwick-screenshot-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -44,11 +44,12 @@ add 2310 Projects/garden/plan.txt Projects/garden/notes.md
 add 18233 Projects/garden/src/main.c Projects/garden/src/soil.c Projects/garden/src/soil.h
 add 220 .config/settings.ini
 
-# The bench run (shell/BenchRun.cpp) double-clicks C: once the Drives window is up; the
-# screenshot is taken after the delay and closes the program. With no window manager on the
-# display the frame sits in its corner: the black rest of the screen is cut away.
-env TARNWICK_BENCH_TREE="$tree" TARNWICK_SCREENSHOT="$work/screen.png" TARNWICK_SCREENSHOT_DELAY_MS=2000 \
-    xvfb-run -a -s "-screen 0 800x600x24" "$build/tarnwick" >/dev/null
+# The window benchmark (bench/window-bench.cpp) is the program with C: as the tree; it
+# double-clicks C: once the Drives window is up; the screenshot is taken after the delay and
+# closes the program. With no window manager on the display the frame sits in its corner: the
+# black rest of the screen is cut away.
+env TARNWICK_SCREENSHOT="$work/screen.png" TARNWICK_SCREENSHOT_DELAY_MS=2000 \
+    xvfb-run -a -s "-screen 0 800x600x24" "$build/bench/tarnwick-window-bench" "$tree" >/dev/null
 [ -s "$work/screen.png" ] || { echo "make-screenshot: no picture was taken" >&2; exit 1; }
 python3 "$root/scripts/crop-screenshot.py" "$work/screen.png" "$out"
 echo "make-screenshot: wrote ${out#"$root"/}"

@@ -4,7 +4,6 @@
 
 #include "engine/ReportOptions.h"
 #include "platform/ui/Ctl3d.h"
-#include "shell/BenchRun.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageBar.h"
 #include "shell/ProgramRefs.h"
@@ -36,7 +35,6 @@ CMainApp::CMainApp() : CWinApp(nullptr) {
 CMainApp::~CMainApp() = default;
 
 BOOL CMainApp::InitInstance() {
-    const bool bBenchRun = PrepareBenchRun();
     Ctl3dRegister(m_hInstance);
     Ctl3dAutoSubclass(m_hInstance);
 
@@ -87,9 +85,6 @@ BOOL CMainApp::InitInstance() {
 
     if (TheMessageBar != nullptr) {
         TheMessageBar->SetLeftText(kStartupBanner);
-    }
-    if (bBenchRun) {
-        StartBenchRun();
     }
     return TRUE;
 }

@@ -117,9 +117,6 @@ TEST(EntryPoint, AfterTheOptionsEndHelpIsADirectory) {
 }
 
 TEST(EntryPoint, WithoutARuntimeFolderTheProgramMakesAPrivateOne) {
-    CTempTree tree;
-    tree.Dir("files");
-    tree.File("files/a.txt", 10);
     const std::string uid = std::to_string(getuid());
     // Where the fixed folder name is free; taken by a folder others may enter; taken by a
     // link to a private folder (a link is never trusted: its target can change).
@@ -130,11 +127,14 @@ TEST(EntryPoint, WithoutARuntimeFolderTheProgramMakesAPrivateOne) {
     linked.Link(linked.At("elsewhere"), "tarnwick-runtime-" + uid);
     for (const CTempTree* tmp : {&empty, &open, &linked}) {
         SCOPED_TRACE(tmp->Path());
-        const Outcome o = RunProgram(TARNWICK_EXE, {},
-                                     {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + tmp->Path(),
-                                      "TARNWICK_BENCH_TREE=" + tree.Path()});
+        // The photograph, taken once the event loop runs, closes the program by itself.
+        const std::string shot = tmp->At("shot.png");
+        const Outcome o =
+            RunProgram(TARNWICK_EXE, {},
+                       {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + tmp->Path(),
+                        "TARNWICK_SCREENSHOT=" + shot, "TARNWICK_SCREENSHOT_DELAY_MS=0"});
         EXPECT_EQ(o.nStatus, 0) << o.strErr;
-        EXPECT_NE(o.strOut.find("bench: "), std::string::npos) << o.strOut;
+        EXPECT_EQ(access(shot.c_str(), R_OK), 0) << "the program's window never showed";
         EXPECT_EQ(o.strErr.find("XDG_RUNTIME_DIR"), std::string::npos) << o.strErr;
         EXPECT_EQ(o.strErr.find("runtime directory"), std::string::npos) << o.strErr;
     }

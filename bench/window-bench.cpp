@@ -1,4 +1,13 @@
-#include "shell/BenchRun.h"
+// The window benchmark: the program itself (the shell's library, its application object and
+// all), started with a drive table of one drive, C:, which is the bench tree; once started it
+// double-clicks C: in the Drives window, times the report job to "Finished.", counts the paints
+// meanwhile, prints what it measured on stdout and closes. With --lines N it instead fills a
+// report window with N lines and times adding them, scrolling through them and repainting
+// them. bench/run-window-bench.sh runs it; bench/README.md says what the figures mean.
+//
+//   tarnwick-window-bench TREE
+//   tarnwick-window-bench --lines N
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +35,9 @@ constexpr UINT WM_BENCH_LINES = WM_USER + 0x303;
 
 using Clock = std::chrono::steady_clock;
 
+// Set when the bench found nothing to measure: the run then fails, whatever the program says.
+bool g_bFailed = false;
+
 double MillisecondsSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
@@ -39,7 +51,8 @@ public:
         CDriveWnd* pDrives = dynamic_cast<CDriveWnd*>(CWnd::FromHandle(DriveWindowHandle));
         CDriveListBox* pList = pDrives != nullptr ? pDrives->m_pList : nullptr;
         if (pList == nullptr || pList->GetCount() == 0) {
-            std::fprintf(stderr, "tarnwick: bench run: no drive to report on\n");
+            std::fprintf(stderr, "tarnwick-window-bench: no drive to report on\n");
+            g_bFailed = true;
             Close();
             return 0;
         }
@@ -108,6 +121,8 @@ public:
         auto* pReport = new CReportWnd;
         CReportListBox* pList = pReport->ReportList();
         if (!IsWindow(pReport->m_hWnd) || pList == nullptr) {
+            std::fprintf(stderr, "tarnwick-window-bench: no report window\n");
+            g_bFailed = true;
             Close();
             return 0;
         }
@@ -176,35 +191,71 @@ ON_MESSAGE(WM_BENCH_LOOK, OnLook)
 ON_MESSAGE(WM_BENCH_LINES, OnLines)
 END_MESSAGE_MAP()
 
-}  // namespace
+constexpr char kUsage[] =
+    "usage: tarnwick-window-bench TREE\n"
+    "       tarnwick-window-bench --lines N\n"
+    "TREE: report on the folder as drive C:, double-clicked in the Drives window, and print the\n"
+    "time to \"Finished.\" and the paints meanwhile. --lines N: fill a report window with N\n"
+    "lines and print what adding, scrolling and repainting cost.\n";
 
-bool PrepareBenchRun() {
-    const char* lines = std::getenv("TARNWICK_BENCH_LINES");
-    if (lines != nullptr && std::atoi(lines) > 0) {
-        return true;
-    }
-    const char* tree = std::getenv("TARNWICK_BENCH_TREE");
-    if (tree == nullptr || *tree == '\0') {
-        return false;
-    }
-    fs::InstallDriveTable(fs::CDriveTable::FromDrives({{'C', tree}}));
-    return true;
-}
-
-void StartBenchRun() {
+// Queues the double-click on C: (or the lines) and the measuring, once start-up is done.
+bool StartBench(int nLines) {
     if (TheMainFrame == nullptr) {
-        return;
+        return false;
     }
     auto* pBench = new CBenchWnd;
     if (!pBench->Create(nullptr, "", WS_CHILD, CRect(0, 0, 1, 1), TheMainFrame, 0)) {
         delete pBench;
-        return;
+        return false;
     }
-    const char* lines = std::getenv("TARNWICK_BENCH_LINES");
-    const int nLines = lines != nullptr ? std::atoi(lines) : 0;
     if (nLines > 0) {
         pBench->PostMessage(WM_BENCH_LINES, static_cast<WPARAM>(nLines));
     } else {
         pBench->PostMessage(WM_BENCH_GO);
     }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int nLines = 0;
+    const char* tree = nullptr;
+    if (argc == 3 && std::strcmp(argv[1], "--lines") == 0) {
+        nLines = std::atoi(argv[2]);
+    } else if (argc == 2 && argv[1][0] != '-') {
+        tree = argv[1];
+    }
+    struct stat st {};
+    if (nLines <= 0 && (tree == nullptr || stat(tree, &st) != 0 || !S_ISDIR(st.st_mode))) {
+        if (tree != nullptr) {
+            std::fprintf(stderr, "tarnwick-window-bench: %s is no folder\n", tree);
+        }
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (tree != nullptr) {
+        fs::InstallDriveTable(fs::CDriveTable::FromDrives({{'C', tree}}));
+    }
+    // The program's own name, so that its windows and messages look as they do in the program;
+    // none of the bench's arguments is taken for one of the program's.
+    static char name[] = "tarnwick";
+    static char* args[] = {name, nullptr};
+    if (!AfxWinInit(1, args)) {
+        return 1;
+    }
+    CWinApp* pApp = AfxGetApp();
+    int nCode = 1;
+    if (pApp != nullptr) {
+        if (!pApp->InitInstance()) {
+            nCode = pApp->ExitInstance();
+        } else if (StartBench(nLines)) {
+            nCode = pApp->Run();
+        } else {
+            std::fputs("tarnwick-window-bench: the program's frame did not start\n", stderr);
+            pApp->ExitInstance();
+        }
+    }
+    AfxWinTerm();
+    return g_bFailed && nCode == 0 ? 1 : nCode;
 }
