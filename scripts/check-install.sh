@@ -96,7 +96,8 @@ run_installed "$prefix/bin"
 # build's window benchmark (the same shell, not installed): as many lines as tarnwick-report.
 step "reporting on a tree in the program's window"
 [ -x "$build/bench/tarnwick-window-bench" ] || fail "$build/bench/tarnwick-window-bench is not built"
-env -u XDG_RUNTIME_DIR QT_QPA_PLATFORM=offscreen "$build/bench/tarnwick-window-bench" "$tree" \
+mkdir -m 700 "$work/runtime"
+env XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen "$build/bench/tarnwick-window-bench" "$tree" \
     > "$work/window.out" 2> "$work/window.err" || fail "tarnwick-window-bench: $(cat "$work/window.err")"
 grep -q "^bench: .* lines $expected_lines " "$work/window.out" ||
     fail "the window's report is not the $expected_lines lines of tarnwick-report: $(cat "$work/window.out")"

@@ -48,7 +48,8 @@ add 220 .config/settings.ini
 # double-clicks C: once the Drives window is up; the screenshot is taken after the delay and
 # closes the program. With no window manager on the display the frame sits in its corner: the
 # black rest of the screen is cut away.
-env TARNWICK_SCREENSHOT="$work/screen.png" TARNWICK_SCREENSHOT_DELAY_MS=2000 \
+mkdir -m 700 "$work/runtime"
+env XDG_RUNTIME_DIR="$work/runtime" TARNWICK_SCREENSHOT="$work/screen.png" TARNWICK_SCREENSHOT_DELAY_MS=2000 \
     xvfb-run -a -s "-screen 0 800x600x24" "$build/bench/tarnwick-window-bench" "$tree" >/dev/null
 [ -s "$work/screen.png" ] || { echo "make-screenshot: no picture was taken" >&2; exit 1; }
 python3 "$root/scripts/crop-screenshot.py" "$work/screen.png" "$out"
