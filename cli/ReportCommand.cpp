@@ -268,7 +268,9 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         masks[k + 1] = StoredMaskText(request.masks[k]);
     ReportData report(masks);
     CReportList list(request.nSortMode);
-    report.m_pList = &list;
+    // A scan saved to standard output prints no report: its lines need not be kept, and the
+    // memory of the walk then does not grow with the tree.
+    report.m_pList = request.exportFile == "-" ? nullptr : &list;
     report.m_nFileCount = 0;
 
     CCliHost host(err);

@@ -68,9 +68,19 @@ void CSavedScanExport::EntryFound(const fs::FindData& entry) {
     m_entry.dev = entry.dev;
     m_entry.ino = entry.ino;
     m_entry.nlink = entry.nlink;
+    m_entry.bReadError = entry.nErr != 0;
     // A link, a device, a pipe or a socket: the walk counts it as a file of its own size.
     m_entry.bNotReg = (entry.attrib & fs::A_ARCH) == 0;
     m_writer.File(m_entry);
+}
+
+void CSavedScanExport::MountPointFound(const fs::FindData& entry) {
+    WritePending();
+    SavedEntry mount;
+    mount.name = entry.name;
+    mount.dev = entry.dev;
+    mount.excluded = "otherfs";
+    m_writer.ExcludedDirectory(mount);
 }
 
 void CSavedScanExport::LeaveDirectory() {

@@ -22,6 +22,7 @@ public:
     void EnterDirectory(const fs::FindData* pEntry) override;
     void DirectoryReadFailed(int nErr) override;
     void EntryFound(const fs::FindData& entry) override;
+    void MountPointFound(const fs::FindData& entry) override;
     void LeaveDirectory() override;
 
 private:

@@ -16,6 +16,8 @@ public:
     /// An entry of the current directory that the walk does not enter: a file of any kind,
     /// every name of a hard-linked file, or an entry that could not be measured (nErr set).
     virtual void EntryFound(const fs::FindData& entry) = 0;
+    /// A sub-directory on another file system, which the walk leaves out.
+    virtual void MountPointFound(const fs::FindData& entry) = 0;
     /// The directory entered last is done: its lines have been emitted.
     virtual void LeaveDirectory() = 0;
 };

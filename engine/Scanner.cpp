@@ -37,7 +37,9 @@ public:
           m_host(host),
           m_pToken(report.m_pScanToken),
           m_cSeparator(cSeparator),
-          m_pListener(pListener) {
+          m_pListener(pListener),
+          // Mount points are listed for a listener only: the report never sees them.
+          m_nMask(pListener ? kAttribMask | fs::A_MOUNT : kAttribMask) {
         for (int k = 1; k <= MASK_COUNT; ++k) {
             m_masks[k] = report.m_szMask[k];
             m_bAnyMask = m_bAnyMask || !m_masks[k].empty();
@@ -70,6 +72,10 @@ public:
                         m_path += m_cSeparator;
                     m_host.ReadFailed(m_path.c_str(), m_entry.nErr);
                     m_path.resize(nLen);
+                    if (m_pListener)
+                        m_pListener->EntryFound(m_entry);
+                } else if (m_entry.attrib & fs::A_MOUNT) {
+                    m_pListener->MountPointFound(m_entry);
                 } else if (m_entry.attrib & fs::A_SUBDIR) {
                     if (m_entry.name != "." && m_entry.name != "..") {
                         const std::size_t nLen = m_path.size();
@@ -129,7 +135,7 @@ private:
         level.pSearch = std::make_unique<fs::CDirSearch>(m_walk);
         int nErr = nErrUnresolved;
         if (nErr == 0)
-            level.bHaveEntry = level.pSearch->FindFirst(dir, kAttribMask, &m_entry, &nErr);
+            level.bHaveEntry = level.pSearch->FindFirst(dir, m_nMask, &m_entry, &nErr);
         if (m_bStopped)
             return false;
         if (!level.bHaveEntry && nErr != 0) {
@@ -138,6 +144,8 @@ private:
                 m_pListener->DirectoryReadFailed(nErr);
         } else if (level.bHaveEntry && level.pSearch->ReadError() != 0) {
             m_host.ReadFailed(m_path.c_str(), level.pSearch->ReadError());  // read in part only
+            if (m_pListener)
+                m_pListener->DirectoryReadFailed(level.pSearch->ReadError());
         }
         m_levels.push_back(std::move(level));
         return true;
@@ -172,6 +180,7 @@ private:
     const std::shared_ptr<ScanToken> m_pToken;
     const char m_cSeparator;
     CScanListener* const m_pListener;
+    const unsigned m_nMask;
     std::string m_masks[MASK_COUNT + 1];
     bool m_bAnyMask = false;
     // The walk before the levels: every search of the walk must be gone before the walk.

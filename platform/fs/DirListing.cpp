@@ -58,16 +58,19 @@ int CountOpenDescriptors() {
     return 3;
 }
 
-// Fills e from a measurement; false when the entry is to be left out (another file system).
-bool TakeMeasure(const struct statx& sx, std::uint64_t walkDev, ListedEntry& e) {
+// Fills e from a measurement.
+void TakeMeasure(const struct statx& sx, std::uint64_t walkDev, ListedEntry& e) {
     e.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     e.ino = sx.stx_ino;
     e.nlink = sx.stx_nlink;
     e.blocks = sx.stx_blocks;
     if (S_ISDIR(sx.stx_mode)) {
-        // A mount point: its entry shows the mounted root, which has another device.
-        if (e.dev != walkDev)
-            return false;
+        // A mount point: its entry shows the mounted root, which has another device. It is
+        // listed, for a search that asks for it, and never walked.
+        if (e.dev != walkDev) {
+            e.attrib = A_SUBDIR | A_MOUNT;
+            return;
+        }
         e.attrib = A_SUBDIR;
         e.size = sx.stx_size;
         e.bMountRoot = !(sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) ||
@@ -78,12 +81,11 @@ bool TakeMeasure(const struct statx& sx, std::uint64_t walkDev, ListedEntry& e) 
     } else if (S_ISLNK(sx.stx_mode)) {
         e.size = sx.stx_size;
     }
-    return true;
 }
 
 // Measures a sub-directory by opening it, keeping the descriptor when the budget allows.
 // Returns false when it cannot be opened that way (the caller measures it by name); *pSkip is
-// set when the entry is not to be delivered (gone, or another file system's).
+// set when the entry is not to be delivered (gone since it was listed).
 bool OpenSubdir(int dirFd, const char* name, std::uint64_t walkDev, CFdBudget& budget,
                 ListedEntry& e, bool* pSkip) {
     if (!budget.Take())
@@ -97,8 +99,8 @@ bool OpenSubdir(int dirFd, const char* name, std::uint64_t walkDev, CFdBudget& b
         budget.Give();
         return false;
     }
-    if (!TakeMeasure(sx, walkDev, e)) {
-        *pSkip = true;
+    TakeMeasure(sx, walkDev, e);
+    if (e.attrib & A_MOUNT) {
         close(fd);
         budget.Give();
         return true;
@@ -121,7 +123,8 @@ bool StatEntry(int dirFd, const RawDirent* d, std::uint64_t walkDev, ListedEntry
         e.attrib = AttribFromType(d->d_type);
         return true;
     }
-    return TakeMeasure(sx, walkDev, e);
+    TakeMeasure(sx, walkDev, e);
+    return true;
 }
 
 // Makes room for n more, doubling, so that a directory of any size is copied a bounded number

@@ -48,7 +48,7 @@ bool CDirSearch::FindNext(FindData* out) {
     if (!p)
         return false;
     // An entry is admitted unless it carries a hidden, system or directory bit the mask lacks.
-    const unsigned refused = (A_HIDDEN | A_SYSTEM | A_SUBDIR) & ~m_pState->nMask;
+    const unsigned refused = (A_HIDDEN | A_SYSTEM | A_SUBDIR | A_MOUNT) & ~m_pState->nMask;
     const std::size_t count = p->m_aEntries.size();
     for (std::size_t i = m_pState->nNext; i < count; ++i) {
         const detail::ListedEntry& e = p->m_aEntries[i];

@@ -18,6 +18,9 @@ constexpr std::uint8_t A_SYSTEM = 0x04;
 constexpr std::uint8_t A_VOLID = 0x08;  // never delivered
 constexpr std::uint8_t A_SUBDIR = 0x10;
 constexpr std::uint8_t A_ARCH = 0x20;  // here: a regular file
+// Here: a sub-directory on another file system (a mount point), with the mounted root's device.
+// Delivered only to a search whose mask asks for it; never walked.
+constexpr std::uint8_t A_MOUNT = 0x40;
 
 /// Reasons of the walk's own, beside the errno values: a directory that is not the one its
 /// parent listed any more (renamed, swapped for a link or another directory meanwhile), and a

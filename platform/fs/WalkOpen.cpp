@@ -141,7 +141,7 @@ bool CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
     std::uint32_t count = 0;
     std::uint32_t nWithout = 0;  // to be opened from this directory later
     for (detail::ListedEntry& e : listing.m_aEntries) {
-        if (!(e.attrib & A_SUBDIR))
+        if ((e.attrib & (A_SUBDIR | A_MOUNT)) != A_SUBDIR)
             continue;
         // Only the root of a mount can be a directory of the path above it (a bind inside
         // itself): it is told, and not walked again.
@@ -178,7 +178,7 @@ bool CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
     const std::uint32_t nRoot = node.nRoot;
     std::uint32_t pos = 0;
     for (detail::ListedEntry& e : listing.m_aEntries) {
-        if (!(e.attrib & A_SUBDIR) || e.nErr == E_WALK_LOOP)
+        if ((e.attrib & (A_SUBDIR | A_MOUNT)) != A_SUBDIR || e.nErr == E_WALK_LOOP)
             continue;
         const std::uint32_t c = first + pos;
         Node& child = m_aNodes[c];
