@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "engine/ReportOptions.h"
 #include "platform/ui/Ctl3dDialog.h"
@@ -258,6 +260,49 @@ TEST_F(DialogsTest, FileReportShowsTheReportsBytesPerMaskAndItsFiles) {
     EXPECT_NE(filesFamily, figureFamily);                        // the dialog's own font
     EXPECT_TRUE(bReadOnly);
     EXPECT_EQ(pReport->m_dwMaskBytes[1], 1234567u);  // nothing changed
+}
+
+TEST_F(DialogsTest, FileReportFieldsShowTheirWholeTextForAny64BitFigure) {
+    auto* pReport = new CReportWnd;
+    ASSERT_TRUE(IsWindow(pReport->m_hWnd));
+    for (int k = 1; k <= 5; ++k) {
+        pReport->m_szMask[k] = "WWWWWWWW";  // the widest mask of the most letters
+        pReport->m_dwMaskBytes[k] = ~std::uint64_t{0};
+    }
+    pReport->m_lTotalFiles = INT64_MAX;
+    // Each field: how far its text runs past what the field shows (0 when it all shows).
+    std::vector<std::pair<QString, int>> cut;
+    ModalDriver<> drive([&](QDialog* w) {
+        std::vector<int> ids = {IDC_TOTAL_FILES};
+        for (int k = 1; k <= 5; ++k) {
+            ids.push_back(IDC_MASK[k]);
+            ids.push_back(IDC_MASK_BYTES[k]);
+        }
+        for (int id : ids) {
+            auto* e = qobject_cast<QLineEdit*>(DialogControl(w, id));
+            ASSERT_NE(e, nullptr) << id;
+            // With the cursor at the end, a text that does not fit has scrolled: the cursor
+            // then stands less than the text's width right of where it stood at the start.
+            // The field scrolls its text when it paints.
+            e->home(false);
+            e->repaint();
+            const int start = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            e->end(false);
+            e->repaint();
+            const int end = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            const int width = QFontMetrics(e->font()).horizontalAdvance(e->text());
+            cut.emplace_back(e->text(), width - (end - start));
+        }
+        ClickOn(w, IDCANCEL);
+    });
+    Command(IDM_FILE_TYPE_REPORT);
+    ASSERT_TRUE(drive.Ran());
+    ASSERT_EQ(cut.size(), 11u);
+    EXPECT_EQ(cut[0].first, QStringLiteral("9,223,372,036,854,775,807"));
+    EXPECT_EQ(cut[2].first, QStringLiteral("18,446,744,073,709,551,615 bytes"));
+    for (const auto& [text, nCut] : cut) {
+        EXPECT_EQ(nCut, 0) << text.toStdString();
+    }
 }
 
 TEST_F(DialogsTest, ReportCommandsWithTheDrivesWindowActiveSaySo) {

@@ -128,7 +128,7 @@ TEST(DialogTemplateText, TheProgramsThreeTemplatesLoad) {
     };
     for (const Case& c : {Case{IDD_ABOUT, "About...", 185, 116, 5},
                           Case{IDD_PREFERENCES, "Preferences", 266, 177, 22},
-                          Case{IDD_FILE_REPORT, "File Report", 213, 173, 22}}) {
+                          Case{IDD_FILE_REPORT, "File Report", 300, 173, 22}}) {
         DlgTemplate dlg;
         ASSERT_TRUE(LoadDialogTemplate(c.nID, dlg)) << c.nID;
         EXPECT_EQ(dlg.strCaption, c.caption);
