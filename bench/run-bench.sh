@@ -136,8 +136,8 @@ tool_run() {  # tool, pin, cold, tree
         search) timed search "$2" "$3" "$bin/search-walk" "$4" ;;
     esac
 }
-median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-maximum() { tr ' ' '\n' | grep -v '^$' | sort -n | tail -n 1; }
+median() { tr ' ' '\n' | awk NF | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+maximum() { tr ' ' '\n' | awk NF | sort -n | tail -n 1; }
 
 echo "run-bench: load before: $(uptime)"
 table="$work/table.txt"
@@ -195,7 +195,7 @@ for name in $trees; do
                 BEGIN {
                     printf "%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %6s %6s %6s %8.1f %7s\n",
                         tn, m, c, s(r), s(p), s(d), s(g), s(nc), q(r, p), q(r, d), q(r, g), q(r, nc),
-                        pk / 1024, nd > 1 ? sprintf("%.0f", pk * 1024 / nd) : "-"
+                        pk / 1024, (nd > 1 ? sprintf("%.0f", pk * 1024 / nd) : "-")
                 }' >> "$table"
         done
     done
