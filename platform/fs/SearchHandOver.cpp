@@ -26,14 +26,30 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
     if (nNode == 0 || nNode >= m_aNodes.Size() || m_aNodes[nNode].nRoot >= m_aRoots.Size())
         return FailedListing(EBADF);
     Node& node = m_aNodes[nNode];
+    bool bHanded = false;
     for (;;) {
         std::uint8_t state = node.state.load(std::memory_order_acquire);
-        if (state == Reading) {
-            if (!AwaitReading(nNode)) {
+        // With workers idle, one of them reads it: the scanner's thread is the walk's critical
+        // path, and the worker goes on to read what it finds there. Not when they are idle
+        // because enough is read ahead: then the scanner reads what it needs itself.
+        if (state == Queued && !bHanded && m_nIdle.load(std::memory_order_relaxed) > 0 &&
+            !m_bThrottled.load(std::memory_order_relaxed)) {
+            {
+                std::lock_guard lk(m_mutex);
+                m_queue.Push(CWalkQueue::MakeTask(CWalkQueue::UrgentKey(), nNode));
+            }
+            m_cvWork.notify_one();
+            bHanded = true;
+        }
+        if (state == Reading || (state == Queued && bHanded)) {
+            if (!AwaitReading(nNode, state == Queued)) {
                 StopWorkers();
                 return FailedListing(ECANCELED);
             }
-            continue;
+            // Still queued after a period: no worker took it; read it here.
+            if (node.state.load(std::memory_order_acquire) != Queued)
+                continue;
+            state = Queued;
         }
         // Only the scanner moves a node on from Ready.
         if (state == Ready) {
@@ -58,17 +74,20 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
             std::lock_guard lk(m_mutex);
             wake = QueueFound(m_scratch);
         }
-        WakeWorkers(wake);
+        WakeWorkers(std::min(wake, 1u));  // the woken worker wakes the next
     }
     return p;
 }
 
-bool CSearchWalk::Impl::AwaitReading(std::uint32_t nNode) {
+bool CSearchWalk::Impl::AwaitReading(std::uint32_t nNode, bool bQueued) {
     Node& node = m_aNodes[nNode];
     m_nAwaited.store(nNode);
     std::unique_lock lk(m_waitMutex);
     bool bGoOn = true;
-    while (node.state.load() == Reading) {
+    for (unsigned nWaits = 0;; ++nWaits) {
+        const std::uint8_t state = node.state.load();
+        if (state != Reading && (state != Queued || !bQueued || nWaits > 0))
+            break;
         lk.unlock();
         bGoOn = m_poller.Wait();
         lk.lock();

@@ -159,6 +159,10 @@ void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
         for (std::size_t i = 0; i < take && !m_queue.Empty(); ++i)
             mine.push_back(m_queue.PopNearest());
         std::reverse(mine.begin(), mine.end());
+        // Idle workers wake one another while there is work, so that the scanner, which found
+        // it, wakes one at most.
+        if (!m_queue.Empty() && m_nIdle > wake)
+            ++wake;
         lk.unlock();
         WakeWorkers(wake);
         while (!mine.empty() && !m_bStop) {
@@ -214,7 +218,7 @@ unsigned CSearchWalk::Impl::QueueFound(Scratch& scratch) {
         m_queue.Push(std::move(t));
     const unsigned found = static_cast<unsigned>(scratch.aFound.size());
     scratch.aFound.clear();
-    return std::min(found, m_nIdle);
+    return std::min(found, m_nIdle.load());
 }
 
 }  // namespace fs

@@ -112,8 +112,9 @@ private:
     /// claimed it first.
     bool ReadQueued(const detail::CWalkQueue::Task& task, std::uint32_t nPool, Scratch& scratch);
     /// The scanner sleeps until a worker has read the node, polling meanwhile; false when the
-    /// poll said stop.
-    bool AwaitReading(std::uint32_t nNode);
+    /// poll said stop. bQueued: the node was handed to an idle worker and may still be queued;
+    /// the wait then ends after one period anyway.
+    bool AwaitReading(std::uint32_t nNode, bool bQueued);
     /// Makes the nodes of a listing's sub-directories and, with workers, their tasks in
     /// scratch.aFound; keeps fd open for those to be opened from it later (bBudgeted: fd is
     /// on the budget already; bMayKeep: the node's first reading). True when it kept fd.
@@ -128,7 +129,7 @@ private:
     detail::CSpinMutex m_mutex;  // the queue and the idle count
     std::condition_variable_any m_cvWork;
     detail::CWalkQueue m_queue;
-    unsigned m_nIdle = 0;
+    std::atomic<unsigned> m_nIdle{0};  // changed under the lock; looked at without it
 
     detail::CStableArray<Node> m_aNodes;
     detail::CStableArray<RootDir> m_aRoots;
