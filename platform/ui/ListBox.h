@@ -174,6 +174,11 @@ private:
     void Notify(UINT nCode);
     void OnMouse(UINT message, LPARAM lParam);
     void OnKey(UINT nKey);
+    /// The window procedure's parts: the LB_ messages, the mouse, the focus, a new font.
+    LRESULT OnListMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnFocusMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetFont(WPARAM wParam, LPARAM lParam);
 
     std::unique_ptr<lst::CListStore> m_pOwnStore;
     lst::CListStore* m_pStore = nullptr;

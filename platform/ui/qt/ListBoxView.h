@@ -9,6 +9,10 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/qt/Widgets.h"
 
+/// Posted to the list itself: the double-click notification runs after the mouse event that
+/// caused it has been handled, so the parent's handler may run a long job and close windows.
+constexpr UINT LBM_NOTIFYDBLCLK = WM_USER + 0x2F0;
+
 /// The list box's window: a one-pixel border (WS_BORDER) around the view and its scroll bars.
 class CListFrameWidget : public QWidget {
 public:
