@@ -196,13 +196,7 @@ bool ParseReportArgs(int argc, const char* const* argv, ReportRequest* request,
             bOptionsEnd = true;
         } else if (!bOptionsEnd && arg.starts_with("--sort=")) {
             std::string_view value = arg.substr(7);
-            if (value == "alpha") {
-                request->nSortMode = SORT_ALPHA;
-            } else if (value == "size") {
-                request->nSortMode = SORT_SIZE;
-            } else if (value == "flat") {
-                request->nSortMode = SORT_FLAT;
-            } else {
+            if (!SortModeOfCliName(value, &request->nSortMode)) {
                 *error = "unknown sort order '" + std::string(value) + "'";
                 return false;
             }

@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ReportOptions.h"
+
 /// What the command line asked for.
 struct ReportRequest {
-    std::int16_t nSortMode = 1;
+    SortMode nSortMode = SORT_ALPHA;
     std::vector<std::string> masks;  // as typed, at most five
     bool bSummary = false;
     std::string directory;

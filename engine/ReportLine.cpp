@@ -7,8 +7,8 @@
 
 namespace {
 
-bool IsFigureFirst(std::int16_t nSortMode) {
-    return nSortMode == SORT_SIZE;
+bool IsFigureFirst(SortMode nSortMode) {
+    return TraitsOf(nSortMode).bFigureFirst;
 }
 
 void AppendLeftAligned(std::string* pOut, std::string_view field, std::size_t width) {
@@ -38,7 +38,7 @@ std::string_view SignedDecimal(std::int64_t value, char (&buf)[24]) {
     return std::string_view(p, static_cast<std::size_t>(end - p));
 }
 
-std::size_t TrailerLength(std::int16_t nSortMode, LineKind kind) {
+std::size_t TrailerLength(SortMode nSortMode, LineKind kind) {
     if (kind == LineKind::SubTree)
         return 2;
     return IsFigureFirst(nSortMode) && kind == LineKind::Own ? 2 : 0;
@@ -48,7 +48,7 @@ std::string_view Cut(std::string_view text, std::size_t at, std::size_t n) {
     return at < text.size() ? text.substr(at, n) : std::string_view();
 }
 
-ReportLineFields ReadAtFixedColumns(std::string_view text, std::int16_t nSortMode) {
+ReportLineFields ReadAtFixedColumns(std::string_view text, SortMode nSortMode) {
     ReportLineFields f;
     if (IsFigureFirst(nSortMode)) {
         f.figure = Cut(text, 1, FIGURE_FIELD_WIDTH);
@@ -64,9 +64,8 @@ ReportLineFields ReadAtFixedColumns(std::string_view text, std::int16_t nSortMod
 
 }  // namespace
 
-void FormatReportLine(std::int16_t nSortMode, LineKind kind, std::string_view name,
-                      ByteTotal figure, std::int64_t count, std::string* pText,
-                      lst::ItemData* pData) {
+void FormatReportLine(SortMode nSortMode, LineKind kind, std::string_view name, ByteTotal figure,
+                      std::int64_t count, std::string* pText, lst::ItemData* pData) {
     const std::string_view figureText = FormatThousands(figure);
     char countBuf[24];
     const std::string_view countText = SignedDecimal(count, countBuf);
@@ -120,12 +119,10 @@ void FormatReportLine(std::int16_t nSortMode, LineKind kind, std::string_view na
     d.dw[3] = static_cast<std::uint32_t>(nameAt);
 }
 
-LinePlace PlaceOfLine(std::int16_t nSortMode, LineKind kind) {
-    // Only the unsorted list takes lines at the top: a directory's main line, so that each
-    // directory ends above the lines of its sub-directories.
-    if (nSortMode == SORT_ALPHA || nSortMode == SORT_SIZE || kind == LineKind::SubTree)
-        return LinePlace::Add;
-    return LinePlace::Top;
+LinePlace PlaceOfLine(SortMode nSortMode, LineKind kind) {
+    // A main line at the top ends each directory above the lines of its sub-directories.
+    return TraitsOf(nSortMode).bMainLineOnTop && kind != LineKind::SubTree ? LinePlace::Top
+                                                                           : LinePlace::Add;
 }
 
 LineKind KindOfLine(const lst::ItemData& data) {
@@ -135,7 +132,7 @@ LineKind KindOfLine(const lst::ItemData& data) {
 }
 
 ReportLineFields ReadReportLine(std::string_view text, const lst::ItemData& data,
-                                std::int16_t nSortMode) {
+                                SortMode nSortMode) {
     const LineKind kind = KindOfLine(data);
     const std::size_t figureWidth = (data.dw[0] >> 8) & 0xFF;
     const std::size_t countWidth = (data.dw[0] >> 16) & 0xFF;

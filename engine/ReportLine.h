@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "engine/ByteTotal.h"
+#include "engine/ReportOptions.h"
 #include "platform/base/ListStore.h"
 
 /// What a line stands for. None: a line without report item data.
@@ -30,15 +31,14 @@ constexpr int NAME_FIELD_WIDTH = 80;
 constexpr int FIGURE_FIELD_WIDTH = 12;
 constexpr int COUNT_FIELD_WIDTH = 6;
 
-/// Composes one line of a directory in the layout of nSortMode (figure first for SORT_SIZE,
-/// name first otherwise) into *pText, replacing its content, and its item data into *pData.
+/// Composes one line of a directory in the layout of nSortMode (figure first or name first, as
+/// its table says) into *pText, replacing its content, and its item data into *pData.
 /// figure is the bytes the line shows; count the file count it shows.
-void FormatReportLine(std::int16_t nSortMode, LineKind kind, std::string_view name,
-                      ByteTotal figure, std::int64_t count, std::string* pText,
-                      lst::ItemData* pData);
+void FormatReportLine(SortMode nSortMode, LineKind kind, std::string_view name, ByteTotal figure,
+                      std::int64_t count, std::string* pText, lst::ItemData* pData);
 
 /// How the report list of nSortMode takes a line of this kind.
-LinePlace PlaceOfLine(std::int16_t nSortMode, LineKind kind);
+LinePlace PlaceOfLine(SortMode nSortMode, LineKind kind);
 
 /// The kind recorded in a line's item data.
 LineKind KindOfLine(const lst::ItemData& data);
@@ -57,4 +57,4 @@ struct ReportLineFields {
 /// A line without report item data (or with offsets that do not fit its text) is cut at the
 /// fixed columns and is not a sub-tree line. Never reads outside text.
 ReportLineFields ReadReportLine(std::string_view text, const lst::ItemData& data,
-                                std::int16_t nSortMode);
+                                SortMode nSortMode);

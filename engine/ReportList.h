@@ -10,8 +10,8 @@
 
 class CReportList {
 public:
-    /// Sorted by text for SORT_ALPHA, by figure value then text for SORT_SIZE, unsorted else.
-    explicit CReportList(std::int16_t nSortMode);
+    /// Ordered as the mode's table says: by text, by figure value then text, or unsorted.
+    explicit CReportList(SortMode nSortMode);
     virtual ~CReportList() = default;
 
     /// LB_ADDSTRING: its sorted place on a sorted list, last on an unsorted one.
@@ -22,7 +22,7 @@ public:
     lst::CListStore& Store() { return m_store; }
     const lst::CListStore& Store() const { return m_store; }
 
-    const std::int16_t m_nSortMode;
+    const SortMode m_nSortMode;
 
 private:
     lst::CListStore m_store;

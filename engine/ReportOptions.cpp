@@ -21,6 +21,18 @@ bool IsContinuationByte(char c) {
 
 }  // namespace
 
+bool SortModeOfCliName(std::string_view name, SortMode* pMode) {
+    bool bFound = false;
+    ForEachSortMode([&](SortMode mode) {
+        const SortModeTraits t = TraitsOf(mode);
+        if (!bFound && t.bSettable && t.pszCliName != nullptr && name == t.pszCliName) {
+            *pMode = mode;
+            bFound = true;
+        }
+    });
+    return bFound;
+}
+
 std::string StoredMaskText(std::string_view typed) {
     std::string out;
     std::size_t nChars = 0;

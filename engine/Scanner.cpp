@@ -228,7 +228,7 @@ void EmitDirectoryLines(ReportData& report, const std::string& path, ByteTotal o
     report.m_strName = path;
     CReportList* pList = report.m_pList;
     if (pList != nullptr) {
-        const std::int16_t nMode = pList->m_nSortMode;
+        const SortMode nMode = pList->m_nSortMode;
         // One buffer for the lines of every directory: the list copies each line it takes.
         thread_local std::string line;
         lst::ItemData data;
@@ -243,8 +243,8 @@ void EmitDirectoryLines(ReportData& report, const std::string& path, ByteTotal o
                              &data);
             place(LineKind::Single);
         } else {
-            // Size order shows the own count on the sub-tree line as well.
-            const std::int64_t subTreeCount = nMode == SORT_SIZE ? ownFiles : subFiles;
+            const std::int64_t subTreeCount =
+                TraitsOf(nMode).subTreeCount == SubTreeCount::Own ? ownFiles : subFiles;
             FormatReportLine(nMode, LineKind::SubTree, report.m_strName, subBytes, subTreeCount,
                              &line, &data);
             place(LineKind::SubTree);

@@ -9,7 +9,7 @@ namespace {
 
 struct SortButton {
     int nID;
-    std::int16_t nSortMode;
+    SortMode nSortMode;
 };
 // The order in which OK tests the buttons: a later set button overrides an earlier one.
 constexpr SortButton kSortButtons[] = {{IDC_SORT_ALPHA, SORT_ALPHA},
@@ -19,14 +19,23 @@ constexpr SortButton kSortButtons[] = {{IDC_SORT_ALPHA, SORT_ALPHA},
 
 }  // namespace
 
+int SortModeButton(SortMode mode) {
+    for (const SortButton& b : kSortButtons) {
+        if (b.nSortMode == mode) {
+            return b.nID;
+        }
+    }
+    return 0;
+}
+
 CPreferencesDlg::CPreferencesDlg(UINT nIDTemplate, CWnd* pParentWnd)
     : C3dDialog(nIDTemplate, pParentWnd) {}
 
 CPreferencesDlg::~CPreferencesDlg() = default;
 
 BOOL CPreferencesDlg::OnInitDialog() {
-    const std::int16_t nMode = ReportOptions.nSortMode;
-    if (nMode >= SORT_ALPHA && nMode <= SORT_TREE) {
+    const SortMode nMode = ReportOptions.nSortMode;
+    if (IsSortMode(nMode)) {
         for (const SortButton& b : kSortButtons) {
             CheckDlgButton(b.nID, b.nSortMode == nMode ? BST_CHECKED : BST_UNCHECKED);
         }

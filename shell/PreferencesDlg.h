@@ -2,15 +2,20 @@
 // options for the reports made from now on: the sort mode, the five file masks, the report font.
 #pragma once
 
+#include "engine/ReportOptions.h"
 #include "shell/3dDialog.h"
+
+/// The radio button of template 105 that stands for mode; 0 when it has none.
+int SortModeButton(SortMode mode);
 
 class CPreferencesDlg : public C3dDialog {
 public:
     CPreferencesDlg(UINT nIDTemplate, CWnd* pParentWnd);
     ~CPreferencesDlg() override;
 
-    /// Sets the radio button of the current SortMode (none outside 1 to 4), puts the masks and
-    /// the report font's face name into their fields, then the 3-D initialisation's result.
+    /// Sets the radio button of the current SortMode (none for a value that is no mode), puts the
+    /// masks and the report font's face name into their fields, then the 3-D initialisation's
+    /// result.
     BOOL OnInitDialog() override;
 
 protected:

@@ -45,7 +45,7 @@ CReportWnd::CReportWnd() : ReportData(ReportOptions.szMask) {
     pList->m_nItemHeight = m_nItemHeight;
     // The list keeps the report's lines in its own store, in the order of the report's mode.
     pList->UseStore(&pList->CReportList::Store());
-    const bool bSorted = pList->m_nSortMode == SORT_ALPHA || pList->m_nSortMode == SORT_SIZE;
+    const bool bSorted = TraitsOf(pList->m_nSortMode).order != lst::ListOrder::Unsorted;
     if (!pList->CListBox::Create(bSorted ? kSortedListStyle : kUnsortedListStyle, rc, this,
                                  IDC_LIST)) {
         delete pList;

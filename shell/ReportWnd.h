@@ -13,7 +13,7 @@ class CReportWnd : public ReportData, public CTaggedChildWnd {
 public:
     /// Takes the report font, masks and SortMode of ReportOptions as they are now, creates and
     /// shows the window where the platform puts new children, and its list filling the client
-    /// area, sorted for SORT_ALPHA and SORT_SIZE. Without a window it beeps and makes no list;
+    /// area, sorted as the SortMode orders. Without a window it beeps and makes no list;
     /// the object then belongs to the caller, who deletes it.
     CReportWnd();
     /// Deletes the report font.

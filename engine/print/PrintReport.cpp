@@ -54,9 +54,9 @@ struct PrintedLine {
     std::vector<std::string_view> parts;
 };
 
-PrintedLine CutName(CDC* pDC, std::string_view name, std::int16_t nSortMode, int cxWidth) {
+PrintedLine CutName(CDC* pDC, std::string_view name, SortMode nSortMode, int cxWidth) {
     PrintedLine out;
-    if (nSortMode == SORT_SIZE && !name.empty() && name.front() == ' ') {
+    if (TraitsOf(nSortMode).bFigureFirst && !name.empty() && name.front() == ' ') {
         out.lead = name.substr(0, 1);
         cxWidth -= pDC->GetTextExtent(" ", 1).cx;
     }

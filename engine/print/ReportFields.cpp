@@ -36,10 +36,10 @@ bool ReportColumns::Take(const ReportLineFields& fields) {
 }
 
 void DrawReportFields(CDC* pDC, int x, int y, int w0, const ReportLineFields& fields,
-                      std::int16_t nSortMode, const ReportColumns& columns) {
+                      SortMode nSortMode, const ReportColumns& columns) {
     const int xCount = x + columns.CountColumn() * w0;
     const int xName = x + columns.NameColumn() * w0;
-    if (nSortMode == SORT_SIZE) {
+    if (TraitsOf(nSortMode).bFigureFirst) {
         // A narrower field than its column starts as far in as its missing characters take.
         DrawField(pDC, x + std::max(0, columns.nFigure - Chars(fields.figure)) * w0, y,
                   fields.figure);

@@ -28,11 +28,11 @@ struct ReportColumns {
 /// Draws figure and count in the report's columns and name at NameColumn, with the figure's
 /// column at x and their tops at y, w0 being the width of "0" in pDC's font. Name first: figure
 /// and count end at their columns' right edges (right-aligned, so they stay in line in any
-/// font). Figure first (SORT_SIZE): figure and count left-aligned where their blank-filled
+/// font). Figure first (by size): figure and count left-aligned where their blank-filled
 /// fields put them at the columns' widths (at x and x + 15 w0 for the fixed widths). The
 /// context is left with left alignment.
 void DrawReportFields(CDC* pDC, int x, int y, int w0, const ReportLineFields& fields,
-                      std::int16_t nSortMode, const ReportColumns& columns);
+                      SortMode nSortMode, const ReportColumns& columns);
 
 /// The length of the longest start of text, cut between UTF-8 characters, that is at most
 /// cxWidth wide in pDC's font; at least one character, so that cutting always goes on.

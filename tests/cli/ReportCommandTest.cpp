@@ -118,10 +118,31 @@ TEST(ReportArgs, TakesSortMasksAndSummary) {
     ReportRequest request;
     std::string error;
     ASSERT_TRUE(ParseReportArgs(7, argv, &request, &error)) << error;
-    EXPECT_EQ(request.nSortMode, 2);
+    EXPECT_EQ(request.nSortMode, SORT_SIZE);
     EXPECT_EQ(request.masks, (std::vector<std::string>{"exe", ".txt"}));
     EXPECT_TRUE(request.bSummary);
     EXPECT_EQ(request.directory, "-odd-dir");
+}
+
+// Every mode the user may choose is named in the usage and parses to itself; the reserved one
+// has no name.
+TEST(ReportArgs, EverySettableModeOfTheTableHasItsSortValue) {
+    const std::string usage = ReportUsage();
+    ForEachSortMode([&](SortMode mode) {
+        const SortModeTraits t = TraitsOf(mode);
+        if (!t.bSettable) {
+            EXPECT_EQ(t.pszCliName, nullptr);
+            return;
+        }
+        const std::string option = std::string("--sort=") + t.pszCliName;
+        EXPECT_NE(usage.find(option + " "), std::string::npos) << option;
+        const char* argv[] = {"tarnwick-report", option.c_str(), "/tmp"};
+        ReportRequest request;
+        std::string error;
+        ASSERT_TRUE(ParseReportArgs(3, argv, &request, &error)) << error;
+        EXPECT_EQ(request.nSortMode, mode) << option;
+    });
+    EXPECT_EQ(RunCli({"--sort=tree", "/tmp"}).status, 2);
 }
 
 TEST(ReportCommand, MissingOrPlainFileDirectoryIsAnErrorWithNothingOnStdout) {

@@ -42,7 +42,7 @@ std::string RunCommand(const std::string& command) {
 /// One directory's lines in a report list of nSortMode, placed as the scanner places them.
 void AddDirectory(CReportList& list, const std::string& name, std::uint64_t own, std::uint64_t tree,
                   std::int64_t nOwn, std::int64_t nTree) {
-    const std::int16_t mode = list.m_nSortMode;
+    const SortMode mode = list.m_nSortMode;
     auto add = [&](LineKind kind, std::uint64_t figure, std::int64_t count) {
         std::string text;
         lst::ItemData data;
@@ -250,7 +250,7 @@ TEST_F(PrintReportTest, ALineGoesOnAPageOnlyWhenItEndsAboveThePrintableHeight) {
 }
 
 TEST_F(PrintReportTest, FieldsPrintAtTheWindowsColumnsWithoutTheMarker) {
-    for (std::int16_t mode : {SORT_ALPHA, SORT_SIZE, SORT_FLAT}) {
+    for (SortMode mode : {SORT_ALPHA, SORT_SIZE, SORT_FLAT}) {
         CReportList list(mode);
         AddDirectory(list, "C:\\TOOLS\\", 12345, 1234567, 7, 42);
         const std::string pdf = Print(list);
@@ -271,10 +271,10 @@ TEST_F(PrintReportTest, FieldsPrintAtTheWindowsColumnsWithoutTheMarker) {
         const double yBody = words[0].yMin + 1;
         const Word* tree = find("1,234,567", yBody);
         const Word* own = find("12,345", yBody);
-        ASSERT_TRUE(tree && own) << mode;
+        ASSERT_TRUE(tree && own) << static_cast<int>(mode);
         const Word* count = find(mode == SORT_SIZE ? "7" : "42", yBody);
         const Word* name = find("C:\\TOOLS\\", yBody);
-        ASSERT_TRUE(count && name) << mode;
+        ASSERT_TRUE(count && name) << static_cast<int>(mode);
         if (mode == SORT_SIZE) {
             // Left-aligned fields: the right-aligned figure shows its blanks first.
             EXPECT_NEAR(tree->xMin, x50 + 3 * w0, 0.5);
@@ -288,7 +288,7 @@ TEST_F(PrintReportTest, FieldsPrintAtTheWindowsColumnsWithoutTheMarker) {
             EXPECT_NEAR(name->xMin, x50 + 24 * w0, 0.5);
         }
         for (const Word& w : words) {
-            EXPECT_EQ(w.text.find("**"), std::string::npos) << mode;
+            EXPECT_EQ(w.text.find("**"), std::string::npos) << static_cast<int>(mode);
         }
     }
 }
@@ -296,8 +296,8 @@ TEST_F(PrintReportTest, FieldsPrintAtTheWindowsColumnsWithoutTheMarker) {
 // Figures of any 64-bit size print whole, none left of the printable area, in columns that the
 // report's widest figure and count set, the names after them; in both layouts.
 TEST_F(PrintReportTest, FiguresOfAnySizePrintWholeInTheColumnsOfTheWidest) {
-    for (std::int16_t mode : {SORT_ALPHA, SORT_SIZE}) {
-        SCOPED_TRACE(testing::Message() << "mode " << mode);
+    for (SortMode mode : {SORT_ALPHA, SORT_SIZE}) {
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode));
         CReportList list(mode);
         AddDirectory(list, "C:\\A\\", 5, 5, 1, 1);
         AddDirectory(list, "C:\\B\\", 10000000000000, 10000000000000, 2, 2);  // 10 TB
@@ -351,7 +351,7 @@ TEST_F(PrintReportTest, ALongLineGoesOnUnderTheNameColumn) {
     for (const auto& [name, mode] :
          {std::pair{names[0], SORT_ALPHA}, std::pair{names[0], SORT_SIZE},
           std::pair{names[1], SORT_FLAT}}) {
-        SCOPED_TRACE(testing::Message() << "mode " << mode << " " << name);
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode) << " " << name);
         CReportList list(mode);
         // The other line comes next: by name and size as it sorts, unsorted as it was added
         // first, since each line goes to the top.

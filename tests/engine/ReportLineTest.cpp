@@ -19,7 +19,7 @@ struct Line {
     lst::ItemData data;
 };
 
-Line Make(std::int16_t mode, LineKind kind, const std::string& name, std::uint64_t figure,
+Line Make(SortMode mode, LineKind kind, const std::string& name, std::uint64_t figure,
           std::int64_t count) {
     Line l;
     FormatReportLine(mode, kind, name, figure, count, &l.text, &l.data);
@@ -30,7 +30,7 @@ Line Make(std::int16_t mode, LineKind kind, const std::string& name, std::uint64
 struct Fixed {
     std::string figure, count, name;
 };
-Fixed FixedColumns(const std::string& text, std::int16_t mode) {
+Fixed FixedColumns(const std::string& text, SortMode mode) {
     if (mode == SORT_SIZE)
         return {SubString(text, 1, 12), SubString(text, 17, 6), SubString(text, 25, 80)};
     return {SubString(text, 81, 12), SubString(text, 97, 6), SubString(text, 104, 80)};
@@ -55,7 +55,7 @@ std::string Repeat(const std::string& s, int n) {
 // fixed columns; each reads back exactly as the fixed columns give it.
 TEST(ReportLine, LayoutsAndTheFixedColumns) {
     struct Case {
-        std::int16_t mode;
+        SortMode mode;
         std::string name;
         std::uint64_t own, sub;
         std::int64_t ownFiles, subFiles;
@@ -83,7 +83,8 @@ TEST(ReportLine, LayoutsAndTheFixedColumns) {
         }
         ASSERT_EQ(got.size(), want.size()) << c.name;
         for (std::size_t i = 0; i < got.size(); ++i) {
-            SCOPED_TRACE(testing::Message() << "mode " << c.mode << ' ' << c.name << " line " << i);
+            SCOPED_TRACE(testing::Message()
+                         << "mode " << static_cast<int>(c.mode) << ' ' << c.name << " line " << i);
             EXPECT_EQ(got[i].text, want[i]);
             EXPECT_EQ(got[i].text.size(), c.lengths[i]);
             const ReportLineFields f = ReadReportLine(got[i].text, got[i].data, c.mode);
@@ -117,7 +118,7 @@ TEST(ReportLine, ColumnsOfAnEmptyDirectoryAndOfTheWidestFigure) {
 TEST(ReportLine, WidenedFieldsReadBackWhole) {
     const std::string longName = "/" + std::string(150, 'd') + "/";
     struct Case {
-        std::int16_t mode;
+        SortMode mode;
         LineKind kind;
         std::string name;
         std::uint64_t figure;
@@ -135,7 +136,8 @@ TEST(ReportLine, WidenedFieldsReadBackWhole) {
          " " + std::string(81, 'x')},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " figure " << c.figure);
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << static_cast<int>(c.mode) << " figure " << c.figure);
         const Line l = Make(c.mode, c.kind, c.name, c.figure, c.count);
         const ReportLineFields f = ReadReportLine(l.text, l.data, c.mode);
         EXPECT_EQ(f.figure, c.figureText);
@@ -171,8 +173,8 @@ TEST(ReportLine, KindComesFromTheItemDataNotTheText) {
 // Where each SortMode's list takes a directory's lines, what the sub-tree line counts, and what
 // the emission leaves in the report.
 TEST(ReportLine, EmitPlacesLinesByTheReportsSortMode) {
-    for (std::int16_t mode : {SORT_ALPHA, SORT_SIZE, SORT_FLAT}) {
-        SCOPED_TRACE(testing::Message() << "mode " << mode);
+    for (SortMode mode : {SORT_ALPHA, SORT_SIZE, SORT_FLAT}) {
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode));
         ReportData report;
         CReportList list(mode);
         report.m_pList = &list;
@@ -204,7 +206,7 @@ TEST(ReportLine, EmitPlacesLinesByTheReportsSortMode) {
 // Size order goes by the figure's value; text order would put 10,000,000,000 before
 // 2,000,000,000. Name order puts a directory before what it holds.
 TEST(ReportLine, ListOrders) {
-    auto order = [](std::int16_t mode, std::vector<std::pair<std::string, std::uint64_t>> dirs) {
+    auto order = [](SortMode mode, std::vector<std::pair<std::string, std::uint64_t>> dirs) {
         ReportData report;
         CReportList list(mode);
         report.m_pList = &list;

@@ -142,7 +142,7 @@ CSeamRecorder::~CSeamRecorder() {
     g_pRecorder = nullptr;
 }
 
-ScanResult ScanTree(const std::string& root, std::int16_t nSortMode,
+ScanResult ScanTree(const std::string& root, SortMode nSortMode,
                     const std::vector<std::string>& masks) {
     std::string slots[MASK_COUNT + 1];
     for (std::size_t k = 0; k < masks.size() && k < MASK_COUNT; ++k)
@@ -164,7 +164,7 @@ ScanResult ScanTree(const std::string& root, std::int16_t nSortMode,
     return r;
 }
 
-std::vector<std::string> ExpectedLines(std::int16_t nSortMode, const std::string& name,
+std::vector<std::string> ExpectedLines(SortMode nSortMode, const std::string& name,
                                        ByteTotal ownBytes, std::int64_t ownFiles,
                                        ByteTotal subBytes, std::int64_t subFiles) {
     std::vector<std::string> out;

@@ -74,11 +74,11 @@ struct ScanResult {
 };
 /// Scans root into a new report of nSortMode with the given masks (slots 1 to 5), told to the
 /// CSeamRecorder that is alive, if any.
-ScanResult ScanTree(const std::string& root, std::int16_t nSortMode,
+ScanResult ScanTree(const std::string& root, SortMode nSortMode,
                     const std::vector<std::string>& masks = {});
 
 /// The lines of one directory as the layouts' format strings write them, in emission order:
 /// the single line, or the sub-tree line then the own line.
-std::vector<std::string> ExpectedLines(std::int16_t nSortMode, const std::string& name,
+std::vector<std::string> ExpectedLines(SortMode nSortMode, const std::string& name,
                                        ByteTotal ownBytes, std::int64_t ownFiles,
                                        ByteTotal subBytes, std::int64_t subFiles);

@@ -220,8 +220,8 @@ TEST(ScannerFs, PathsPast200Bytes) {
     s.File(a + "/" + b + "/f", 3);
     const std::string deep = s.At(a + "/" + b + "/");
     ASSERT_GT(deep.size(), 200u);
-    for (std::int16_t mode : {SORT_ALPHA, SORT_SIZE}) {
-        SCOPED_TRACE(testing::Message() << "mode " << mode);
+    for (SortMode mode : {SORT_ALPHA, SORT_SIZE}) {
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode));
         const ScanResult r = ScanTree(s.Root(), mode);
         const Lines deepLine = ExpectedLines(mode, deep, 3, 1, 3, 1);
         ASSERT_EQ(r.lines.size(), 5u);  // two lines for the root and for a, one for deep

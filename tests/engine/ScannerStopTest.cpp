@@ -33,9 +33,10 @@ constexpr int kEntries = 12;
 TEST(ScannerStop, QuitInAPumpAddsNoFurtherLine) {
     CScratchDir s;
     BuildTree(s);
-    for (std::int16_t mode : {SORT_ALPHA, SORT_FLAT}) {
+    for (SortMode mode : {SORT_ALPHA, SORT_FLAT}) {
         for (int nQuitAt = 1; nQuitAt <= kEntries; ++nQuitAt) {
-            SCOPED_TRACE(testing::Message() << "mode " << mode << ", quit at pump " << nQuitAt);
+            SCOPED_TRACE(testing::Message()
+                         << "mode " << static_cast<int>(mode) << ", quit at pump " << nQuitAt);
             ReportData report;
             CReportList list(mode);
             report.m_pList = &list;

@@ -32,8 +32,8 @@ TEST(Scanner, TotalsAndLinesOfATwoLevelTree) {
     s.Dir("sub");
     s.File("sub/c", 50);
     const std::string root = s.Root(), sub = s.At("sub/");
-    for (std::int16_t mode : {SORT_ALPHA, SORT_SIZE, SORT_FLAT}) {
-        SCOPED_TRACE(testing::Message() << "mode " << mode);
+    for (SortMode mode : {SORT_ALPHA, SORT_SIZE, SORT_FLAT}) {
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode));
         const Lines subLine = ExpectedLines(mode, sub, 50, 1, 50, 1);
         const Lines rootLines = ExpectedLines(mode, root, 100, 2, 150, 3);
         const ScanResult r = ScanTree(root, mode);
@@ -69,12 +69,12 @@ TEST(Scanner, TheThreeOrdersOfTheFlatExample) {
     }
     const bool bAFirst = listed.front() == "A";
 
-    auto lines = [](std::int16_t mode, const std::string& name, std::uint64_t own,
+    auto lines = [](SortMode mode, const std::string& name, std::uint64_t own,
                     std::int64_t ownFiles, std::uint64_t sub, std::int64_t subFiles) {
         return ExpectedLines(mode, name, own, ownFiles, sub, subFiles);
     };
-    for (std::int16_t mode : {SORT_ALPHA, SORT_SIZE, SORT_FLAT}) {
-        SCOPED_TRACE(testing::Message() << "mode " << mode);
+    for (SortMode mode : {SORT_ALPHA, SORT_SIZE, SORT_FLAT}) {
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode));
         const Lines r = lines(mode, R, 1, 1, 1111, 4), a = lines(mode, A, 10, 1, 110, 2);
         const Lines a1 = lines(mode, A1, 100, 1, 100, 1), b = lines(mode, B, 1000, 1, 1000, 1);
         Lines want;

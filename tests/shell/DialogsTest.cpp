@@ -3,6 +3,7 @@
 // commands without a report window, and printing the active report.
 #include <QtGui/QFontInfo>
 #include <QtPrintSupport/QPrintDialog>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QFontDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -24,6 +25,7 @@
 #include "shell/DriveWnd.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageBar.h"
+#include "shell/PreferencesDlg.h"
 #include "shell/ProgramRefs.h"
 #include "shell/ReportWnd.h"
 #include "tests/shell/ProgramFixture.h"
@@ -115,9 +117,9 @@ TEST_F(DialogsTest, AboutShowsTheProductInTheThreeDLookAndClosesWithItsOkButton)
 
 TEST_F(DialogsTest, PreferencesShowsTheCurrentModeAndSetsItFromTheButtonsInTheirOrder) {
     struct Case {
-        std::int16_t nBefore;
+        SortMode nBefore;
         std::vector<int> checked;  // set by the program, as several may be
-        std::int16_t nAfter;
+        SortMode nAfter;
     };
     // OK tests 1009, 1007, 1008, 1010 in that order: the last one set wins.
     const Case cases[] = {
@@ -148,11 +150,11 @@ TEST_F(DialogsTest, PreferencesShowsTheCurrentModeAndSetsItFromTheButtonsInTheir
         const int want = c.nBefore == SORT_ALPHA  ? IDC_SORT_ALPHA
                          : c.nBefore == SORT_SIZE ? IDC_SORT_SIZE
                                                   : IDC_SORT_FLAT;
-        EXPECT_EQ(shown, std::vector<int>{want}) << c.nBefore;
-        EXPECT_EQ(ReportOptions.nSortMode, c.nAfter) << c.nBefore;
+        EXPECT_EQ(shown, std::vector<int>{want}) << static_cast<int>(c.nBefore);
+        EXPECT_EQ(ReportOptions.nSortMode, c.nAfter) << static_cast<int>(c.nBefore);
     }
     // A value outside 1 to 4 shows no button set; the user's click then decides.
-    ReportOptions.nSortMode = 9;
+    ReportOptions.nSortMode = static_cast<SortMode>(9);
     int nShown = -1;
     InPreferences(
         [&](QDialog* w, CDialog* pDlg) {
@@ -166,6 +168,35 @@ TEST_F(DialogsTest, PreferencesShowsTheCurrentModeAndSetsItFromTheButtonsInTheir
         IDOK);
     EXPECT_EQ(nShown, 0);
     EXPECT_EQ(ReportOptions.nSortMode, SORT_SIZE);
+}
+
+// Every mode of the table has its button, labelled as the table says; a mode the user may
+// choose is set by its button, the reserved one is shown disabled.
+TEST_F(DialogsTest, PreferencesHasAButtonForEveryModeOfTheTable) {
+    ForEachSortMode([&](SortMode mode) {
+        const SortModeTraits t = TraitsOf(mode);
+        SCOPED_TRACE(t.pszLabel);
+        const int nID = SortModeButton(mode);
+        ASSERT_NE(nID, 0);
+        ReportOptions.nSortMode = mode == SORT_ALPHA ? SORT_FLAT : SORT_ALPHA;
+        QString label;
+        bool bEnabled = false;
+        InPreferences(
+            [&](QDialog* w, CDialog*) {
+                auto* pButton = qobject_cast<QAbstractButton*>(DialogControl(w, nID));
+                ASSERT_NE(pButton, nullptr);
+                label = pButton->text();
+                bEnabled = pButton->isEnabled();
+                ClickOn(w, nID);
+            },
+            IDOK);
+        EXPECT_EQ(label.toStdString(), t.pszLabel);
+        EXPECT_EQ(bEnabled, t.bSettable);
+        if (t.bSettable) {
+            EXPECT_EQ(ReportOptions.nSortMode, mode);
+        }
+    });
+    ReportOptions.nSortMode = SORT_ALPHA;
 }
 
 TEST_F(DialogsTest, PreferencesStoresMasksUpperCasedAndCutToEightInTheirFields) {

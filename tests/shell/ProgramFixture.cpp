@@ -168,7 +168,7 @@ void ProgramTest::RunJob(char cLetter) {
     DeliverPosted();  // the double-click's notice, and with it the whole job
 }
 
-std::vector<std::string> ProgramTest::EngineLines(const std::string& root, std::int16_t nSortMode) {
+std::vector<std::string> ProgramTest::EngineLines(const std::string& root, SortMode nSortMode) {
     ReportData report;
     CReportList list(nSortMode);
     report.m_pList = &list;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ReportOptions.h"
 #include "platform/fs/DriveTable.h"
 #include "platform/ui/Geometry.h"
 #include "tests/ui/UiTestSupport.h"
@@ -60,7 +61,7 @@ protected:
     void RunJob(char cLetter);
 
     /// What the engine gives for the drive path in that SortMode, line for line.
-    static std::vector<std::string> EngineLines(const std::string& root, std::int16_t nSortMode);
+    static std::vector<std::string> EngineLines(const std::string& root, SortMode nSortMode);
 
 public:
     /// Texts the scan gave the message bar, in order; pumps so far. onPump runs before each

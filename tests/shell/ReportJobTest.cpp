@@ -54,7 +54,7 @@ protected:
 
 TEST_F(ReportJobTest, ADoubleClickReportsTheDriveLineForLineInEverySortMode) {
     std::vector<CReportWnd*> reports;
-    for (std::int16_t nMode : {SORT_ALPHA, SORT_SIZE, SORT_FLAT}) {
+    for (SortMode nMode : {SORT_ALPHA, SORT_SIZE, SORT_FLAT}) {
         ReportOptions.nSortMode = nMode;
         s_left.clear();
         s_middle.clear();
@@ -62,11 +62,11 @@ TEST_F(ReportJobTest, ADoubleClickReportsTheDriveLineForLineInEverySortMode) {
         CDriveListBox* pList = DriveList();
         const std::vector<CReportWnd*> made =
             JobWithHook([&](int) { listShown.push_back(pList->IsWindowVisible() != FALSE); });
-        ASSERT_EQ(made.size(), 1u) << nMode;
+        ASSERT_EQ(made.size(), 1u) << static_cast<int>(nMode);
         CReportWnd* p = made[0];
         reports.push_back(p);
         EXPECT_EQ(p->GetWindowText(), "Report for : D:\\");
-        EXPECT_EQ(LinesOf(p), EngineLines("D:\\", nMode)) << nMode;
+        EXPECT_EQ(LinesOf(p), EngineLines("D:\\", nMode)) << static_cast<int>(nMode);
         EXPECT_EQ(p->m_lTotalFiles, 8);
         EXPECT_EQ(p->m_nFileCount, 8);
 
@@ -86,7 +86,7 @@ TEST_F(ReportJobTest, ADoubleClickReportsTheDriveLineForLineInEverySortMode) {
         EXPECT_EQ(pList->GetTextView(pList->GetCurSel()), "[-d-]");
     }
     // Each report keeps the mode it was made in, and its lines.
-    const std::int16_t modes[] = {SORT_ALPHA, SORT_SIZE, SORT_FLAT};
+    const SortMode modes[] = {SORT_ALPHA, SORT_SIZE, SORT_FLAT};
     for (std::size_t i = 0; i < reports.size(); ++i) {
         EXPECT_EQ(reports[i]->ReportList()->m_nSortMode, modes[i]);
         EXPECT_EQ(LinesOf(reports[i]), EngineLines("D:\\", modes[i]));

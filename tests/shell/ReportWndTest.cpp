@@ -31,7 +31,7 @@ protected:
     }
     /// A report window of nSortMode holding the lines of a root with 100 bytes in 2 files of
     /// its own and 150 bytes in 3 files in all: its own line and its sub-tree line.
-    CReportWnd* NewTwoLineReport(std::int16_t nSortMode) {
+    CReportWnd* NewTwoLineReport(SortMode nSortMode) {
         ReportOptions.nSortMode = nSortMode;
         auto* p = new CReportWnd;
         EXPECT_TRUE(IsWindow(p->m_hWnd));
@@ -166,7 +166,7 @@ TEST_F(ReportWndTest, TakesTheOptionsOfItsMomentAndKeepsThem) {
 TEST_F(ReportWndTest, SubTreeLinesAreRedWithTheOpenFolderAndTheFieldsSitAtTheirColumns) {
     const int w0 = 7;  // "0" in Courier New of cell height 14
     struct Layout {
-        std::int16_t nSortMode;
+        SortMode nSortMode;
         int nNameInk;  // the first column of the name's ink: after the blank by size
     };
     for (const Layout& layout : {Layout{SORT_ALPHA, 20 + 24 * w0}, Layout{SORT_FLAT, 20 + 24 * w0},
@@ -178,20 +178,22 @@ TEST_F(ReportWndTest, SubTreeLinesAreRedWithTheOpenFolderAndTheFieldsSitAtTheirC
         const int nOwn = ItemOfKind(pList, LineKind::Own);
         ASSERT_GE(nSub, 0);
         ASSERT_GE(nOwn, 0);
-        EXPECT_TRUE(ShowsBitmap(pList, nSub, OpenFolderBitmap)) << layout.nSortMode;
-        EXPECT_TRUE(ShowsBitmap(pList, nOwn, SingleFolderBitmap)) << layout.nSortMode;
+        EXPECT_TRUE(ShowsBitmap(pList, nSub, OpenFolderBitmap))
+            << static_cast<int>(layout.nSortMode);
+        EXPECT_TRUE(ShowsBitmap(pList, nOwn, SingleFolderBitmap))
+            << static_cast<int>(layout.nSortMode);
         // Figures end at 20 + 12 w0: "150" and "100" take the last three places.
         const int figureEnd = 20 + 12 * w0;
         for (auto [nItem, ink] : {std::pair{nSub, kRed}, std::pair{nOwn, kBlack}}) {
             const std::vector<int> figure = ColumnsWith(pList, nItem, ink, 20, 20 + 15 * w0);
-            ASSERT_FALSE(figure.empty()) << layout.nSortMode;
-            EXPECT_GE(figure.front(), figureEnd - 3 * w0) << layout.nSortMode;
-            EXPECT_LT(figure.back(), figureEnd) << layout.nSortMode;
+            ASSERT_FALSE(figure.empty()) << static_cast<int>(layout.nSortMode);
+            EXPECT_GE(figure.front(), figureEnd - 3 * w0) << static_cast<int>(layout.nSortMode);
+            EXPECT_LT(figure.back(), figureEnd) << static_cast<int>(layout.nSortMode);
             // The name, "D:\", begins at its column.
             const std::vector<int> name = ColumnsWith(pList, nItem, ink, 20 + 22 * w0, 400);
             ASSERT_FALSE(name.empty());
-            EXPECT_GE(name.front(), layout.nNameInk) << layout.nSortMode;
-            EXPECT_LT(name.front(), layout.nNameInk + w0) << layout.nSortMode;
+            EXPECT_GE(name.front(), layout.nNameInk) << static_cast<int>(layout.nSortMode);
+            EXPECT_LT(name.front(), layout.nNameInk + w0) << static_cast<int>(layout.nSortMode);
         }
         // The sub-tree line's count ends at 20 + 21 w0 (its single digit: 3 by name, 2 by size).
         const std::vector<int> count = ColumnsWith(pList, nSub, kRed, 20 + 15 * w0, 20 + 22 * w0);
@@ -210,8 +212,8 @@ TEST_F(ReportWndTest, SubTreeLinesAreRedWithTheOpenFolderAndTheFieldsSitAtTheirC
 // before that figure came (the last line of a scan is its root's, with the largest figure).
 TEST_F(ReportWndTest, FiguresOfAnySizeShowWholeInColumnsOfTheWidest) {
     const int w0 = 7;
-    for (std::int16_t mode : {SORT_ALPHA, SORT_SIZE}) {
-        SCOPED_TRACE(testing::Message() << "mode " << mode);
+    for (SortMode mode : {SORT_ALPHA, SORT_SIZE}) {
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode));
         ReportOptions.nSortMode = mode;
         auto* p = new CReportWnd;
         ASSERT_TRUE(IsWindow(p->m_hWnd));
