@@ -138,7 +138,7 @@ TEST(SavedScanWriter, AFailedWriteIsToldAtTheEnd) {
 }
 
 // The report of a saved scan, in the same shape as ScanTree gives the walk's.
-ScanResult ImportTree(const std::string& path, std::int16_t nSortMode,
+ScanResult ImportTree(const std::string& path, SortMode nSortMode,
                       const std::vector<std::string>& masks, std::vector<std::string>* pErrors) {
     std::string slots[MASK_COUNT + 1];
     for (std::size_t k = 0; k < masks.size() && k < MASK_COUNT; ++k)
@@ -193,11 +193,11 @@ TEST(SavedScanExport, AWalkSavedAndReadBackGivesTheWalksReport) {
         ASSERT_TRUE(writer.End()) << writer.Error();
         close(fd);
     }
-    for (std::int16_t mode : {SORT_ALPHA, SORT_SIZE, SORT_FLAT}) {
+    for (SortMode mode : {SORT_ALPHA, SORT_SIZE, SORT_FLAT}) {
         const ScanResult walked = ScanTree(tree.Root(), mode, {"EXE", "TWO"});
         std::vector<std::string> errors;
         const ScanResult read = ImportTree(saved, mode, {"EXE", "TWO"}, &errors);
-        EXPECT_EQ(read.lines, walked.lines) << "mode " << mode;
+        EXPECT_EQ(read.lines, walked.lines) << "mode " << static_cast<int>(mode);
         EXPECT_EQ(read.nTotalFiles, walked.nTotalFiles);
         EXPECT_TRUE(read.totals.dwBytes == walked.totals.dwBytes);
         for (int k = 1; k <= MASK_COUNT; ++k)
