@@ -42,7 +42,7 @@ private:
 
 struct OneReport {
     std::string root;
-    std::int16_t nSortMode;
+    SortMode nSortMode;
     std::string masks[MASK_COUNT + 1];
     std::vector<std::string> lines;
     ByteTotal maskBytes[MASK_COUNT + 1] = {};
@@ -82,7 +82,7 @@ TEST(ScannerTwoReports, TwoScansAtOnceEachGetTheirOwnMasksOrderAndHost) {
     CScratchDir one, two;
     BuildTree(one, "exe", 7);
     BuildTree(two, "txt", 11);
-    auto make = [](const CScratchDir& s, std::int16_t mode, const char* mask) {
+    auto make = [](const CScratchDir& s, SortMode mode, const char* mask) {
         OneReport r;
         r.root = s.Root();
         r.nSortMode = mode;
