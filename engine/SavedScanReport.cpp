@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "engine/SavedScanInput.h"
 #include "engine/Scanner.h"
 #include "engine/TextRoutines.h"
 
@@ -126,4 +127,16 @@ bool CSavedScanReport::EndDirectory() {
         parent.subFiles += level.subFiles;
     }
     return true;
+}
+
+SavedScanResult ImportSavedScanFile(const std::string& file, ReportData& report, CScanHost& host,
+                                    std::string* pError,
+                                    std::function<void(const std::string& path)> onReadError) {
+    CSavedScanInput in;
+    if (!in.Open(file)) {
+        *pError = in.Error();
+        return SavedScanResult::Failed;
+    }
+    CSavedScanReport builder(report, host, std::move(onReadError));
+    return ReadSavedScan(in, builder, pError);
 }

@@ -63,3 +63,10 @@ private:
     unsigned m_nSincePump = 0;
     ScanTotals m_totals;
 };
+
+/// Reads the saved scan in file ("-": standard input) into report through a CSavedScanReport.
+/// Failed: the file cannot be opened, or is not a saved scan that can be read whole; *pError
+/// then says why (with the byte offset), and the report is not to be shown.
+SavedScanResult ImportSavedScanFile(const std::string& file, ReportData& report, CScanHost& host,
+                                    std::string* pError,
+                                    std::function<void(const std::string& path)> onReadError = {});

@@ -1,4 +1,5 @@
 #include "shell/MainApp.h"
+#include "shell/PathReport.h"
 
 #include <cstring>
 
@@ -6,6 +7,7 @@
 #include "platform/ui/Ctl3d.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageBar.h"
+#include "shell/PathReport.h"
 #include "shell/ProgramRefs.h"
 #include "shell/ResourceIds.h"
 #include "shell/ToolBarWnd.h"
@@ -86,6 +88,7 @@ BOOL CMainApp::InitInstance() {
     if (TheMessageBar != nullptr) {
         TheMessageBar->SetLeftText(kStartupBanner);
     }
+    OpenStartupReports();
     return TRUE;
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "platform/ui/WinApp.h"
+#include "shell/PathReport.h"
+#include "shell/PrintTo.h"
 
 #ifndef TARNWICK_VERSION
 #error "TARNWICK_VERSION comes from the project's version in CMake"
@@ -18,13 +20,23 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: tarnwick [-iconic | -maximized]\n"
+    "usage: tarnwick [-iconic | -maximized] [--sort=alpha|size|flat] [--mask=TEXT]...\n"
+    "                [DIRECTORY | FILE]...\n"
+    "       tarnwick [--sort=alpha|size|flat] [--mask=TEXT]... --print-to=FILE.pdf\n"
+    "                DIRECTORY | FILE\n"
     "       tarnwick --help | --version\n"
     "Shows where the space on a disk goes: double-click a drive in the Drives window for a\n"
     "report of it (C: is the root file system, H: the home folder, the others are the mounted\n"
     "file systems).\n"
     "  -iconic        start with the main window minimised\n"
     "  -maximized     start with the main window maximised\n"
+    "  --sort=...     the order of the reports made from now on, as Preferences sets it\n"
+    "  --mask=TEXT    a file mask of those reports (up to five, of at most 8 characters)\n"
+    "  DIRECTORY      open a report of the directory, beside the Drives window\n"
+    "  FILE           open the report of a saved scan (tarnwick-report --export, ncdu -o,\n"
+    "                 gdu -o; gzip-compressed or not)\n"
+    "  --print-to=FILE.pdf  print the report of DIRECTORY or FILE to a PDF file as the\n"
+    "                 Print command prints it, with no window and no display needed\n"
     "  --help         print this text and exit\n"
     "  --version      print the program's name and version and exit\n";
 
@@ -70,6 +82,16 @@ int main(int argc, char** argv) {
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
     }
+    ProgramRequest request;
+    std::string error;
+    if (!ParseProgramArgs(argc, argv, &request, &error)) {
+        std::fprintf(stderr, "tarnwick: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
     EnsureRuntimeFolder();
+    if (!request.printTo.empty()) {
+        return RunPrintTo(request, argv[0]);
+    }
+    SetStartupRequest(request);
     return AfxWinMain(argc, argv);
 }

@@ -81,9 +81,6 @@ CString PrintHeaderText(int nDay, int nMonth, int nYear, int nPage) {
 }
 
 void PrintReport(const CReportList& report, HWND hWndOwner) {
-    const fs::Date today = fs::Today();
-    int nPage = 1;
-
     PRINTDLG pd;
     pd.lStructSize = sizeof pd;
     pd.hwndOwner = hWndOwner;
@@ -93,8 +90,16 @@ void PrintReport(const CReportList& report, HWND hWndOwner) {
         MessageBox(hWndOwner, "Operation Cancelled.", "Tarnwick", MB_OK);
         return;
     }
-    CDC* pDC = CDC::FromHandle(pd.hDC);
-    Escape(pd.hDC, STARTDOC, static_cast<int>(std::strlen(kDocName)), kDocName, nullptr);
+    PrintReportOn(report, pd.hDC);
+    DeleteDC(pd.hDC);
+    FreeDeviceRecords(pd);
+}
+
+void PrintReportOn(const CReportList& report, HDC hDC) {
+    const fs::Date today = fs::Today();
+    int nPage = 1;
+    CDC* pDC = CDC::FromHandle(hDC);
+    Escape(hDC, STARTDOC, static_cast<int>(std::strlen(kDocName)), kDocName, nullptr);
     const int nPageHeight = pDC->GetDeviceCaps(VERTRES);
     const lst::CListStore& lines = report.Store();
     const int nLines = lines.GetCount();
@@ -107,7 +112,7 @@ void PrintReport(const CReportList& report, HWND hWndOwner) {
     int y = kMargin + 3 * PrintHeader(pDC, today, nPage);
     bool bPageHasLines = false;
     auto newPage = [&] {
-        Escape(pd.hDC, NEWFRAME, 0, nullptr, nullptr);
+        Escape(hDC, NEWFRAME, 0, nullptr, nullptr);
         ++nPage;
         y = kMargin + 3 * PrintHeader(pDC, today, nPage);
         bPageHasLines = false;
@@ -140,8 +145,6 @@ void PrintReport(const CReportList& report, HWND hWndOwner) {
             bPageHasLines = true;
         }
     }
-    Escape(pd.hDC, NEWFRAME, 0, nullptr, nullptr);
-    Escape(pd.hDC, ENDDOC, 0, nullptr, nullptr);
-    DeleteDC(pd.hDC);
-    FreeDeviceRecords(pd);
+    Escape(hDC, NEWFRAME, 0, nullptr, nullptr);
+    Escape(hDC, ENDDOC, 0, nullptr, nullptr);
 }

@@ -20,3 +20,7 @@ CString PrintHeaderText(int nDay, int nMonth, int nYear, int nPage);
 /// margin of 50 goes on under the name column on the next printed lines. A cancelled dialog
 /// prints nothing and says "Operation Cancelled.".
 void PrintReport(const CReportList& report, HWND hWndOwner);
+
+/// The same printing on a printer context the caller made (and deletes): the whole document,
+/// from its start to its end.
+void PrintReportOn(const CReportList& report, HDC hDC);

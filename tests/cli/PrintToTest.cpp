@@ -1,0 +1,123 @@
+// tarnwick --print-to: the printout of a folder and of its saved scan, made with no display,
+// read back from the PDF with pdftotext; what cannot be printed is an error with status 2.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ScanFixture.h"
+
+#ifndef TARNWICK_PATH
+#error "the paths of the built programs come from CMake"
+#endif
+
+namespace {
+
+// Runs a shell command with no display; its exit status, its output in *pOut.
+int Shell(const std::string& command, std::string* pOut = nullptr) {
+    const std::string full = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + command;
+    FILE* p = popen(full.c_str(), "r");
+    if (p == nullptr)
+        return -1;
+    std::string out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    const int status = pclose(p);
+    if (pOut)
+        *pOut = out;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Quote(const std::string& s) {
+    return "'" + s + "'";
+}
+
+// The printed pages as text, less the header lines (their date is the day's).
+std::string PdfText(const std::string& pdf) {
+    std::string text;
+    EXPECT_EQ(Shell("pdftotext -layout " + Quote(pdf) + " -", &text), 0) << pdf;
+    std::istringstream in(text);
+    std::string kept;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("Tarnwick Printout") == std::string::npos)
+            kept += line + "\n";
+    }
+    return kept;
+}
+
+TEST(PrintTo, AFolderAndItsSavedScanPrintTheSameWithoutADisplay) {
+    if (Shell("sh -c 'command -v pdftotext' >/dev/null") != 0)
+        GTEST_SKIP() << "pdftotext is not installed (scripts/setup.sh installs poppler-utils)";
+    CScratchDir dir;
+    dir.Dir("tree");
+    dir.Dir("tree/photos");
+    dir.File("tree/photos/a.jpg", 123456);
+    dir.File("tree/notes.txt", 789);
+    const std::string tree = dir.At("tree");
+    ASSERT_EQ(Shell(std::string(TARNWICK_REPORT_PATH) + " --export=" + Quote(dir.At("s.json")) +
+                    " " + Quote(tree) + " >/dev/null"),
+              0);
+    const std::string options = " --sort=size --mask=jpg ";
+    std::string err;
+    ASSERT_EQ(Shell(std::string(TARNWICK_PATH) + options +
+                        "--print-to=" + Quote(dir.At("folder.pdf")) + " " + Quote(tree) + " 2>&1",
+                    &err),
+              0)
+        << err;
+    ASSERT_EQ(Shell(std::string(TARNWICK_PATH) + options + "--print-to=" +
+                        Quote(dir.At("saved.pdf")) + " " + Quote(dir.At("s.json")) + " 2>&1",
+                    &err),
+              0)
+        << err;
+    const std::string folder = PdfText(dir.At("folder.pdf"));
+    EXPECT_EQ(PdfText(dir.At("saved.pdf")), folder);
+    // Size order: the photos' 123,456 bytes after the root's own 789, the sub-tree last.
+    const std::size_t own = folder.find("789");
+    const std::size_t photos = folder.find("123,456");
+    const std::size_t all = folder.find("124,245");
+    ASSERT_NE(own, std::string::npos) << folder;
+    ASSERT_NE(photos, std::string::npos) << folder;
+    ASSERT_NE(all, std::string::npos) << folder;
+    EXPECT_LT(own, photos);
+    EXPECT_LT(photos, all);
+    EXPECT_NE(folder.find(tree + "/photos/"), std::string::npos) << "folders named natively";
+}
+
+TEST(PrintTo, WhatCannotBePrintedIsAnErrorWithStatusTwo) {
+    CScratchDir dir;
+    dir.Dir("tree");
+    std::ofstream(dir.At("cut.json")) << R"([1,2,{},[{"name":"/r"},{"name":"a")";
+    const std::string program = TARNWICK_PATH;
+    struct Case {
+        std::string args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"--print-to=" + Quote(dir.At("a.pdf")) + " " + Quote(dir.At("cut.json")),
+         "is not a saved scan that can be read: at byte 34: the data ends early"},
+        {"--print-to=" + Quote(dir.At("a.pdf")) + " " + Quote(dir.At("none")),
+         "No such file or directory"},
+        {"--print-to=" + Quote(dir.At("a.pdf")) + " " + Quote(dir.At("tree")) + " " +
+             Quote(dir.At("tree")),
+         "--print-to prints one report"},
+        {"--print-to=" + Quote(dir.At("no/such/folder/a.pdf")) + " " + Quote(dir.At("tree")),
+         "cannot write"},
+        {"--sort=tree --print-to=x.pdf " + Quote(dir.At("tree")), "unknown sort order"},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        EXPECT_EQ(Shell(program + " " + c.args + " 2>&1 >/dev/null", &err), 2) << c.args;
+        EXPECT_NE(err.find(c.error), std::string::npos) << c.args << "\n" << err;
+        struct stat sb;
+        EXPECT_NE(stat(dir.At("a.pdf").c_str(), &sb), 0) << "no printout: " << c.args;
+    }
+}
+
+}  // namespace
