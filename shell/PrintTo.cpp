@@ -43,13 +43,7 @@ bool ParseProgramArgs(int argc, const char* const* argv, ProgramRequest* pReques
             continue;  // the platform's
         } else if (!bOptionsEnd && arg.starts_with("--sort=")) {
             const std::string_view value = arg.substr(7);
-            if (value == "alpha") {
-                pRequest->nSortMode = SORT_ALPHA;
-            } else if (value == "size") {
-                pRequest->nSortMode = SORT_SIZE;
-            } else if (value == "flat") {
-                pRequest->nSortMode = SORT_FLAT;
-            } else {
+            if (!SortModeOfCliName(value, &pRequest->nSortMode)) {
                 *pError = "unknown sort order '" + std::string(value) + "'";
                 return false;
             }

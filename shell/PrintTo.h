@@ -2,13 +2,14 @@
 // to open, and the printout of one report to a PDF file with no window shown.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/ReportOptions.h"
+
 /// What the window program's command line asked for.
 struct ProgramRequest {
-    std::int16_t nSortMode = 1;
+    SortMode nSortMode = SORT_ALPHA;
     std::vector<std::string> masks;  // as typed, at most five
     std::string printTo;             // --print-to: the PDF file
     std::vector<std::string> paths;  // directories to scan, saved scans to read
