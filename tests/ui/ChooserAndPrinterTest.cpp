@@ -4,6 +4,7 @@
 
 #include <QtGui/QFontInfo>
 #include <QtWidgets/QFontDialog>
+#include <QtWidgets/QListView>
 
 #include <cstdio>
 #include <cstring>
@@ -66,6 +67,46 @@ TEST(ChooseFont, CancelLeavesTheRecordAsItWas) {
     });
     EXPECT_FALSE(ChooseFont(&cf));
     EXPECT_EQ(std::memcmp(&lf, &before, sizeof lf), 0);
+}
+
+TEST(ChooseFont, AnotherFamilyKeepsTheSlantAndWeightOfTheFaceBefore) {
+    struct Case {
+        bool bItalic;
+        LONG nWeight;
+        const char* family;  // one without a style of the starting face's name
+        const char* style;   // what the user then sees chosen
+    };
+    for (const Case& c : {Case{false, FW_NORMAL, "DejaVu Sans", "Book"},
+                          Case{true, FW_BOLD, "DejaVu Sans", "Bold Oblique"},
+                          Case{false, FW_NORMAL, "DejaVu Serif", "Book"}}) {
+        LOGFONT lf = CourierCell14();
+        lf.lfItalic = c.bItalic ? 1 : 0;
+        lf.lfWeight = c.nWeight;
+        CHOOSEFONT cf;
+        cf.lpLogFont = &lf;
+        cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
+        QString shown;
+        ModalDriver<QFontDialog> drive([&](QFontDialog* d) {
+            // The family list comes first, then the styles and the sizes.
+            const auto lists = d->findChildren<QListView*>();
+            ASSERT_EQ(lists.size(), 3);
+            QListView* families = lists[0];
+            const QModelIndexList found =
+                families->model()->match(families->model()->index(0, 0), Qt::DisplayRole,
+                                         QString::fromLatin1(c.family), 1, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << c.family;
+            families->scrollTo(found[0]);
+            QTest::mouseClick(families->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              families->visualRect(found[0]).center());
+            shown = lists[1]->currentIndex().data().toString();
+            d->accept();
+        });
+        EXPECT_TRUE(ChooseFont(&cf)) << c.family;
+        EXPECT_STREQ(lf.lfFaceName, c.family);
+        EXPECT_EQ(shown.toStdString(), c.style) << c.family;
+        EXPECT_EQ(lf.lfItalic, c.bItalic ? 1 : 0) << c.family << " " << c.style;
+        EXPECT_EQ(lf.lfWeight, c.nWeight) << c.family << " " << c.style;
+    }
 }
 
 class PrinterDC : public ::testing::Test {
