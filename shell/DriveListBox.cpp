@@ -33,6 +33,17 @@ void CDriveListBox::OnLButtonDown(UINT nFlags, CPoint point) {
     CListBox::OnLButtonDown(nFlags, point);
 }
 
+LRESULT CDriveListBox::OnKeyDown(WPARAM wParam, LPARAM) {
+    if (wParam == VK_RETURN && GetCurSel() != LB_ERR) {
+        if (CWnd* pParent = GetParent()) {
+            pParent->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LIST, LBN_DBLCLK),
+                                 reinterpret_cast<LPARAM>(m_hWnd));
+        }
+        return 0;
+    }
+    return Default();
+}
+
 void CDriveListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
     lpMeasureItemStruct->itemHeight = DRIVE_ITEM_HEIGHT;
 }
@@ -73,4 +84,5 @@ void CDriveListBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
 
 BEGIN_MESSAGE_MAP(CDriveListBox, CListBox)
 ON_WM_LBUTTONDOWN()
+ON_MESSAGE(WM_KEYDOWN, OnKeyDown)
 END_MESSAGE_MAP()

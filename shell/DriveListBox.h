@@ -22,6 +22,9 @@ protected:
     void PostNcDestroy() override;
     /// A press selects the item, as in any list.
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    /// Enter on the selected drive tells the Drives window as a double-click does; other keys
+    /// move the selection as in any list.
+    afx_msg LRESULT OnKeyDown(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -12,6 +12,7 @@
 #include "shell/DriveWnd.h"
 #include "shell/MainFrame.h"
 #include "shell/ProgramRefs.h"
+#include "shell/ReportWnd.h"
 #include "tests/shell/ProgramFixture.h"
 
 namespace {
@@ -167,6 +168,26 @@ TEST_F(DriveWndTest, TheListFillsTheClientAreaAtEverySize) {
         // Three items of 30 fit in all but the lowest window.
         EXPECT_EQ(bar->isVisible(), client.bottom - 2 < 3 * DRIVE_ITEM_HEIGHT) << s.cy;
     }
+}
+
+TEST_F(DriveWndTest, EnterOnTheSelectedDriveStartsItsReportAsADoubleClickDoes) {
+    CDriveListBox* pList = DriveList();
+    ASSERT_NE(pList, nullptr);
+    QWidget* view = pList->m_pImpl->client;
+    view->setFocus();
+    ASSERT_TRUE(DeliverUntil([view] { return view->hasFocus(); }));
+    QTest::keyClick(view, Qt::Key_Return);  // nothing selected: nothing to report
+    DeliverPosted();
+    EXPECT_TRUE(ReportWindows().empty());
+    // Down to the second drive, then Enter.
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Down);
+    ASSERT_EQ(pList->GetCurSel(), 1);
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(
+        DeliverUntil([pList] { return ReportWindows().size() == 1 && pList->IsWindowVisible(); }));
+    EXPECT_EQ(ReportWindows()[0]->GetWindowText(), "Report for : E:\\");
+    EXPECT_EQ(LinesOf(ReportWindows()[0]), EngineLines("E:\\", SORT_ALPHA));
 }
 
 }  // namespace
