@@ -15,11 +15,8 @@ public:
 
     /// Length in bytes.
     int GetLength() const { return static_cast<int>(m_str.size()); }
-    bool IsEmpty() const { return m_str.empty(); }
     /// Makes the text empty.
     void Empty() { m_str.clear(); }
-    /// The byte at nIndex, or 0 out of range.
-    char GetAt(int nIndex) const;
     /// The NUL-terminated text, valid until the string changes.
     operator const char*() const { return m_str.c_str(); }
     /// The bytes as a standard string.
@@ -27,20 +24,8 @@ public:
 
     /// printf-style; the result has no length limit.
     void Format(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
-    /// The first, middle or last characters; counts past the end are cut.
-    CString Left(int nCount) const;
-    CString Mid(int nFirst, int nCount = -1) const;
-    CString Right(int nCount) const;
-    /// Index from 0 of the first occurrence, or -1.
-    int Find(const char* pszSub) const;
-    /// ASCII letters only; other bytes stay as they are.
-    void MakeUpper();
 
-    /// Assignment, appending and comparison of whole texts (nullptr counts as "").
-    CString& operator=(const char* psz);
-    CString& operator+=(const CString& s);
-    CString& operator+=(char ch);
-    friend CString operator+(const CString& a, const CString& b);
+    /// Comparison of whole texts (nullptr counts as "").
     bool operator==(const CString& o) const = default;
     bool operator==(const char* psz) const { return m_str == (psz ? psz : ""); }
 
