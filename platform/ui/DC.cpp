@@ -120,19 +120,6 @@ QFont CDCImpl::Font() const {
     return FontOfHandle(hFont);
 }
 
-CDC* NewDeviceDC(QPaintDevice* pDevice) {
-    auto* pDC = new CDC;
-    pDC->m_hDC = nullptr;
-    pDC->CreateCompatibleDC(nullptr);
-    CDCImpl* p = pDC->Impl();
-    p->target = DCTarget::Device;
-    p->pDevice = pDevice;
-    p->pPainter = std::make_unique<QPainter>(pDevice);
-    // A printer context starts with a fixed-pitch font.
-    p->hFont = static_cast<HFONT>(GetStockObject(SYSTEM_FIXED_FONT));
-    return pDC;
-}
-
 CDC::CDC() = default;
 
 CDC::~CDC() {
@@ -240,10 +227,6 @@ COLORREF CDC::SetBkColor(COLORREF crColor) {
 
 COLORREF CDC::GetTextColor() const {
     return m_pImpl ? m_pImpl->crText : 0;
-}
-
-COLORREF CDC::GetBkColor() const {
-    return m_pImpl ? m_pImpl->crBk : 0;
 }
 
 int CDC::SetBkMode(int nBkMode) {

@@ -35,7 +35,6 @@ public:
 
     /// The context's handle; null before it is made and after DeleteDC.
     HDC m_hDC = nullptr;
-    HDC GetSafeHdc() const { return m_hDC; }
     /// The live context of a handle (as an owner-draw record carries it), or nullptr.
     static CDC* FromHandle(HDC hDC);
 
@@ -57,7 +56,6 @@ public:
     COLORREF SetTextColor(COLORREF crColor);
     COLORREF SetBkColor(COLORREF crColor);
     COLORREF GetTextColor() const;
-    COLORREF GetBkColor() const;
     int SetBkMode(int nBkMode);
     UINT SetTextAlign(UINT nFlags);
 
@@ -75,8 +73,6 @@ public:
     void FillRect(const RECT* lpRect, HBRUSH hBrush);
     /// A one-pixel frame along the rectangle's inside edge.
     void FrameRect(const RECT* lpRect, CBrush* pBrush);
-    /// Sets one pixel; returns the colour set.
-    COLORREF SetPixel(int x, int y, COLORREF crColor);
     /// The pixel's colour; 0xFFFFFFFF outside the surface or on a context without pixels.
     COLORREF GetPixel(int x, int y) const;
 

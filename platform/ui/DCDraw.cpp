@@ -173,15 +173,6 @@ void CDC::FrameRect(const RECT* lpRect, CBrush* pBrush) {
     });
 }
 
-COLORREF CDC::SetPixel(int x, int y, COLORREF crColor) {
-    if (m_pImpl == nullptr) {
-        return 0xFFFFFFFF;
-    }
-    m_pImpl->Paint(QRect(x, y, 1, 1),
-                   [&](QPainter& p) { p.fillRect(QRect(x, y, 1, 1), ToQColor(crColor)); });
-    return crColor & 0x00FFFFFF;
-}
-
 COLORREF CDC::GetPixel(int x, int y) const {
     const QImage* img = m_pImpl ? m_pImpl->Image() : nullptr;
     const QPoint pt = QPoint(x, y) + (m_pImpl ? m_pImpl->origin : QPoint());

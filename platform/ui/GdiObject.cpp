@@ -141,15 +141,6 @@ BOOL CGdiObject::Attach(HGDIOBJ hObject) {
     return TRUE;
 }
 
-HGDIOBJ CGdiObject::Detach() {
-    HGDIOBJ h = m_hObject;
-    if (GdiRecord* p = LookupGdi(h); p != nullptr && p->pOwner == this) {
-        p->pOwner = nullptr;
-    }
-    m_hObject = nullptr;
-    return h;
-}
-
 BOOL CGdiObject::DeleteObject() {
     if (m_hObject == nullptr) {
         return FALSE;
@@ -264,14 +255,6 @@ BOOL CBitmap::CreateBitmap(int nWidth, int nHeight) {
     r.image = QImage(nWidth, nHeight, QImage::Format_RGB32);
     r.image.fill(Qt::white);
     return Attach(NewGdi(std::move(r)));
-}
-
-SIZE CBitmap::GetBitmapSize() const {
-    GdiRecord* p = LookupGdi(m_hObject);
-    if (p == nullptr || p->kind != GdiKind::Bitmap) {
-        return {};
-    }
-    return {p->image.width(), p->image.height()};
 }
 
 CBitmap* CBitmap::FromHandle(HBITMAP hBitmap) {

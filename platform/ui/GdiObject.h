@@ -13,13 +13,10 @@ public:
 
     /// The handle held, or null.
     HGDIOBJ m_hObject = nullptr;
-    HGDIOBJ GetSafeHandle() const { return m_hObject; }
     operator HGDIOBJ() const { return m_hObject; }
 
     /// Takes a handle, deleting the one held before; FALSE for a null handle.
     BOOL Attach(HGDIOBJ hObject);
-    /// Gives the handle up without deleting it.
-    HGDIOBJ Detach();
     /// Deletes the handle held (not a stock object); FALSE if there was none.
     BOOL DeleteObject();
     /// A wrapper for any live handle: its owning object, or a wrapper the platform keeps until
@@ -74,8 +71,6 @@ public:
     BOOL LoadBitmap(const char* lpszResourceName);
     /// A blank bitmap (white) of that size.
     BOOL CreateBitmap(int nWidth, int nHeight);
-    /// Width and height in pixels; 0 x 0 when there is no bitmap.
-    SIZE GetBitmapSize() const;
     operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
     /// For bitmaps only.
     static CBitmap* FromHandle(HBITMAP hBitmap);

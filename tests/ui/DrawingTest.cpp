@@ -165,7 +165,9 @@ TEST_F(Canvas, BlockCopiesLeaveTargetPixelsBeyondTheSourceAndMergeCopyAndsTheBru
     CBrush red(kRed);
     const CRect all(0, 0, 4, 3);
     srcDC.FillRect(&all, &red);
-    srcDC.SetPixel(0, 0, RGB(255, 255, 0));
+    CBrush yellow(RGB(255, 255, 0));
+    const CRect corner(0, 0, 1, 1);
+    srcDC.FillRect(&corner, &yellow);
 
     m_dc.BitBlt(10, 10, 8, 8, &srcDC, 0, 0, SRCCOPY);
     EXPECT_EQ(m_dc.GetPixel(10, 10), RGB(255, 255, 0));

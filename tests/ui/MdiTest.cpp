@@ -123,8 +123,10 @@ TEST_F(MdiFrame, AWindowContextDrawsOverTheFrameQtPainted) {
     CMDIChildWnd* p = NewChild("Frame", CRect(10, 10, 110, 90));
     {
         CWindowDC dc(p);
-        dc.SetPixel(0, 0, RGB(255, 0, 255));
-        dc.SetPixel(2, 40, RGB(255, 0, 255));
+        CBrush magenta(RGB(255, 0, 255));
+        const CRect dot1(0, 0, 1, 1), dot2(2, 40, 3, 41);
+        dc.FillRect(&dot1, &magenta);
+        dc.FillRect(&dot2, &magenta);
         EXPECT_EQ(dc.GetPixel(0, 0), RGB(255, 0, 255));
     }
     DeliverPosted();

@@ -52,6 +52,3 @@ struct CDCImpl {
     QFont Font() const;
 };
 
-/// A context on any paint device (the printer's), drawing through one painter until the
-/// context is deleted. The device must outlive the context.
-CDC* NewDeviceDC(QPaintDevice* pDevice);
