@@ -107,21 +107,11 @@ private:
                          static_cast<SHORT>(HIWORD(lParam)));                           \
               return 0;)
 #define ON_WM_PAINT() AFX_ENTRY(WM_PAINT, 0, 0, 0, _t->OnPaint(); return 0;)
-#define ON_WM_NCPAINT() AFX_ENTRY(WM_NCPAINT, 0, 0, 0, _t->OnNcPaint(); return 0;)
 #define ON_WM_CLOSE() AFX_ENTRY(WM_CLOSE, 0, 0, 0, _t->OnClose(); return 0;)
 #define ON_WM_SYSCOLORCHANGE() \
     AFX_ENTRY(WM_SYSCOLORCHANGE, 0, 0, 0, _t->OnSysColorChange(); return 0;)
-#define ON_WM_SETFOCUS()                                                        \
-    AFX_ENTRY(WM_SETFOCUS, 0, 0, 0,                                             \
-              _t->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))); \
-              return 0;)
-#define ON_WM_KILLFOCUS()                                                        \
-    AFX_ENTRY(WM_KILLFOCUS, 0, 0, 0,                                             \
-              _t->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))); \
-              return 0;)
 #define ON_WM_MOUSE_(msg, fn) \
     AFX_ENTRY(msg, 0, 0, 0, _t->fn(static_cast<UINT>(wParam), CPoint(lParam)); return 0;)
 #define ON_WM_MOUSEMOVE() ON_WM_MOUSE_(WM_MOUSEMOVE, OnMouseMove)
 #define ON_WM_LBUTTONDOWN() ON_WM_MOUSE_(WM_LBUTTONDOWN, OnLButtonDown)
 #define ON_WM_LBUTTONUP() ON_WM_MOUSE_(WM_LBUTTONUP, OnLButtonUp)
-#define ON_WM_LBUTTONDBLCLK() ON_WM_MOUSE_(WM_LBUTTONDBLCLK, OnLButtonDblClk)

@@ -110,18 +110,6 @@ void CWnd::InvalidateRect(const RECT* lpRect, BOOL bErase) {
     }
 }
 
-void CWnd::ValidateRect(const RECT* lpRect) {
-    if (m_pImpl == nullptr) {
-        return;
-    }
-    if (lpRect == nullptr) {
-        m_pImpl->invalid = QRegion();
-    } else {
-        m_pImpl->invalid -=
-            QRect(QPoint(lpRect->left, lpRect->top), QPoint(lpRect->right - 1, lpRect->bottom - 1));
-    }
-}
-
 BOOL CWnd::GetUpdateRect(RECT* lpRect, BOOL) {
     if (m_pImpl == nullptr || m_pImpl->invalid.isEmpty()) {
         if (lpRect != nullptr) {
@@ -183,24 +171,10 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
     }
 }
 
-void CWnd::MoveWindow(const RECT* lpRect, BOOL bRepaint) {
-    if (lpRect != nullptr) {
-        MoveWindow(lpRect->left, lpRect->top, lpRect->right - lpRect->left,
-                   lpRect->bottom - lpRect->top, bRepaint);
-    }
-}
-
 void CWnd::ClientToScreen(POINT* lpPoint) const {
     if (m_pImpl != nullptr && m_pImpl->client && lpPoint != nullptr) {
         const QPoint g = m_pImpl->client->mapToGlobal(QPoint(lpPoint->x, lpPoint->y));
         *lpPoint = POINT{g.x(), g.y()};
-    }
-}
-
-void CWnd::ScreenToClient(POINT* lpPoint) const {
-    if (m_pImpl != nullptr && m_pImpl->client && lpPoint != nullptr) {
-        const QPoint c = m_pImpl->client->mapFromGlobal(QPoint(lpPoint->x, lpPoint->y));
-        *lpPoint = POINT{c.x(), c.y()};
     }
 }
 
@@ -235,10 +209,6 @@ CWnd* CWnd::GetDlgItem(int nID) const {
 
 BOOL CWnd::IsWindowVisible() const {
     return m_pImpl != nullptr && m_pImpl->outer && m_pImpl->outer->isVisible() ? TRUE : FALSE;
-}
-
-BOOL CWnd::IsIconic() const {
-    return m_pImpl != nullptr && m_pImpl->outer && m_pImpl->outer->isMinimized() ? TRUE : FALSE;
 }
 
 BOOL CWnd::IsZoomed() const {
@@ -281,10 +251,6 @@ int CWnd::MessageBox(const char* lpszText, const char* lpszCaption, UINT nType) 
     return ::MessageBox(m_hWnd, lpszText, lpszCaption, nType);
 }
 
-CDC* CWnd::GetDC() {
-    return new CClientDC(this);
-}
-
 CDC* CWnd::GetWindowDC() {
     return new CWindowDC(this);
 }
@@ -310,21 +276,6 @@ BOOL DestroyWindow(HWND hWnd) {
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     CWnd* p = CWnd::FromHandle(hWnd);
     return p == nullptr ? FALSE : p->ShowWindow(nCmdShow);
-}
-
-void UpdateWindow(HWND hWnd) {
-    if (CWnd* p = CWnd::FromHandle(hWnd)) {
-        p->UpdateWindow();
-    }
-}
-
-BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
-    CWnd* p = CWnd::FromHandle(hWnd);
-    if (p == nullptr) {
-        return FALSE;
-    }
-    p->InvalidateRect(lpRect, bErase);
-    return TRUE;
 }
 
 BOOL GetClientRect(HWND hWnd, RECT* lpRect) {

@@ -19,7 +19,6 @@ public:
 
     /// The live window object of a handle, or nullptr (safe on any handle).
     static CWnd* FromHandle(HWND hWnd);
-    HWND GetSafeHwnd() const { return m_hWnd; }
     operator HWND() const { return m_hWnd; }
 
     /// A child window of a class registered with AfxRegisterWndClass (or none: a plain white
@@ -45,8 +44,6 @@ public:
     void Invalidate(BOOL bErase = TRUE);
     /// Adds the rectangle (client coordinates; nullptr = all) to the update region.
     void InvalidateRect(const RECT* lpRect, BOOL bErase = TRUE);
-    /// Takes the rectangle (nullptr = all) out of the update region.
-    void ValidateRect(const RECT* lpRect);
     /// The bounding rectangle of the update region; FALSE when nothing is invalid.
     BOOL GetUpdateRect(RECT* lpRect, BOOL bErase = FALSE);
 
@@ -56,10 +53,8 @@ public:
     void GetWindowRect(RECT* lpRect) const;
     /// Position in the parent's client coordinates (screen for top-level windows).
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
-    void MoveWindow(const RECT* lpRect, BOOL bRepaint = TRUE);
-    /// Client coordinates to screen coordinates and back.
+    /// Client coordinates to screen coordinates.
     void ClientToScreen(POINT* lpPoint) const;
-    void ScreenToClient(POINT* lpPoint) const;
 
     /// The caption (WM_SETTEXT): shown in the title bar of frames and MDI children.
     void SetWindowText(const char* lpszString);
@@ -72,9 +67,8 @@ public:
     int GetDlgCtrlID() const;
     /// The live child with that control id, or nullptr.
     CWnd* GetDlgItem(int nID) const;
-    /// Shown, minimised, maximised.
+    /// Shown; maximised.
     BOOL IsWindowVisible() const;
-    BOOL IsIconic() const;
     BOOL IsZoomed() const;
     /// Returns whether the window was disabled before.
     BOOL EnableWindow(BOOL bEnable = TRUE);
@@ -91,9 +85,8 @@ public:
     /// Owned by this window; the caption nullptr takes the application's name.
     int MessageBox(const char* lpszText, const char* lpszCaption = nullptr, UINT nType = MB_OK);
 
-    /// A drawing context on the client area (GetDC) or on the whole window, frame included
-    /// (GetWindowDC). Drawing shows at once; give it back with ReleaseDC.
-    CDC* GetDC();
+    /// A drawing context on the whole window, frame included. Drawing shows at once; give it
+    /// back with ReleaseDC.
     CDC* GetWindowDC();
     int ReleaseDC(CDC* pDC);
 
@@ -124,15 +117,11 @@ protected:
     afx_msg void OnDestroy();
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnPaint();
-    afx_msg void OnNcPaint();
     afx_msg void OnClose();
     afx_msg void OnSysColorChange();
-    afx_msg void OnSetFocus(CWnd* pOldWnd);
-    afx_msg void OnKillFocus(CWnd* pNewWnd);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
-    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
 
     friend struct CWndImpl;
 };
@@ -148,8 +137,6 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 /// As the CWnd functions of the same names; FALSE (or nothing) for a dead handle.
 BOOL DestroyWindow(HWND hWnd);
 BOOL ShowWindow(HWND hWnd, int nCmdShow);
-void UpdateWindow(HWND hWnd);
-BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
 BOOL GetClientRect(HWND hWnd, RECT* lpRect);
 BOOL GetWindowRect(HWND hWnd, RECT* lpRect);
 BOOL MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint);

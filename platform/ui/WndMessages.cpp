@@ -188,19 +188,10 @@ void CWnd::OnSize(UINT, int, int) {
 void CWnd::OnPaint() {
     Default();
 }
-void CWnd::OnNcPaint() {
-    Default();
-}
 void CWnd::OnClose() {
     Default();
 }
 void CWnd::OnSysColorChange() {
-    Default();
-}
-void CWnd::OnSetFocus(CWnd*) {
-    Default();
-}
-void CWnd::OnKillFocus(CWnd*) {
     Default();
 }
 void CWnd::OnMouseMove(UINT, CPoint) {
@@ -210,9 +201,6 @@ void CWnd::OnLButtonDown(UINT, CPoint) {
     Default();
 }
 void CWnd::OnLButtonUp(UINT, CPoint) {
-    Default();
-}
-void CWnd::OnLButtonDblClk(UINT, CPoint) {
     Default();
 }
 

@@ -224,7 +224,7 @@ TEST_F(ListBoxTest, APaintDrawsOnlyTheShownItemsAtAnyLength) {
 
         // An item added below the view changes nothing that shows; one above it keeps the
         // same items in sight.
-        p->ValidateRect(nullptr);
+        p->UpdateWindow();
         p->AddString("zzz");
         EXPECT_FALSE(p->GetUpdateRect(nullptr));
         p->InsertString(0, "first");
@@ -232,7 +232,7 @@ TEST_F(ListBoxTest, APaintDrawsOnlyTheShownItemsAtAnyLength) {
         EXPECT_FALSE(p->GetUpdateRect(nullptr));
         // One that comes into the view marks the view from its place down.
         p->SetTopIndex(0);
-        p->ValidateRect(nullptr);
+        p->UpdateWindow();
         p->InsertString(3, "shown");
         RECT rcUpdate, rcClient;
         p->GetClientRect(&rcClient);
