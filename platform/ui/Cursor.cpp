@@ -1,4 +1,4 @@
-// Standard cursors, SetCursor, the wait cursor and mouse capture.
+// Standard cursors, SetCursor and mouse capture.
 #include "platform/ui/Cursor.h"
 
 #include <QtGui/QCursor>
@@ -79,12 +79,6 @@ int ShowCursor(BOOL bShow) {
         }
     }
     return s_nShowCount;
-}
-
-CWaitCursor::CWaitCursor() : m_hPrevious(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
-
-CWaitCursor::~CWaitCursor() {
-    SetCursor(m_hPrevious);
 }
 
 HWND SetCapture(HWND hWnd) {

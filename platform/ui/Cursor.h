@@ -1,4 +1,4 @@
-// Cursors: the standard shapes, the cursor shown now and the wait cursor. Qt-free.
+// Cursors: the standard shapes and the cursor shown now. Qt-free.
 #pragma once
 
 #include "platform/ui/WinDefs.h"
@@ -12,15 +12,3 @@ HCURSOR SetCursor(HCURSOR hCursor);
 /// Counts shows (TRUE) against hides (FALSE); the cursor shows while the count is 0 or more.
 /// Returns the new count.
 int ShowCursor(BOOL bShow);
-
-/// The wait cursor for the life of the object.
-class CWaitCursor {
-public:
-    CWaitCursor();
-    ~CWaitCursor();
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-
-private:
-    HCURSOR m_hPrevious;
-};

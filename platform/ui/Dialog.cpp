@@ -326,18 +326,6 @@ void CDialog::SetDlgItemText(int nID, const char* lpszString) {
     }
 }
 
-int CDialog::GetDlgItemText(int nID, char* lpszString, int nMaxCount) const {
-    CWnd* p = GetDlgItem(nID);
-    if (lpszString == nullptr || nMaxCount <= 0) {
-        return 0;
-    }
-    lpszString[0] = '\0';
-    return p == nullptr
-               ? 0
-               : static_cast<int>(p->SendMessage(WM_GETTEXT, static_cast<WPARAM>(nMaxCount),
-                                                 reinterpret_cast<LPARAM>(lpszString)));
-}
-
 CString CDialog::GetDlgItemText(int nID) const {
     CWnd* p = GetDlgItem(nID);
     if (p == nullptr) {
@@ -358,12 +346,6 @@ void CDialog::CheckDlgButton(int nIDButton, UINT nCheck) {
 UINT CDialog::IsDlgButtonChecked(int nIDButton) const {
     CWnd* p = GetDlgItem(nIDButton);
     return p == nullptr ? 0 : static_cast<UINT>(p->SendMessage(BM_GETCHECK));
-}
-
-void CDialog::CheckRadioButton(int nIDFirst, int nIDLast, int nIDCheck) {
-    for (int id = nIDFirst; id <= nIDLast; ++id) {
-        CheckDlgButton(id, id == nIDCheck ? BST_CHECKED : BST_UNCHECKED);
-    }
 }
 
 LRESULT CDialog::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -55,14 +55,10 @@ public:
     virtual BOOL OnInitDialog();
 
     void SetDlgItemText(int nID, const char* lpszString);
-    /// Copies at most nMaxCount - 1 bytes of the control's text and a NUL; returns the count.
-    int GetDlgItemText(int nID, char* lpszString, int nMaxCount) const;
     /// The control's whole text.
     CString GetDlgItemText(int nID) const;
     void CheckDlgButton(int nIDButton, UINT nCheck);
     UINT IsDlgButtonChecked(int nIDButton) const;
-    /// Checks nIDCheck and clears every other button with an id from nIDFirst to nIDLast.
-    void CheckRadioButton(int nIDFirst, int nIDLast, int nIDCheck);
     /// 0 when there is no such control.
     LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
@@ -73,9 +69,6 @@ public:
     /// pixels, as the dialog lays itself out. Valid once the template is loaded.
     CSize GetBaseUnits() const { return m_sizeBase; }
     CRect MapDialogRect(int x, int y, int cx, int cy) const;
-
-    /// The template as loaded by DoModal.
-    const DlgTemplate& Template() const { return m_template; }
 
     /// The dialog's message result, as SetWindowLong(DWL_MSGRESULT) stores it.
     LONG m_lMsgResult = 0;

@@ -36,23 +36,14 @@ public:
     constexpr int Height() const { return bottom - top; }
     constexpr CSize Size() const { return {Width(), Height()}; }
     constexpr CPoint TopLeft() const { return {left, top}; }
-    constexpr CPoint BottomRight() const { return {right, bottom}; }
-    constexpr bool IsRectEmpty() const { return right <= left || bottom <= top; }
     /// Left and top edges inside, right and bottom edges outside.
     constexpr bool PtInRect(POINT pt) const {
         return pt.x >= left && pt.x < right && pt.y >= top && pt.y < bottom;
     }
-    constexpr void SetRect(int l, int t, int r, int b) { *this = CRect(l, t, r, b); }
     constexpr void OffsetRect(int dx, int dy) {
         left += dx;
         right += dx;
         top += dy;
-        bottom += dy;
-    }
-    constexpr void InflateRect(int dx, int dy) {
-        left -= dx;
-        right += dx;
-        top -= dy;
         bottom += dy;
     }
     constexpr bool operator==(const CRect& o) const {

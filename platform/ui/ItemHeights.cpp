@@ -158,32 +158,6 @@ void CItemHeights::Insert(int nIndex, int nHeight) {
     m_nTotal += h;
 }
 
-void CItemHeights::Remove(int nIndex) {
-    if (nIndex < 0 || nIndex >= m_nCount) {
-        return;
-    }
-    if (IsUniform()) {
-        --m_nCount;
-        m_nTotal -= m_nUniform;
-        return;
-    }
-    std::size_t ci;
-    int local;
-    Locate(nIndex, &ci, &local);
-    Chunk* c = m_aChunks[ci].get();
-    const int h = c->aHeights[static_cast<std::size_t>(local)];
-    c->aHeights.erase(c->aHeights.begin() + local);
-    c->nSum -= h;
-    --m_nCount;
-    m_nTotal -= h;
-    if (c->aHeights.empty() && m_aChunks.size() > 1) {
-        m_aChunks.erase(m_aChunks.begin() + static_cast<std::ptrdiff_t>(ci));
-        RebuildIndex();
-    } else {
-        AddToChunk(ci, -1, -h);
-    }
-}
-
 int CItemHeights::HeightOf(int nIndex) const {
     if (nIndex < 0 || nIndex >= m_nCount) {
         return 0;

@@ -20,8 +20,6 @@ public:
     int GetCount() const { return m_nCount; }
     /// Inserts an item of nHeight pixels (at least 1) before nIndex (0..count).
     void Insert(int nIndex, int nHeight);
-    /// Removes the item at nIndex; nothing for an index out of range.
-    void Remove(int nIndex);
     void Clear();
     /// The height of item nIndex; 0 out of range.
     int HeightOf(int nIndex) const;

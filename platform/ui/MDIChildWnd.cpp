@@ -104,11 +104,6 @@ BOOL CMDIChildWnd::Create(const char* lpszClassName, const char* lpszWindowName,
     return TRUE;
 }
 
-CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const {
-    CWnd* pClient = GetParent();
-    return pClient == nullptr ? nullptr : static_cast<CMDIFrameWnd*>(pClient->GetParent());
-}
-
 void CMDIChildWnd::MDIActivate() {
     if (m_pImpl != nullptr) {
         auto* pSub = static_cast<QMdiSubWindow*>(m_pImpl->outer.data());
@@ -116,8 +111,4 @@ void CMDIChildWnd::MDIActivate() {
             area->setActiveSubWindow(pSub);
         }
     }
-}
-
-void CMDIChildWnd::MDIDestroy() {
-    DestroyWindow();
 }

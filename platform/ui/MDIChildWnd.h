@@ -14,8 +14,5 @@ public:
     /// FALSE when the window could not be made.
     BOOL Create(const char* lpszClassName, const char* lpszWindowName, DWORD dwStyle,
                 const RECT& rect, CMDIFrameWnd* pParentWnd);
-    /// The frame that holds this child.
-    CMDIFrameWnd* GetMDIFrame() const;
     void MDIActivate();
-    void MDIDestroy();
 };

@@ -218,18 +218,6 @@ CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const {
     return static_cast<CMDIChildWnd*>(CWnd::FromHandle(h));
 }
 
-void CMDIFrameWnd::MDITile(int nType) {
-    ::SendMessage(m_hWndMDIClient, WM_MDITILE, static_cast<WPARAM>(nType), 0);
-}
-
-void CMDIFrameWnd::MDICascade() {
-    ::SendMessage(m_hWndMDIClient, WM_MDICASCADE, 0, 0);
-}
-
-void CMDIFrameWnd::MDIIconArrange() {
-    ::SendMessage(m_hWndMDIClient, WM_MDIICONARRANGE, 0, 0);
-}
-
 LRESULT CMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_SIZE && IsWindow(m_hWndMDIClient)) {
         RECT rc;

@@ -24,9 +24,6 @@ public:
 
     /// The active MDI child, or nullptr.
     CMDIChildWnd* MDIGetActive() const;
-    void MDITile(int nType = MDITILE_VERTICAL);
-    void MDICascade();
-    void MDIIconArrange();
 
     /// The MDI client window.
     HWND m_hWndMDIClient = nullptr;

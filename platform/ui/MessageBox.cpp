@@ -62,9 +62,3 @@ int MessageBox(HWND hWndOwner, const char* lpszText, const char* lpszCaption, UI
             return (uType & 0x0F) == MB_OK ? IDOK : IDCANCEL;
     }
 }
-
-int AfxMessageBox(const char* lpszText, UINT nType) {
-    CWinApp* pApp = AfxGetApp();
-    const HWND hOwner = pApp && pApp->m_pMainWnd ? pApp->m_pMainWnd->m_hWnd : nullptr;
-    return MessageBox(hOwner, lpszText, nullptr, nType);
-}

@@ -6,5 +6,3 @@
 /// Shows a modal box owned by hWndOwner (or by nobody). The caption nullptr takes the
 /// application's name. Returns IDOK, IDCANCEL, IDYES or IDNO.
 int MessageBox(HWND hWndOwner, const char* lpszText, const char* lpszCaption, UINT uType);
-/// Owned by the main window, with the application's name as caption.
-int AfxMessageBox(const char* lpszText, UINT nType = MB_OK);

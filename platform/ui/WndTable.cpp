@@ -158,13 +158,3 @@ bool FinishCreate(CWnd* pWnd, CWndImpl* p, const CreateArgs& args) {
     }
     return IsWindow(h);
 }
-
-bool CreateWidgetWindow(CWnd* pWnd, const CreateArgs& args, QWidget* pOuter, QWidget* pClient,
-                        bool bPaintsSelf) {
-    auto* p = new CWndImpl;
-    p->bPaintsSelf = bPaintsSelf;
-    p->outer = pOuter;
-    p->client = pClient != nullptr ? pClient : pOuter;
-    pOuter->setVisible(false);
-    return FinishCreate(pWnd, p, args);
-}

@@ -235,21 +235,17 @@ TEST(Dialog, AClickedAutoRadioButtonClearsTheOthersOfItsGroup) {
 
 TEST(Dialog, UpperCaseEditsTurnTypedLettersIntoCapitals) {
     CProbeDialog dlg(IDD_PREFERENCES);
-    std::string upper, plain, cut;
+    std::string upper, plain;
     ModalDriver<> drive([&](QDialog* w) {
         TypeInto(w, IDC_MASK1, "ab1c.txt");
         TypeInto(w, IDC_FONT_NAME, "ab1c");
         upper = dlg.GetDlgItemText(IDC_MASK1).Str();
         plain = dlg.GetDlgItemText(IDC_FONT_NAME).Str();
-        char buf[4];
-        EXPECT_EQ(dlg.GetDlgItemText(IDC_MASK1, buf, sizeof buf), 3);
-        cut = buf;
         dlg.EndDialog(IDOK);
     });
     dlg.DoModal();
     EXPECT_EQ(upper, "AB1C.TXT");
     EXPECT_EQ(plain, "ab1c");
-    EXPECT_EQ(cut, "AB1");
 }
 
 TEST(Dialog, EndsWithTheCommandOfTheKeyOrButtonThatClosedIt) {

@@ -1,5 +1,5 @@
-// The item heights against a plain vector of heights: tops, the item at a height, removals,
-// across uniform lists turning mixed and chunks that fill, split and empty.
+// The item heights against a plain vector of heights: tops and the item at a height, across
+// uniform lists turning mixed and chunks that fill and split.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -66,21 +66,11 @@ TEST(ItemHeights, MixedHeightsAtRandomPlacesMatchAPlainVector) {
         const int height = 1 + static_cast<int>(rng() % 40);
         h.Insert(at, height);
         ref.insert(ref.begin() + at, height);
-        if (i % 5 == 0) {
-            const int gone = static_cast<int>(rng() % ref.size());
-            h.Remove(gone);
-            ref.erase(ref.begin() + gone);
-        }
     }
     ExpectMatches(h, ref);
     EXPECT_EQ(h.TopOf(1234), ReferenceTop(ref, 1234));
 
-    // Emptied item by item from the front, then filled again at the end.
-    while (h.GetCount() > 3) {
-        h.Remove(0);
-        ref.erase(ref.begin());
-    }
-    h.Remove(99);  // out of range: nothing
+    // Filled further at the end.
     for (int i = 0; i < 1100; ++i) {
         h.Insert(h.GetCount(), 3 + i % 2);
         ref.push_back(3 + i % 2);

@@ -59,7 +59,6 @@ TEST_F(MdiFrame, AChildSitsWhereItWasAskedWithQtsFrameAroundItsClient) {
     p->GetClientRect(&rc);
     EXPECT_EQ(CRect(rc), CRect(0, 0, 98 - 2 * f, 240 - c - 2 * f));
     EXPECT_EQ(p->GetParent()->m_hWnd, m_pFrame->m_hWndMDIClient);
-    EXPECT_EQ(p->GetMDIFrame(), m_pFrame);
 }
 
 TEST_F(MdiFrame, TheActiveChildIsTheLastShownUntilItGoes) {
@@ -72,7 +71,7 @@ TEST_F(MdiFrame, TheActiveChildIsTheLastShownUntilItGoes) {
     pA->SendMessage(WM_CLOSE);  // the default closes it
     DeliverUntil([&] { return m_pFrame->MDIGetActive() != pA; });
     EXPECT_NE(m_pFrame->MDIGetActive(), pA);
-    pB->MDIDestroy();
+    pB->DestroyWindow();
     DeliverUntil([&] { return m_pFrame->MDIGetActive() == nullptr; });
     EXPECT_EQ(m_pFrame->MDIGetActive(), nullptr);
 }
@@ -80,11 +79,12 @@ TEST_F(MdiFrame, TheActiveChildIsTheLastShownUntilItGoes) {
 TEST_F(MdiFrame, TileAndCascadeRearrangeTheChildren) {
     CMDIChildWnd* pA = NewChild("A", CRect(0, 0, 120, 100));
     CMDIChildWnd* pB = NewChild("B", CRect(0, 0, 120, 100));
-    m_pFrame->MDITile(MDITILE_VERTICAL);
+    // As the Window menu's commands ask for them.
+    ::SendMessage(m_pFrame->m_hWndMDIClient, WM_MDITILE, MDITILE_VERTICAL, 0);
     const CRect a = PlaceOf(pA);
     const CRect b = PlaceOf(pB);
     EXPECT_TRUE(a.right <= b.left || b.right <= a.left) << "tiled side by side";
-    m_pFrame->MDICascade();
+    ::SendMessage(m_pFrame->m_hWndMDIClient, WM_MDICASCADE, 0, 0);
     const CRect a2 = PlaceOf(pA);
     const CRect b2 = PlaceOf(pB);
     EXPECT_NE(a2.TopLeft(), b2.TopLeft());
@@ -107,7 +107,7 @@ TEST_F(MdiFrame, CascadeRestoresAMaximisedChildAndLeavesIconsAndFixedFramesTheir
     pMax->MDIActivate();
     pMax->ShowWindow(SW_SHOWMAXIMIZED);
     ASSERT_TRUE(pMax->IsZoomed());
-    m_pFrame->MDICascade();
+    ::SendMessage(m_pFrame->m_hWndMDIClient, WM_MDICASCADE, 0, 0);
     EXPECT_FALSE(pMax->IsZoomed());
     EXPECT_EQ(PlaceOf(pIcon), icon);
     EXPECT_EQ(PlaceOf(pFixed).Size(), CSize(90, 70));

@@ -51,4 +51,3 @@ struct CDCImpl {
     /// The selected font.
     QFont Font() const;
 };
-

@@ -115,11 +115,6 @@ struct CreateArgs {
 /// geometry (CW_USEDEFAULT leaves Qt's), sends WM_SIZE and shows it for WS_VISIBLE. The widgets
 /// must exist. False (window destroyed) when WM_CREATE answered -1.
 bool FinishCreate(CWnd* pWnd, CWndImpl* pImpl, const CreateArgs& args);
-/// A window of any widget kind (a control, a dialog): the widgets are made by the caller, the
-/// outer one in its parent's client widget; pClient nullptr means the outer widget is the client.
-/// Then as FinishCreate.
-bool CreateWidgetWindow(CWnd* pWnd, const CreateArgs& args, QWidget* pOuter, QWidget* pClient,
-                        bool bPaintsSelf);
 /// The widget in which a new child of this parent goes (its client), or nullptr.
 QWidget* ChildParentWidget(HWND hParent);
 /// Live windows whose parent is hWnd, in creation order.
