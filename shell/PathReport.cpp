@@ -10,6 +10,7 @@
 
 #include "engine/SavedScanReport.h"
 #include "engine/Scanner.h"
+#include "platform/fs/DriveTable.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WinApp.h"
@@ -48,9 +49,16 @@ void OpenStartupReports() {
 }
 
 void RunPathReport(const std::string& path) {
+    // A drive path ("C:\home\", from a line of a drive's report) is scanned as such, so that
+    // the new report names its folders as the drive's report does.
+    const bool bDrivePath = path.size() >= 3 && path[1] == ':' && path[2] == '\\';
+    std::string native = path;
+    if (bDrivePath && !fs::NativePathOfDrivePath(path, &native))
+        native.clear();
     struct stat sb;
-    if (stat(path.c_str(), &sb) != 0) {
-        const std::string text = "Cannot read " + path + ": " + std::strerror(errno);
+    if (native.empty() || stat(native.c_str(), &sb) != 0) {
+        const std::string text = "Cannot read " + path + ": " +
+                                 (native.empty() ? "no such drive" : std::strerror(errno));
         MessageBox(FrameWindowHandle, text.c_str(), "Tarnwick", MB_OK);
         return;
     }
@@ -73,7 +81,7 @@ void RunPathReport(const std::string& path) {
     bool bFailed = false;
     if (bFolder) {
         std::string root = path;
-        if (root.back() != '/')
+        if (!bDrivePath && root.back() != '/')
             root += '/';
         ScanDirectory(root, *pReport, *TheScanHost);
     } else {

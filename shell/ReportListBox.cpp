@@ -105,3 +105,14 @@ void CReportListBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     }
     DrawItemSelectionFrame(pDC, rc, nAction, bSelected);
 }
+
+LRESULT CReportListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN && wParam == VK_RETURN && GetCurSel() != LB_ERR) {
+        if (CWnd* pParent = GetParent()) {
+            pParent->PostMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), LBN_DBLCLK),
+                                 reinterpret_cast<LPARAM>(m_hWnd));
+        }
+        return 0;
+    }
+    return CListBox::WindowProc(message, wParam, lParam);
+}

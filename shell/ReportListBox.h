@@ -39,6 +39,9 @@ public:
     ReportColumns m_columns;
 
 protected:
+    /// Enter on a line tells the owner as a double-click does (LBN_DBLCLK, posted); every other
+    /// message goes the list box's way.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     /// Tells the owner that its list is gone (and stops a scan into it), then deletes the
     /// object.
     void PostNcDestroy() override;

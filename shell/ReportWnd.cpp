@@ -6,6 +6,7 @@
 #include "shell/ChildFramePaint.h"
 #include "shell/DriveListBox.h"
 #include "shell/MainFrame.h"
+#include "shell/PathReport.h"
 #include "shell/ProgramRefs.h"
 #include "shell/ReportListBox.h"
 
@@ -81,7 +82,28 @@ LRESULT CReportWnd::OnFramePaint(WPARAM, LPARAM) {
     return 1;
 }
 
+void CReportWnd::OnReportLineDblClk() {
+    CReportListBox* pList = m_bListCreated ? ReportList() : nullptr;
+    const int nSel = pList != nullptr ? pList->GetCurSel() : LB_ERR;
+    if (nSel == LB_ERR)
+        return;
+    const lst::CListStore& store = pList->CReportList::Store();
+    const ReportLineFields fields =
+        ReadReportLine(store.GetText(nSel), store.GetItemData(nSel), pList->m_nSortMode);
+    // The name field is the path filled with blanks (in size order, after one blank): the
+    // path ends at its last separator.
+    const std::string_view name = fields.name;
+    const std::size_t nStart = name.find_first_not_of(' ');
+    const std::size_t nEnd = name.find_last_of("/\\");
+    if (nStart == std::string_view::npos || nEnd == std::string_view::npos || nEnd < nStart)
+        return;
+    // The new report's scan hands control to the window system: this window may be gone
+    // when it returns, so nothing of it is touched afterwards.
+    RunPathReport(std::string(name.substr(nStart, nEnd - nStart + 1)));
+}
+
 BEGIN_MESSAGE_MAP(CReportWnd, CTaggedChildWnd)
 ON_CHILD_FRAME_PAINT(OnFramePaint)
 ON_WM_SIZE()
+ON_LBN_DBLCLK(IDC_LIST, OnReportLineDblClk)
 END_MESSAGE_MAP()

@@ -35,6 +35,8 @@ protected:
     /// WM_PAINT, WM_NCPAINT, WM_SETFOCUS, WM_KILLFOCUS, WM_ACTIVATE: the default processing,
     /// then the window's own frame (report variant, with the notches); returns 1.
     afx_msg LRESULT OnFramePaint(WPARAM wParam, LPARAM lParam);
+    /// A double-click (or Enter) on a line: a new report of that line's directory.
+    afx_msg void OnReportLineDblClk();
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,0 +1,128 @@
+// Reports of any folder and of saved scans: a double-click or Enter on a line opens a report of
+// that line's directory, named as the first report names it; a native folder and its saved
+// scan give the engine's lines for that folder; a file that is not a saved scan is told and
+// leaves no window.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "engine/SavedScanExport.h"
+#include "engine/SavedScanWriter.h"
+#include "engine/ScanHost.h"
+#include "engine/Scanner.h"
+#include "shell/MessageBar.h"
+#include "shell/PathReport.h"
+#include "shell/ProgramRefs.h"
+#include "shell/ReportListBox.h"
+#include "shell/ReportWnd.h"
+#include "tests/shell/ProgramFixture.h"
+
+namespace {
+
+class PathReportTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        m_tree.File("a.txt", 100);
+        m_tree.Dir("A");
+        m_tree.File("A/x.dat", 50);
+        m_tree.Dir("A/A1");
+        m_tree.File("A/A1/y.dat", 7000);
+        m_tree.Dir("B b");
+        m_tree.File("B b/z", 3);
+        StartProgram({{'D', m_tree.Root()}});
+    }
+    // The item of the report's line that names path, or -1.
+    static int LineNaming(CReportWnd* pReport, const std::string& path) {
+        const std::vector<std::string> lines = LinesOf(pReport);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].find(path + " ") != std::string::npos)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+    CFixtureTree m_tree;
+};
+
+TEST_F(PathReportTest, ADoubleClickOrEnterOnALineReportsItsDirectory) {
+    for (SortMode nMode : {SORT_ALPHA, SORT_SIZE}) {
+        ReportOptions.nSortMode = nMode;
+        RunJob('d');
+        ASSERT_FALSE(ReportWindows().empty());
+        CReportWnd* pDrive = ReportWindows().back();
+        CReportListBox* pList = pDrive->ReportList();
+        const int nItem = LineNaming(pDrive, "D:\\A\\");
+        ASSERT_GE(nItem, 0);
+        RECT rc;
+        pList->GetItemRect(nItem, &rc);
+        const LPARAM at = MAKELPARAM(rc.left + 40, rc.top + 3);
+        pList->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        pList->SendMessage(WM_LBUTTONUP, 0, at);
+        pList->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        pList->SendMessage(WM_LBUTTONUP, 0, at);
+        DeliverPosted();
+        CReportWnd* pFolder = ReportWindows().back();
+        ASSERT_NE(pFolder, pDrive);
+        EXPECT_EQ(pFolder->GetWindowText(), "Report for : D:\\A\\");
+        EXPECT_EQ(LinesOf(pFolder), EngineLines("D:\\A\\", nMode));
+        EXPECT_STREQ(TheMessageBar->m_szLeft, "Finished.");
+
+        // Enter on the selected line of the new report: its own first line's directory.
+        const std::size_t nBefore = ReportWindows().size();
+        CReportListBox* pFolderList = pFolder->ReportList();
+        const int nSub = LineNaming(pFolder, "D:\\A\\A1\\");
+        ASSERT_GE(nSub, 0);
+        pFolderList->SetCurSel(nSub);
+        pFolderList->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+        DeliverPosted();
+        ASSERT_EQ(ReportWindows().size(), nBefore + 1);
+        EXPECT_EQ(ReportWindows().back()->GetWindowText(), "Report for : D:\\A\\A1\\");
+        EXPECT_EQ(LinesOf(ReportWindows().back()), EngineLines("D:\\A\\A1\\", nMode));
+    }
+}
+
+TEST_F(PathReportTest, AFolderAndItsSavedScanGiveTheFoldersReport) {
+    const std::string native = m_tree.Root();  // ends in "/"
+    const std::string saved = native.substr(0, native.size() - 1) + ".json";
+    {
+        SavedEntry root;
+        ASSERT_TRUE(CSavedScanExport::RootEntry(native, &root));
+        const int fd = open(saved.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        CSavedScanWriter writer(fd);
+        writer.Begin("tarnwick", "1.0", 0);
+        CSavedScanExport listener(writer, root);
+        ReportData report;
+        CScanHost quiet;
+        ScanDirectory(native, report, quiet, &listener);
+        ASSERT_TRUE(writer.End());
+        close(fd);
+    }
+    ReportOptions.nSortMode = SORT_FLAT;
+    RunPathReport(native.substr(0, native.size() - 1));
+    ASSERT_EQ(ReportWindows().size(), 1u);
+    EXPECT_EQ(std::string(ReportWindows()[0]->GetWindowText().Str()),
+              "Report for : " + native.substr(0, native.size() - 1));
+    EXPECT_EQ(LinesOf(ReportWindows()[0]), EngineLines(native, SORT_FLAT));
+
+    RunPathReport(saved);
+    ASSERT_EQ(ReportWindows().size(), 2u);
+    EXPECT_EQ(std::string(ReportWindows()[1]->GetWindowText().Str()), "Saved Scan : " + saved);
+    EXPECT_EQ(LinesOf(ReportWindows()[1]), EngineLines(native, SORT_FLAT));
+    EXPECT_STREQ(TheMessageBar->m_szLeft, "Finished.");
+
+    // Part of a scan is no report: the reason in a box, and no window stays.
+    std::ofstream(saved, std::ios::trunc) << R"([1,2,{},[{"name":"/r"},{"name":"a")";
+    ModalWatcher boxes;
+    RunPathReport(saved);
+    DeliverPosted();
+    EXPECT_EQ(ReportWindows().size(), 2u);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].strText.find("is not a saved scan that can be read: at byte 34"),
+              std::string::npos)
+        << boxes.Boxes()[0].strText;
+    unlink(saved.c_str());
+}
+
+}  // namespace
