@@ -149,15 +149,14 @@ TEST_F(MessageBarTest, EachTextStaysInItsPaneAndLeavesNothingBehind) {
     const int b = rc.bottom;
     struct Case {
         const char* what;
-        void (CMessageBar::*pfnSet)(const char*);
+        bool bLeft;  // which setter: SetLeftText or SetMiddleText
         CRect pane;  // where the text may draw
         std::string text;
     };
     const Case cases[] = {
-        {"left", &CMessageBar::SetLeftText, CMessageBar::PaneTextRect(CMessageBar::kLeftPane, rc),
+        {"left", true, CMessageBar::PaneTextRect(CMessageBar::kLeftPane, rc),
          "C:\\" + std::string(60, 'W') + "\\"},
-        {"middle", &CMessageBar::SetMiddleText,
-         CMessageBar::PaneTextRect(CMessageBar::kMiddlePane, rc),
+        {"middle", false, CMessageBar::PaneTextRect(CMessageBar::kMiddlePane, rc),
          "File Count : 18446744073709551615"},
     };
     const auto Snapshot = [&] {
@@ -170,6 +169,10 @@ TEST_F(MessageBarTest, EachTextStaysInItsPaneAndLeavesNothingBehind) {
         }
         return pixels;
     };
+    // Not a pointer to the member: g++'s vptr check misreads such a call under UBSan.
+    const auto Set = [&](const Case& c, const char* psz) {
+        c.bLeft ? m_pBar->SetLeftText(psz) : m_pBar->SetMiddleText(psz);
+    };
     const auto FullRepaint = [&] {
         m_pBar->Invalidate();
         m_pBar->UpdateWindow();
@@ -177,7 +180,7 @@ TEST_F(MessageBarTest, EachTextStaysInItsPaneAndLeavesNothingBehind) {
     FullRepaint();
     const std::vector<COLORREF> empty = Snapshot();
     for (const Case& c : cases) {
-        (m_pBar->*c.pfnSet)(c.text.c_str());
+        Set(c, c.text.c_str());
         FullRepaint();
         const std::vector<COLORREF> shown = Snapshot();
         int nOutside = 0;
@@ -195,12 +198,12 @@ TEST_F(MessageBarTest, EachTextStaysInItsPaneAndLeavesNothingBehind) {
         EXPECT_EQ(nOutside, 0) << c.what << ": drawn outside its pane";
         EXPECT_GT(nInk, 100) << c.what;
         // A shorter text through the setter looks as a fresh paint of it does.
-        (m_pBar->*c.pfnSet)("D:\\");
+        Set(c, "D:\\");
         m_pBar->UpdateWindow();
         const std::vector<COLORREF> after = Snapshot();
         FullRepaint();
         EXPECT_TRUE(after == Snapshot()) << c.what << ": something of the old text stayed";
-        (m_pBar->*c.pfnSet)("");
+        Set(c, "");
         FullRepaint();
     }
 }
