@@ -2,26 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/ReportOptions.h"
 #include "engine/TextRoutines.h"
+#include "platform/base/ListStore.h"
 
 namespace {
 
-bool IsFigureFirst(SortMode nSortMode) {
-    return TraitsOf(nSortMode).bFigureFirst;
-}
-
-void AppendLeftAligned(std::string* pOut, std::string_view field, std::size_t width) {
-    pOut->append(field);
-    if (field.size() < width)
-        pOut->append(width - field.size(), ' ');
-}
-
-void AppendRightAligned(std::string* pOut, std::string_view field, std::size_t width) {
-    if (field.size() < width)
-        pOut->append(width - field.size(), ' ');
-    pOut->append(field);
-}
+constexpr std::string_view kBlanks =
+    "                                                                ";  // 64
 
 // Signed decimal into buf; returns the text.
 std::string_view SignedDecimal(std::int64_t value, char (&buf)[24]) {
@@ -38,85 +25,104 @@ std::string_view SignedDecimal(std::int64_t value, char (&buf)[24]) {
     return std::string_view(p, static_cast<std::size_t>(end - p));
 }
 
-std::size_t TrailerLength(SortMode nSortMode, LineKind kind) {
-    if (kind == LineKind::SubTree)
-        return 2;
-    return IsFigureFirst(nSortMode) && kind == LineKind::Own ? 2 : 0;
-}
-
-std::string_view Cut(std::string_view text, std::size_t at, std::size_t n) {
-    return at < text.size() ? text.substr(at, n) : std::string_view();
-}
-
-ReportLineFields ReadAtFixedColumns(std::string_view text, SortMode nSortMode) {
-    ReportLineFields f;
-    if (IsFigureFirst(nSortMode)) {
-        f.figure = Cut(text, 1, FIGURE_FIELD_WIDTH);
-        f.count = Cut(text, 17, COUNT_FIELD_WIDTH);
-        f.name = Cut(text, 25, NAME_FIELD_WIDTH);
-    } else {
-        f.figure = Cut(text, 81, FIGURE_FIELD_WIDTH);
-        f.count = Cut(text, 97, COUNT_FIELD_WIDTH);
-        f.name = Cut(text, 104, NAME_FIELD_WIDTH);
+// The one definition of a line's text: its pieces in order, each handed to sink, which may
+// stop the line (a comparison that has its answer) by returning false. The figure and count are
+// written only when the line gets that far. bFromName: only the pieces from the name field on,
+// in the figure-first layout (what follows the count's "]  ").
+//   name first:  "%-80s(%12s)  [%6d]%-80s" then "**" on the sub-tree line
+//   figure first: "(%12s)  [%6d]  %-80s" then "**" (sub-tree), "  " (own) or nothing
+template <class Sink>
+void WriteLine(SortMode nSortMode, const ReportLine& line, Sink& sink, bool bFromName = false) {
+    auto padded = [&](std::string_view field, std::size_t width, bool bRight) {
+        const std::size_t fill = field.size() < width ? width - field.size() : 0;
+        if (bRight)
+            return sink.Blanks(fill) && sink.Text(field);
+        return sink.Text(field) && sink.Blanks(fill);
+    };
+    const bool bFigureFirst = TraitsOf(nSortMode).bFigureFirst;
+    if (!bFigureFirst && !padded(line.path, NAME_FIELD_WIDTH, false))
+        return;
+    if (!(bFigureFirst && bFromName)) {
+        if (!sink.Text("(") || !padded(FormatThousands(line.bytes), FIGURE_FIELD_WIDTH, true) ||
+            !sink.Text(")  ["))
+            return;
+        char countBuf[24];
+        if (!padded(SignedDecimal(line.files, countBuf), COUNT_FIELD_WIDTH, true) ||
+            !sink.Text(bFigureFirst ? "]  " : "]"))
+            return;
     }
-    return f;
+    if (!padded(line.path, NAME_FIELD_WIDTH, false))
+        return;
+    if (line.kind == LineKind::SubTree)
+        sink.Text("**");
+    else if (bFigureFirst && line.kind == LineKind::Own)
+        sink.Text("  ");
 }
+
+struct CTextSink {
+    std::string* pOut;
+    bool Text(std::string_view s) {
+        pOut->append(s);
+        return true;
+    }
+    bool Blanks(std::size_t n) {
+        pOut->append(n, ' ');
+        return true;
+    }
+};
+
+// Compares a text with the pieces of a line as they come, as CompareListText compares two
+// whole texts: the first byte that differs decides, else the shorter comes first.
+struct CCompareSink {
+    std::string_view text;
+    std::size_t nAt = 0;
+    int nResult = 0;
+
+    bool Piece(std::string_view piece) {
+        const std::size_t n = std::min(piece.size(), text.size() - nAt);
+        nResult = lst::CompareListText(text.substr(nAt, n), piece.substr(0, n));
+        nAt += n;
+        if (nResult == 0 && n < piece.size())
+            nResult = -1;  // text ends inside the line: it is the beginning of a longer one
+        return nResult == 0;
+    }
+    bool Text(std::string_view s) { return Piece(s); }
+    bool Blanks(std::size_t n) {
+        for (; n > kBlanks.size(); n -= kBlanks.size()) {
+            if (!Piece(kBlanks))
+                return false;
+        }
+        return Piece(kBlanks.substr(0, n));
+    }
+};
 
 }  // namespace
 
-void FormatReportLine(SortMode nSortMode, LineKind kind, std::string_view name, ByteTotal figure,
-                      std::int64_t count, std::string* pText, lst::ItemData* pData) {
-    const std::string_view figureText = FormatThousands(figure);
-    char countBuf[24];
-    const std::string_view countText = SignedDecimal(count, countBuf);
-    const std::size_t figureWidth = std::max<std::size_t>(figureText.size(), FIGURE_FIELD_WIDTH);
-    const std::size_t countWidth = std::max<std::size_t>(countText.size(), COUNT_FIELD_WIDTH);
+std::string_view FormatReportLine(SortMode nSortMode, const ReportLine& line, std::string* pText) {
+    pText->clear();
+    CTextSink sink{pText};
+    WriteLine(nSortMode, line, sink);
+    return *pText;
+}
 
-    std::string& out = *pText;
-    out.clear();
-    std::size_t figureAt, countAt, nameAt;
-    if (IsFigureFirst(nSortMode)) {
-        // "(%12s)  [%6d]  %-80s" then "**", "  " or nothing
-        out.reserve(2 * 4 + figureWidth + countWidth + name.size() + NAME_FIELD_WIDTH);
-        out += '(';
-        figureAt = out.size();
-        AppendRightAligned(&out, figureText, FIGURE_FIELD_WIDTH);
-        out += ")  [";
-        countAt = out.size();
-        AppendRightAligned(&out, countText, COUNT_FIELD_WIDTH);
-        out += "] ";
-        nameAt = out.size();  // the readers' name field begins with the blank before the name
-        out += ' ';
-        AppendLeftAligned(&out, name, NAME_FIELD_WIDTH);
-        if (kind == LineKind::SubTree)
-            out += "**";
-        else if (kind == LineKind::Own)
-            out += "  ";
-    } else {
-        // "%-80s(%12s)  [%6d]%-80s" then "**" on the sub-tree line
-        out.reserve(8 + figureWidth + countWidth + 2 * std::max<std::size_t>(name.size(), 80));
-        AppendLeftAligned(&out, name, NAME_FIELD_WIDTH);
-        out += '(';
-        figureAt = out.size();
-        AppendRightAligned(&out, figureText, FIGURE_FIELD_WIDTH);
-        out += ")  [";
-        countAt = out.size();
-        AppendRightAligned(&out, countText, COUNT_FIELD_WIDTH);
-        out += ']';
-        nameAt = out.size();
-        AppendLeftAligned(&out, name, NAME_FIELD_WIDTH);
-        if (kind == LineKind::SubTree)
-            out += "**";
+int CompareWithLineText(SortMode nSortMode, std::string_view text, const ReportLine& line,
+                        const ReportLine* pTextLine) {
+    CCompareSink sink{text};
+    bool bFromName = false;
+    if (pTextLine != nullptr && TraitsOf(nSortMode).bFigureFirst &&
+        pTextLine->bytes == line.bytes && pTextLine->files == line.files) {
+        // Both texts begin with the same figure and count: compare from the name field on,
+        // which starts after the first "]" and its two blanks (no figure or count holds one).
+        const std::size_t nName = text.find(']');
+        if (nName != std::string_view::npos && nName + 3 <= text.size()) {
+            sink.text = text.substr(nName + 3);
+            bFromName = true;
+        }
     }
-
-    lst::ItemData& d = *pData;
-    d.qwKey = static_cast<std::uint64_t>(figure);
-    d.qwKeyHigh = static_cast<std::uint64_t>(figure >> 64);
-    d.dw[0] = static_cast<std::uint32_t>(kind) | static_cast<std::uint32_t>(figureWidth) << 8 |
-              static_cast<std::uint32_t>(countWidth) << 16;
-    d.dw[1] = static_cast<std::uint32_t>(figureAt);
-    d.dw[2] = static_cast<std::uint32_t>(countAt);
-    d.dw[3] = static_cast<std::uint32_t>(nameAt);
+    WriteLine(nSortMode, line, sink, bFromName);
+    if (sink.nResult != 0)
+        return sink.nResult;
+    return sink.nAt < sink.text.size() ? 1 : 0;
 }
 
 LinePlace PlaceOfLine(SortMode nSortMode, LineKind kind) {
@@ -125,33 +131,25 @@ LinePlace PlaceOfLine(SortMode nSortMode, LineKind kind) {
                                                                            : LinePlace::Add;
 }
 
-LineKind KindOfLine(const lst::ItemData& data) {
-    const std::uint32_t kind = data.dw[0] & 0xFF;
-    return kind <= static_cast<std::uint32_t>(LineKind::SubTree) ? static_cast<LineKind>(kind)
-                                                                 : LineKind::None;
-}
-
-ReportLineFields ReadReportLine(std::string_view text, const lst::ItemData& data,
-                                SortMode nSortMode) {
-    const LineKind kind = KindOfLine(data);
-    const std::size_t figureWidth = (data.dw[0] >> 8) & 0xFF;
-    const std::size_t countWidth = (data.dw[0] >> 16) & 0xFF;
-    const std::size_t figureAt = data.dw[1], countAt = data.dw[2], nameAt = data.dw[3];
-    const std::size_t trailer = TrailerLength(nSortMode, kind);
-    const bool bFits = kind != LineKind::None && figureAt + figureWidth <= countAt &&
-                       countAt + countWidth <= nameAt && nameAt + trailer <= text.size();
-    if (!bFits)
-        return ReadAtFixedColumns(text, nSortMode);
-
-    ReportLineFields f;
-    f.figure = text.substr(figureAt, figureWidth);
-    f.count = text.substr(countAt, countWidth);
-    std::size_t nameWidth = text.size() - trailer - nameAt;
-    // Size order: the field is the blank and the name filled to 80, of which the fixed columns
-    // show 80 characters; a longer name shows whole.
-    if (IsFigureFirst(nSortMode) && nameWidth == NAME_FIELD_WIDTH + 1)
-        nameWidth = NAME_FIELD_WIDTH;
-    f.name = text.substr(nameAt, nameWidth);
-    f.bSubTree = kind == LineKind::SubTree;
-    return f;
+void ReadReportLine(SortMode nSortMode, const ReportLine& line, ReportLineFields* pFields) {
+    ReportLineFields& f = *pFields;
+    auto rightAligned = [](std::string* pOut, std::string_view field, std::size_t width) {
+        pOut->assign(field.size() < width ? width - field.size() : 0, ' ');
+        pOut->append(field);
+    };
+    rightAligned(&f.figure, FormatThousands(line.bytes), FIGURE_FIELD_WIDTH);
+    char countBuf[24];
+    rightAligned(&f.count, SignedDecimal(line.files, countBuf), COUNT_FIELD_WIDTH);
+    // The name field as the fixed columns take it: filled to 80; by size it begins with the
+    // blank before the name and shows 80 characters of the 81, unless the name is longer.
+    f.name.clear();
+    if (TraitsOf(nSortMode).bFigureFirst)
+        f.name += ' ';
+    f.name.append(line.path);
+    const std::size_t width = f.name.size() - line.path.size() + NAME_FIELD_WIDTH;
+    if (f.name.size() < width)
+        f.name.append(width - f.name.size(), ' ');
+    if (f.name.size() == NAME_FIELD_WIDTH + 1)
+        f.name.resize(NAME_FIELD_WIDTH);
+    f.bSubTree = line.kind == LineKind::SubTree;
 }

@@ -1,11 +1,6 @@
-// The report line: its layouts for every SortMode, the item data that goes with each line, and
-// the one reader that everybody who reads lines back (drawing, printing) uses.
-//
-// Item data of a line: qwKeyHigh:qwKey = the line's figure value, all 128 bits of it (a
-// size-sorted list orders by it first);
-// dw[0] = kind | figure width << 8 | count width << 16; dw[1], dw[2], dw[3] = the offsets of the
-// figure, count and name fields as readers take them. For names of at most 80 bytes and figures
-// of at most 12 characters these are the fixed columns.
+// The report line: the typed record a report keeps of each line, the layouts that make its
+// text for every SortMode, and the fields that the drawing, the printout and every other
+// reader take from the record. The text is made when asked for, never kept.
 #pragma once
 
 #include <cstdint>
@@ -14,14 +9,24 @@
 
 #include "engine/ByteTotal.h"
 #include "engine/ReportOptions.h"
-#include "platform/base/ListStore.h"
 
-/// What a line stands for. None: a line without report item data.
+/// What a line stands for. None: no report line.
 enum class LineKind : std::uint8_t {
     None = 0,
     Single = 1,   // own bytes equal sub-tree bytes: the directory's only line
     Own = 2,      // the bytes of the directory's own files
     SubTree = 3,  // the bytes of the whole sub-tree; the text ends in the marker "**"
+};
+
+/// One line of a report.
+struct ReportLine {
+    LineKind kind = LineKind::None;
+    /// The directory's path, ending in its separator (the name the line shows).
+    std::string_view path;
+    /// The figure: the bytes the line shows (own or sub-tree).
+    ByteTotal bytes = 0;
+    /// The file count the line shows.
+    std::int64_t files = 0;
 };
 
 /// Where the list takes a line: LB_ADDSTRING (sorted place, or last) or the top.
@@ -31,30 +36,29 @@ constexpr int NAME_FIELD_WIDTH = 80;
 constexpr int FIGURE_FIELD_WIDTH = 12;
 constexpr int COUNT_FIELD_WIDTH = 6;
 
-/// Composes one line of a directory in the layout of nSortMode (figure first or name first, as
-/// its table says) into *pText, replacing its content, and its item data into *pData.
-/// figure is the bytes the line shows; count the file count it shows.
-void FormatReportLine(SortMode nSortMode, LineKind kind, std::string_view name, ByteTotal figure,
-                      std::int64_t count, std::string* pText, lst::ItemData* pData);
+/// The line's text in the layout of nSortMode (figure first or name first, as its table says)
+/// into *pText, replacing its content; returns it.
+std::string_view FormatReportLine(SortMode nSortMode, const ReportLine& line, std::string* pText);
+
+/// <0, 0 or >0 as text sorts before, with or after the text of line in the layout of
+/// nSortMode, by the list's collation (CompareListText): the same answer as formatting line and
+/// comparing the two texts, without formatting more of line than the answer needs. pTextLine
+/// (when given) is the line that text is the text of, which lets equal fields be passed over.
+int CompareWithLineText(SortMode nSortMode, std::string_view text, const ReportLine& line,
+                        const ReportLine* pTextLine = nullptr);
 
 /// How the report list of nSortMode takes a line of this kind.
 LinePlace PlaceOfLine(SortMode nSortMode, LineKind kind);
 
-/// The kind recorded in a line's item data.
-LineKind KindOfLine(const lst::ItemData& data);
-
-/// The fields of one line as the report's drawing and printing show them: views into the
-/// line's text.
+/// The fields of one line as the report's drawing and printing show them, blank-filled to
+/// their fixed widths as the line's text holds them.
 struct ReportLineFields {
-    std::string_view figure;  // right-aligned, 12 characters or the wider figure
-    std::string_view count;   // right-aligned, 6 characters or the wider count
-    std::string_view name;    // 80 characters (SortMode 2: the blank before the name first),
-                              // or the whole name when it is longer
-    bool bSubTree = false;    // the line carries the sub-tree figure
+    std::string figure;     // right-aligned, 12 characters or the wider figure
+    std::string count;      // right-aligned, 6 characters or the wider count
+    std::string name;       // 80 characters (figure first: the blank before the name first),
+                            // or the whole name when it is longer
+    bool bSubTree = false;  // the line carries the sub-tree figure
 };
 
-/// Cuts the fields out of a line of a report of nSortMode, at the offsets of its item data.
-/// A line without report item data (or with offsets that do not fit its text) is cut at the
-/// fixed columns and is not a sub-tree line. Never reads outside text.
-ReportLineFields ReadReportLine(std::string_view text, const lst::ItemData& data,
-                                SortMode nSortMode);
+/// The fields of line in a report of nSortMode into *pFields (its buffers reused).
+void ReadReportLine(SortMode nSortMode, const ReportLine& line, ReportLineFields* pFields);

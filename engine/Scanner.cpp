@@ -228,29 +228,14 @@ void EmitDirectoryLines(ReportData& report, const std::string& path, ByteTotal o
     report.m_strName = path;
     CReportList* pList = report.m_pList;
     if (pList != nullptr) {
-        const SortMode nMode = pList->m_nSortMode;
-        // One buffer for the lines of every directory: the list copies each line it takes.
-        thread_local std::string line;
-        lst::ItemData data;
-        auto place = [&](LineKind kind) {
-            if (PlaceOfLine(nMode, kind) == LinePlace::Top)
-                pList->InsertString(0, line, data);
-            else
-                pList->AddString(line, data);
-        };
+        // The path is kept once for both lines; each line is a record, its text made when asked.
+        const std::uint32_t nDir = pList->AddDirectory(path);
         if (ownBytes == subBytes) {
-            FormatReportLine(nMode, LineKind::Single, report.m_strName, subBytes, ownFiles, &line,
-                             &data);
-            place(LineKind::Single);
+            pList->AddLine(nDir, LineKind::Single, subBytes, ownFiles);
         } else {
-            const std::int64_t subTreeCount =
-                TraitsOf(nMode).subTreeCount == SubTreeCount::Own ? ownFiles : subFiles;
-            FormatReportLine(nMode, LineKind::SubTree, report.m_strName, subBytes, subTreeCount,
-                             &line, &data);
-            place(LineKind::SubTree);
-            FormatReportLine(nMode, LineKind::Own, report.m_strName, ownBytes, ownFiles, &line,
-                             &data);
-            place(LineKind::Own);
+            const bool bOwnCount = TraitsOf(pList->m_nSortMode).subTreeCount == SubTreeCount::Own;
+            pList->AddLine(nDir, LineKind::SubTree, subBytes, bOwnCount ? ownFiles : subFiles);
+            pList->AddLine(nDir, LineKind::Own, ownBytes, ownFiles);
         }
     }
     report.m_lTotalFiles = report.m_nFileCount;

@@ -48,8 +48,8 @@ void CReportListBox::TakeLine(int nItem) {
             m_nWidestAscii = std::max<int>(m_nWidestAscii, m_dcMeasure.GetTextExtent(&c, 1).cx);
         }
     }
-    const ReportLineFields fields =
-        ReadReportLine(GetTextView(nItem), GetItemData(nItem), m_nSortMode);
+    ReportLineFields& fields = m_fields;
+    ReadReportLine(m_nSortMode, Line(nItem), &fields);
     // A wider figure or count moves the columns of every line, the ones drawn already too (the
     // root's line, with the largest figure, comes last).
     if (m_columns.Take(fields)) {
@@ -58,7 +58,7 @@ void CReportListBox::TakeLine(int nItem) {
     // Scrolling sideways reaches the last character of the longest name, and no blank beyond.
     const std::size_t nInk = fields.name.find_last_not_of(' ');
     if (nInk != std::string_view::npos) {
-        const std::string_view ink = fields.name.substr(0, nInk + 1);
+        const std::string_view ink = std::string_view(fields.name).substr(0, nInk + 1);
         // Measuring costs more than the rest of adding a line: a name of printable ASCII that
         // cannot be wider than the widest so far, even in its widest letters, is not measured.
         const bool bAscii =
@@ -84,10 +84,9 @@ void CReportListBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     pDC->SelectObject(&m_pReportWnd->m_fontReport);
     if (nAction & ODA_DRAWENTIRE) {
         const int nItem = static_cast<int>(lpDrawItemStruct->itemID);
-        // The fields are cut where the line's item data says they are, and the data tells a
-        // sub-tree line: whatever the figure or the name holds.
-        const ReportLineFields fields =
-            ReadReportLine(GetTextView(nItem), GetItemData(nItem), m_nSortMode);
+        // The fields and the kind come from the line's record: whatever the name holds.
+        ReportLineFields& fields = m_fields;
+        ReadReportLine(m_nSortMode, Line(nItem), &fields);
         pDC->SetTextColor(fields.bSubTree ? kSubTreeColour : kLineColour);
         if (CBitmap* pBitmap =
                 CBitmap::FromHandle(fields.bSubTree ? OpenFolderBitmap : SingleFolderBitmap)) {

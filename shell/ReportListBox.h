@@ -19,9 +19,8 @@ public:
     explicit CReportListBox(CReportWnd* pReportWnd);
     ~CReportListBox() override;
 
-    // Both bases add to the one store; the report list's way is the scanner's.
-    using CReportList::AddString;
-    using CReportList::InsertString;
+    // Both bases count the one store's items.
+    using CReportList::GetCount;
 
     /// Every item is m_nItemHeight pixels high. A new line also widens the report's columns to
     /// its figure and count (and then has every line drawn again in them) and the horizontal
@@ -57,6 +56,8 @@ private:
     int m_nWidestAscii = 0;
     /// The widest name so far in pixels, its filling blanks left out.
     int m_nNameWidth = 0;
+    /// The fields of the line being measured or drawn, their buffers kept.
+    ReportLineFields m_fields;
 };
 
 /// Where a report line's fields start: 20 pixels from the item's left edge, after the folder

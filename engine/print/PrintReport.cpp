@@ -38,10 +38,11 @@ int PrintHeader(CDC* pDC, const fs::Date& date, int nPage) {
 
 // The columns of the whole report: its widest figure and count.
 ReportColumns ColumnsOf(const CReportList& report) {
-    const lst::CListStore& lines = report.Store();
     ReportColumns columns;
-    for (int i = 0; i < lines.GetCount(); ++i) {
-        columns.Take(ReadReportLine(lines.GetText(i), lines.GetItemData(i), report.m_nSortMode));
+    ReportLineFields fields;
+    for (int i = 0; i < report.GetCount(); ++i) {
+        ReadReportLine(report.m_nSortMode, report.Line(i), &fields);
+        columns.Take(fields);
     }
     return columns;
 }
@@ -101,8 +102,7 @@ void PrintReportOn(const CReportList& report, HDC hDC) {
     CDC* pDC = CDC::FromHandle(hDC);
     Escape(hDC, STARTDOC, static_cast<int>(std::strlen(kDocName)), kDocName, nullptr);
     const int nPageHeight = pDC->GetDeviceCaps(VERTRES);
-    const lst::CListStore& lines = report.Store();
-    const int nLines = lines.GetCount();
+    const int nLines = report.GetCount();
 
     const int nPageWidth = pDC->GetDeviceCaps(HORZRES);
     const ReportColumns columns = ColumnsOf(report);
@@ -117,20 +117,22 @@ void PrintReportOn(const CReportList& report, HDC hDC) {
         y = kMargin + 3 * PrintHeader(pDC, today, nPage);
         bPageHasLines = false;
     };
+    ReportLineFields f;
+    std::string name;
     for (int i = 0; i < nLines; ++i) {
         // The one reader of a line's fields, as the window draws them.
-        ReportLineFields f =
-            ReadReportLine(lines.GetText(i), lines.GetItemData(i), report.m_nSortMode);
+        ReadReportLine(report.m_nSortMode, report.Line(i), &f);
+        // The parts stay views of the whole name while the first one is drawn in its field.
+        name.swap(f.name);
         const PrintedLine printed =
-            CutName(pDC, f.name, report.m_nSortMode, nPageWidth - kMargin - xName);
+            CutName(pDC, name, report.m_nSortMode, nPageWidth - kMargin - xName);
         const int nHeight = static_cast<int>(printed.parts.size()) * h;
         // A line goes on a page only when all of it ends above the printable height (unless no
         // page could hold it).
         if (bPageHasLines && y + nHeight > nPageHeight) {
             newPage();
         }
-        const std::string first = std::string(printed.lead) + std::string(printed.parts[0]);
-        f.name = first;
+        f.name = std::string(printed.lead) + std::string(printed.parts[0]);
         DrawReportFields(pDC, kMargin, y, w0, f, report.m_nSortMode, columns);
         y += h;
         bPageHasLines = true;

@@ -67,9 +67,11 @@ int CompareListText(std::string_view a, std::string_view b) {
 }
 
 struct CListStore::Impl {
-    explicit Impl(ListOrder o) : order(o) {}
+    Impl(ListOrder o, const IItemSource* p) : order(o), pSource(p) {}
 
     ListOrder order;
+    const IItemSource* pSource;
+    mutable std::string scratch;  // the text GetText made last, on a store with a source
     std::vector<std::unique_ptr<Chunk>> chunks;
     std::vector<int> fenwick;  // 1-based sums of chunk sizes
     int nCount = 0;
@@ -156,6 +158,8 @@ struct CListStore::Impl {
             if (data.qwKey != e.data.qwKey)
                 return data.qwKey < e.data.qwKey ? -1 : 1;
         }
+        if (pSource != nullptr)
+            return pSource->CompareItemTexts(data, e.data);
         return CompareListText(text, std::string_view(e.pText, e.nLen));
     }
 
@@ -186,6 +190,21 @@ struct CListStore::Impl {
                 l = mid + 1;
         }
         return ItemsBefore(lo) + l;
+    }
+
+    // An item where the order puts it (bSorted) or at nIndex (-1: last), and its news to the
+    // observer.
+    int Place(bool bSorted, int nIndex, std::string_view text, const ItemData& data) {
+        if (bSorted)
+            nIndex = order == ListOrder::Unsorted ? nCount : UpperBound(text, data);
+        else if (nIndex == -1)
+            nIndex = nCount;
+        if (nIndex < 0 || nIndex > nCount)
+            return -1;
+        InsertAt(nIndex, text, data);
+        if (pObserver != nullptr)
+            pObserver->OnItemInserted(nIndex);
+        return nIndex;
     }
 
     void InsertAt(int nIndex, std::string_view text, const ItemData& data) {
@@ -254,7 +273,8 @@ struct CListStore::Impl {
     }
 };
 
-CListStore::CListStore(ListOrder order) : m_pImpl(std::make_unique<Impl>(order)) {}
+CListStore::CListStore(ListOrder order, const IItemSource* pSource)
+    : m_pImpl(std::make_unique<Impl>(order, pSource)) {}
 
 CListStore::~CListStore() = default;
 
@@ -263,24 +283,19 @@ ListOrder CListStore::GetOrder() const {
 }
 
 int CListStore::Add(std::string_view text, const ItemData& data) {
-    Impl& s = *m_pImpl;
-    const int nIndex = s.order == ListOrder::Unsorted ? s.nCount : s.UpperBound(text, data);
-    s.InsertAt(nIndex, text, data);
-    if (s.pObserver != nullptr)
-        s.pObserver->OnItemInserted(nIndex);
-    return nIndex;
+    return m_pImpl->pSource != nullptr ? -1 : m_pImpl->Place(true, 0, text, data);
 }
 
 int CListStore::Insert(int nIndex, std::string_view text, const ItemData& data) {
-    Impl& s = *m_pImpl;
-    if (nIndex == -1)
-        nIndex = s.nCount;
-    if (nIndex < 0 || nIndex > s.nCount)
-        return -1;
-    s.InsertAt(nIndex, text, data);
-    if (s.pObserver != nullptr)
-        s.pObserver->OnItemInserted(nIndex);
-    return nIndex;
+    return m_pImpl->pSource != nullptr ? -1 : m_pImpl->Place(false, nIndex, text, data);
+}
+
+int CListStore::AddItem(const ItemData& data) {
+    return m_pImpl->pSource == nullptr ? -1 : m_pImpl->Place(true, 0, {}, data);
+}
+
+int CListStore::InsertItem(int nIndex, const ItemData& data) {
+    return m_pImpl->pSource == nullptr ? -1 : m_pImpl->Place(false, nIndex, {}, data);
 }
 
 int CListStore::GetCount() const {
@@ -289,7 +304,11 @@ int CListStore::GetCount() const {
 
 std::string_view CListStore::GetText(int nIndex) const {
     const Entry* e = m_pImpl->EntryAt(nIndex);
-    return e != nullptr ? std::string_view(e->pText, e->nLen) : std::string_view();
+    if (e == nullptr)
+        return std::string_view();
+    if (m_pImpl->pSource != nullptr)
+        return m_pImpl->pSource->ItemText(e->data, &m_pImpl->scratch);
+    return std::string_view(e->pText, e->nLen);
 }
 
 const ItemData& CListStore::GetItemData(int nIndex) const {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace lst {
@@ -29,6 +30,20 @@ struct ItemData {
 /// Returns <0, 0 or >0.
 int CompareListText(std::string_view a, std::string_view b);
 
+/// The texts of a store whose items carry none of their own: a report's lines are made from
+/// their records when asked for, so that the store keeps no text.
+class IItemSource {
+public:
+    /// The text of the item with this data, made into *pScratch (or found where it lives);
+    /// valid until the next call.
+    virtual std::string_view ItemText(const ItemData& data, std::string* pScratch) const = 0;
+    /// <0, 0 or >0: exactly what CompareListText answers for the two items' texts.
+    virtual int CompareItemTexts(const ItemData& a, const ItemData& b) const = 0;
+
+protected:
+    ~IItemSource() = default;
+};
+
 /// Told of every item that enters the store, with its index, after it is in place.
 class IListObserver {
 public:
@@ -39,22 +54,31 @@ protected:
     ~IListObserver() = default;
 };
 
-/// Items: text (bytes, any length, NUL included) and ItemData, in list order.
+/// Items: text (bytes, any length, NUL included) and ItemData, in list order; or, with an item
+/// source, ItemData alone, whose texts the source makes.
 class CListStore {
 public:
-    explicit CListStore(ListOrder order = ListOrder::Unsorted);
+    /// pSource (when given) makes every item's text and must outlive the store; the items are
+    /// then added with AddItem and InsertItem.
+    explicit CListStore(ListOrder order = ListOrder::Unsorted,
+                        const IItemSource* pSource = nullptr);
     ~CListStore();
     CListStore(const CListStore&) = delete;
     CListStore& operator=(const CListStore&) = delete;
 
     ListOrder GetOrder() const;
-    /// Sorted: to its place (after equal items); unsorted: last. Returns the item's index.
+    /// Sorted: to its place (after equal items); unsorted: last. Returns the item's index; -1
+    /// on a store with an item source.
     int Add(std::string_view text, const ItemData& data = {});
-    /// Inserts before nIndex; -1 appends. Returns the index, or -1 when nIndex is past the end.
-    /// Never sorts, as on the old control.
+    /// Inserts before nIndex; -1 appends. Returns the index, or -1 when nIndex is past the end
+    /// (or the store has an item source). Never sorts, as on the old control.
     int Insert(int nIndex, std::string_view text, const ItemData& data = {});
+    /// Add and Insert for a store with an item source: the item's text is the source's.
+    int AddItem(const ItemData& data);
+    int InsertItem(int nIndex, const ItemData& data);
     int GetCount() const;
-    /// The item's text; valid until the store changes. Empty for an index out of range.
+    /// The item's text; valid until the store changes or the next GetText. Empty for an index
+    /// out of range.
     std::string_view GetText(int nIndex) const;
     /// The item's data; a zero record for an index out of range.
     const ItemData& GetItemData(int nIndex) const;

@@ -199,3 +199,59 @@ TEST(ListStore, AgreesWithAReferenceAcrossManyChunks) {
     for (int i = 0; i < store.GetCount(); ++i)
         ASSERT_EQ(store.GetText(i), std::to_string(ref[static_cast<std::size_t>(i)])) << i;
 }
+
+namespace {
+
+// Texts kept beside the store, by the tag in each item's data; counts how often it is asked.
+class CTagTexts : public lst::IItemSource {
+public:
+    std::vector<std::string> texts;
+    mutable int nMade = 0;
+
+    std::string_view ItemText(const ItemData& data, std::string* pScratch) const override {
+        ++nMade;
+        *pScratch = texts.at(data.dw[0]);
+        return *pScratch;
+    }
+    int CompareItemTexts(const ItemData& a, const ItemData& b) const override {
+        return CompareListText(texts.at(a.dw[0]), texts.at(b.dw[0]));
+    }
+};
+
+}  // namespace
+
+// A store with an item source keeps data alone: the source makes each text when it is asked
+// for and decides the text order, the store still sorts by key first and keeps equal items in
+// the order they came; text items are refused.
+TEST(ListStore, ItemsWithoutTextsTakeThemFromTheirSource) {
+    CTagTexts source;
+    source.texts = {"b", "a", "B", "c", "top"};
+    for (ListOrder order : {ListOrder::ByText, ListOrder::ByKeyThenText, ListOrder::Unsorted}) {
+        CListStore store(order, &source);
+        EXPECT_EQ(store.Add("text"), -1);
+        EXPECT_EQ(store.Insert(0, "text"), -1);
+        for (std::uint32_t tag : {0u, 1u, 2u, 3u})
+            store.AddItem(Tag(tag, tag == 3 ? 0 : 1));
+        EXPECT_EQ(store.InsertItem(0, Tag(4)), 0);
+        EXPECT_EQ(store.InsertItem(9, Tag(4)), -1);
+        std::vector<std::string> want;
+        switch (order) {
+            case ListOrder::ByText:
+                want = {"top", "a", "b", "B", "c"};
+                break;
+            case ListOrder::ByKeyThenText:
+                want = {"top", "c", "a", "b", "B"};
+                break;
+            case ListOrder::Unsorted:
+                want = {"top", "b", "a", "B", "c"};
+                break;
+        }
+        source.nMade = 0;
+        EXPECT_EQ(Texts(store), want);
+        EXPECT_EQ(source.nMade, 5);
+        EXPECT_EQ(store.GetText(5), "");
+    }
+    CListStore plain;
+    EXPECT_EQ(plain.AddItem(Tag(1)), -1);
+    EXPECT_EQ(plain.InsertItem(0, Tag(1)), -1);
+}

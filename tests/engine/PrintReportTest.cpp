@@ -42,22 +42,13 @@ std::string RunCommand(const std::string& command) {
 /// One directory's lines in a report list of nSortMode, placed as the scanner places them.
 void AddDirectory(CReportList& list, const std::string& name, std::uint64_t own, std::uint64_t tree,
                   std::int64_t nOwn, std::int64_t nTree) {
-    const SortMode mode = list.m_nSortMode;
-    auto add = [&](LineKind kind, std::uint64_t figure, std::int64_t count) {
-        std::string text;
-        lst::ItemData data;
-        FormatReportLine(mode, kind, name, figure, count, &text, &data);
-        if (PlaceOfLine(mode, kind) == LinePlace::Top) {
-            list.InsertString(0, text, data);
-        } else {
-            list.AddString(text, data);
-        }
-    };
+    const std::uint32_t nDir = list.AddDirectory(name);
     if (own == tree) {
-        add(LineKind::Single, tree, nOwn);
+        list.AddLine(nDir, LineKind::Single, tree, nOwn);
     } else {
-        add(LineKind::SubTree, tree, mode == SORT_SIZE ? nOwn : nTree);
-        add(LineKind::Own, own, nOwn);
+        const bool bOwnCount = TraitsOf(list.m_nSortMode).subTreeCount == SubTreeCount::Own;
+        list.AddLine(nDir, LineKind::SubTree, tree, bOwnCount ? nOwn : nTree);
+        list.AddLine(nDir, LineKind::Own, own, nOwn);
     }
 }
 

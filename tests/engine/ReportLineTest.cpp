@@ -1,5 +1,5 @@
-// The line layouts of every SortMode, the item data each line carries, the one reader of lines,
-// and the orders the report lists give them.
+// The line layouts of every SortMode, the fields the readers take from a line's record, and
+// where the report lists put the lines.
 #include "engine/ReportLine.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +16,15 @@ namespace {
 
 struct Line {
     std::string text;
-    lst::ItemData data;
+    ReportLineFields fields;
 };
 
-Line Make(SortMode mode, LineKind kind, const std::string& name, std::uint64_t figure,
+Line Make(SortMode mode, LineKind kind, const std::string& name, ByteTotal figure,
           std::int64_t count) {
     Line l;
-    FormatReportLine(mode, kind, name, figure, count, &l.text, &l.data);
+    const ReportLine record{kind, name, figure, count};
+    FormatReportLine(mode, record, &l.text);
+    ReadReportLine(mode, record, &l.fields);
     return l;
 }
 
@@ -34,12 +36,6 @@ Fixed FixedColumns(const std::string& text, SortMode mode) {
     if (mode == SORT_SIZE)
         return {SubString(text, 1, 12), SubString(text, 17, 6), SubString(text, 25, 80)};
     return {SubString(text, 81, 12), SubString(text, 97, 6), SubString(text, 104, 80)};
-}
-
-std::string Trim(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    const auto e = s.find_last_not_of(' ');
-    return b == std::string_view::npos ? "" : std::string(s.substr(b, e - b + 1));
 }
 
 std::string Repeat(const std::string& s, int n) {
@@ -87,13 +83,12 @@ TEST(ReportLine, LayoutsAndTheFixedColumns) {
                          << "mode " << static_cast<int>(c.mode) << ' ' << c.name << " line " << i);
             EXPECT_EQ(got[i].text, want[i]);
             EXPECT_EQ(got[i].text.size(), c.lengths[i]);
-            const ReportLineFields f = ReadReportLine(got[i].text, got[i].data, c.mode);
+            const ReportLineFields& f = got[i].fields;
             const Fixed fixed = FixedColumns(got[i].text, c.mode);
             EXPECT_EQ(f.figure, fixed.figure);
             EXPECT_EQ(f.count, fixed.count);
             EXPECT_EQ(f.name, fixed.name);
             EXPECT_EQ(f.bSubTree, got.size() == 2 && i == 0);
-            EXPECT_EQ(got[i].data.qwKey, got.size() == 2 && i == 1 ? c.own : c.sub);
         }
     }
 }
@@ -114,7 +109,7 @@ TEST(ReportLine, ColumnsOfAnEmptyDirectoryAndOfTheWidestFigure) {
     EXPECT_EQ(wide.text.size(), 185u);
 }
 
-// Widened fields read back whole at the offsets the item data records, whatever moved them.
+// Widened fields read back whole from the record, whatever moved them in the text.
 TEST(ReportLine, WidenedFieldsReadBackWhole) {
     const std::string longName = "/" + std::string(150, 'd') + "/";
     struct Case {
@@ -139,35 +134,24 @@ TEST(ReportLine, WidenedFieldsReadBackWhole) {
         SCOPED_TRACE(testing::Message()
                      << "mode " << static_cast<int>(c.mode) << " figure " << c.figure);
         const Line l = Make(c.mode, c.kind, c.name, c.figure, c.count);
-        const ReportLineFields f = ReadReportLine(l.text, l.data, c.mode);
+        const ReportLineFields& f = l.fields;
         EXPECT_EQ(f.figure, c.figureText);
         EXPECT_EQ(f.count, c.countText);
         EXPECT_EQ(f.name, c.nameField);
         EXPECT_EQ(f.bSubTree, c.kind == LineKind::SubTree);
-        EXPECT_EQ(KindOfLine(l.data), c.kind);
-        EXPECT_EQ(l.data.qwKey, c.figure);
+        // The fields are those of the text, where it put them.
+        EXPECT_NE(l.text.find(f.figure), std::string::npos);
+        EXPECT_NE(l.text.find(f.name), std::string::npos);
     }
 }
 
-// The sub-tree kind comes from the item data: "**" in a name (any byte but "/" may be in one)
-// makes no sub-tree line, and a line without item data is read at the fixed columns.
-TEST(ReportLine, KindComesFromTheItemDataNotTheText) {
+// The sub-tree kind comes from the record: "**" in a name (any byte but "/" may be in one)
+// makes no sub-tree line.
+TEST(ReportLine, KindComesFromTheRecordNotTheText) {
     const Line starred = Make(SORT_ALPHA, LineKind::Single, "/a**b/", 9, 1);
-    EXPECT_FALSE(ReadReportLine(starred.text, starred.data, SORT_ALPHA).bSubTree);
-
-    const Line sub = Make(SORT_SIZE, LineKind::SubTree, "/x/", 9, 1);
-    const ReportLineFields bare = ReadReportLine(sub.text, lst::ItemData{}, SORT_SIZE);
-    EXPECT_FALSE(bare.bSubTree);
-    EXPECT_EQ(bare.figure, "           9");
-    EXPECT_EQ(bare.name, SubString(sub.text, 25, 80));
-
-    // Offsets that do not fit the text fall back to the fixed columns and read nothing outside.
-    lst::ItemData bogus = sub.data;
-    bogus.dw[3] = 100000;
-    const ReportLineFields f = ReadReportLine("(short", bogus, SORT_SIZE);
-    EXPECT_EQ(f.figure, "short");
-    EXPECT_EQ(f.count, "");
-    EXPECT_EQ(f.name, "");
+    EXPECT_FALSE(starred.fields.bSubTree);
+    EXPECT_NE(starred.text.find("**"), std::string::npos);
+    EXPECT_TRUE(Make(SORT_SIZE, LineKind::SubTree, "/x/", 9, 1).fields.bSubTree);
 }
 
 // Where each SortMode's list takes a directory's lines, what the sub-tree line counts, and what
@@ -178,9 +162,10 @@ TEST(ReportLine, EmitPlacesLinesByTheReportsSortMode) {
         ReportData report;
         CReportList list(mode);
         report.m_pList = &list;
-        lst::ItemData markerData;
-        markerData.qwKey = ~0ull;  // last in size order too
-        list.AddString("marker", markerData);
+        // Last in size order too.
+        list.AddLine(list.AddDirectory("~marker/"), LineKind::Single, ~0ull, 0);
+        std::string marker;
+        FormatReportLine(mode, list.Line(0), &marker);
         report.m_nFileCount = 42;
         EmitDirectoryLines(report, "C:\\DOS\\", 100, 2, 150, 3);
         EXPECT_EQ(report.m_strName, "C:\\DOS\\");
@@ -191,15 +176,18 @@ TEST(ReportLine, EmitPlacesLinesByTheReportsSortMode) {
         if (mode == SORT_FLAT) {
             // The own line at the top, the sub-tree line at the bottom.
             EXPECT_EQ(s.GetText(0), want[1]);
-            EXPECT_EQ(s.GetText(1), "marker");
+            EXPECT_EQ(s.GetText(1), marker);
             EXPECT_EQ(s.GetText(2), want[0]);
         } else {
             // Sorted: own before sub-tree, both before "marker".
             EXPECT_EQ(s.GetText(0), want[1]);
             EXPECT_EQ(s.GetText(1), want[0]);
-            EXPECT_EQ(s.GetText(2), "marker");
+            EXPECT_EQ(s.GetText(2), marker);
         }
+        EXPECT_EQ(list.Line(0).kind, LineKind::Own);
         EXPECT_EQ(KindOfLine(s.GetItemData(0)), LineKind::Own);
+        EXPECT_EQ(list.Line(0).path, "C:\\DOS\\");
+        EXPECT_EQ(list.Line(0).bytes, 100u);
     }
 }
 
@@ -213,11 +201,8 @@ TEST(ReportLine, ListOrders) {
         for (const auto& [name, bytes] : dirs)
             EmitDirectoryLines(report, name, bytes, 1, bytes, 1);
         std::vector<std::string> names;
-        for (int i = 0; i < list.Store().GetCount(); ++i) {
-            const auto& store = list.Store();
-            names.push_back(
-                Trim(ReadReportLine(store.GetText(i), store.GetItemData(i), mode).name));
-        }
+        for (int i = 0; i < list.GetCount(); ++i)
+            names.emplace_back(list.Line(i).path);
         return names;
     };
     EXPECT_EQ(order(SORT_SIZE, {{"/big/", 10000000000},

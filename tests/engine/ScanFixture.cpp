@@ -155,7 +155,7 @@ ScanResult ScanTree(const std::string& root, SortMode nSortMode,
     r.totals = ScanDirectory(root, report, g_pRecorder != nullptr ? *g_pRecorder : quiet);
     for (int i = 0; i < list.Store().GetCount(); ++i) {
         r.lines.emplace_back(list.Store().GetText(i));
-        r.data.push_back(list.Store().GetItemData(i));
+        ReadReportLine(nSortMode, list.Line(i), &r.fields.emplace_back());
     }
     for (int k = 1; k <= MASK_COUNT; ++k)
         r.maskBytes[k] = report.m_dwMaskBytes[k];

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ReportData.h"
+#include "engine/ReportLine.h"
 #include "engine/ScanHost.h"
 
 /// A fresh folder under $TMPDIR (or /tmp), removed with everything in it when destroyed.
@@ -63,10 +64,11 @@ struct CSeamRecorder : CScanHost {
     std::vector<std::pair<std::string, int>> failures;
 };
 
-/// A finished scan: the lines in list order, their item data and the report's totals.
+/// A finished scan: the lines in list order, their fields as the readers take them from the
+/// lines' records, and the report's totals.
 struct ScanResult {
     std::vector<std::string> lines;
-    std::vector<lst::ItemData> data;
+    std::vector<ReportLineFields> fields;
     ScanTotals totals;
     ByteTotal maskBytes[MASK_COUNT + 1] = {};
     std::int64_t nTotalFiles = 0;

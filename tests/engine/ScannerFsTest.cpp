@@ -166,7 +166,7 @@ TEST(ScannerFs, OddNamesStayAsTheyAre) {
     const ScanResult r = ScanTree(s.Root(), SORT_ALPHA);
     EXPECT_EQ(r.lines, SortedByText(want));
     for (std::size_t i = 0; i < r.lines.size(); ++i) {
-        const ReportLineFields f = ReadReportLine(r.lines[i], r.data[i], SORT_ALPHA);
+        const ReportLineFields& f = r.fields[i];
         EXPECT_EQ(f.bSubTree, r.lines[i] == want[0]) << i;
     }
 }
@@ -186,7 +186,7 @@ TEST(ScannerFs, SparseFilesPastFourGiB) {
     const ScanResult r = ScanTree(s.Root(), SORT_SIZE);
     EXPECT_EQ(r.totals.dwBytes, 2 * big);
     EXPECT_EQ(r.lines, ExpectedLines(SORT_SIZE, s.Root(), 2 * big, 2, 2 * big, 2));
-    EXPECT_EQ(ReadReportLine(r.lines[0], r.data[0], SORT_SIZE).figure, "6,442,450,944");
+    EXPECT_EQ(r.fields[0].figure, "6,442,450,944");
 }
 
 // More files than a 16-bit count holds.
@@ -228,7 +228,7 @@ TEST(ScannerFs, PathsPast200Bytes) {
         const auto at = std::find(r.lines.begin(), r.lines.end(), deepLine[0]);
         ASSERT_NE(at, r.lines.end());
         const std::size_t i = static_cast<std::size_t>(at - r.lines.begin());
-        const ReportLineFields f = ReadReportLine(r.lines[i], r.data[i], mode);
+        const ReportLineFields& f = r.fields[i];
         EXPECT_EQ(f.name, mode == SORT_SIZE ? " " + deep : deep);
         EXPECT_EQ(f.figure, "           3");
     }

@@ -112,7 +112,7 @@ protected:
     }
     static int ItemOfKind(CReportListBox* pList, LineKind kind) {
         for (int i = 0; i < pList->GetCount(); ++i) {
-            if (KindOfLine(pList->GetItemData(i)) == kind) {
+            if (pList->Line(i).kind == kind) {
                 return i;
             }
         }

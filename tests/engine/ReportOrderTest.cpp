@@ -1,0 +1,147 @@
+// The sorted report lists order their lines' records exactly as the lines' texts order: the
+// texts sorted with the list's collation (by size: by figure value first), equal ones in the
+// order they came. Checked on random lines whose names run past their field, hold the bytes
+// that sort around the blank, the brackets and the separators, and whose figures and counts
+// are wider than their columns.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/ReportLine.h"
+#include "engine/ReportList.h"
+#include "platform/base/ListStore.h"
+
+namespace {
+
+int Sign(int v) {
+    return (v > 0) - (v < 0);
+}
+
+// Bytes that meet the layouts' own: the blank and what sorts just above it, the brackets, the
+// comma, the digits, "*", both separators, letters of both cases, and bytes above ASCII.
+const std::string kBytes = std::string(" !'()*,-.0159:AZaz[]\\_~\x01\x7f\xc3\xa9\xff", 29);
+
+struct CRandomLines {
+    std::mt19937_64 rng;
+    explicit CRandomLines(unsigned seed) : rng(seed) {}
+
+    std::size_t Below(std::size_t n) { return static_cast<std::size_t>(rng() % n); }
+
+    // Names that share beginnings, so that comparisons reach the figure and the count.
+    std::string Path(const std::vector<std::string>& made) {
+        std::string path;
+        if (!made.empty() && Below(3) != 0) {
+            path = made[Below(made.size())];
+            path.resize(Below(path.size() + 1));
+        }
+        const std::size_t lengths[] = {0, 1, 3, 10, 40, 78, 79, 80, 81, 85, 120};
+        const std::size_t nMore = lengths[Below(std::size(lengths))];
+        for (std::size_t i = 0; i < nMore; ++i)
+            path += kBytes[Below(kBytes.size())];
+        if (Below(4) != 0)
+            path += Below(2) != 0 ? '/' : '\\';
+        return path;
+    }
+
+    ByteTotal Figure() {
+        switch (Below(4)) {
+            case 0:
+                return Below(20);  // many equal figures
+            case 1:
+                return rng() % 1000000000000ull;  // up to and past 12 characters
+            case 2:
+                return static_cast<ByteTotal>(rng()) << Below(64) | rng();  // past 64 bits
+            default:
+                return rng() % 1000000;
+        }
+    }
+
+    std::int64_t Count() {
+        const std::int64_t counts[] = {0, 1, 7, 999999, 1000000, 123456789012};
+        return counts[Below(std::size(counts))];
+    }
+};
+
+struct Added {
+    std::string text;
+    ByteTotal figure;
+};
+
+}  // namespace
+
+TEST(ReportOrder, RecordsSortExactlyAsTheirTexts) {
+    ForEachSortMode([](SortMode mode) {
+        if (TraitsOf(mode).order == lst::ListOrder::Unsorted)
+            return;
+        for (unsigned seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE(testing::Message() << TraitsOf(mode).pszCliName << " seed " << seed);
+            CRandomLines random(seed);
+            CReportList list(mode);
+            std::vector<std::string> paths;
+            std::vector<Added> added;
+            for (int i = 0; i < 600; ++i) {
+                paths.push_back(random.Path(paths));
+                const std::uint32_t nDir = list.AddDirectory(paths.back());
+                const LineKind kinds[] = {LineKind::Single, LineKind::Own, LineKind::SubTree};
+                const LineKind kind = kinds[random.Below(3)];
+                const ByteTotal figure = random.Figure();
+                const std::int64_t count = random.Count();
+                list.AddLine(nDir, kind, figure, count);
+                std::string text;
+                FormatReportLine(mode, ReportLine{kind, paths.back(), figure, count}, &text);
+                added.push_back({text, figure});
+            }
+            // What the list did when it stored the texts: each added after the equal ones.
+            const bool bByFigure = TraitsOf(mode).order == lst::ListOrder::ByKeyThenText;
+            std::stable_sort(added.begin(), added.end(), [&](const Added& a, const Added& b) {
+                if (bByFigure && a.figure != b.figure)
+                    return a.figure < b.figure;
+                return lst::CompareListText(a.text, b.text) < 0;
+            });
+            ASSERT_EQ(list.GetCount(), static_cast<int>(added.size()));
+            std::string text;
+            for (int i = 0; i < list.GetCount(); ++i) {
+                ASSERT_EQ(list.LineText(i, &text), added[static_cast<std::size_t>(i)].text) << i;
+                ASSERT_EQ(list.Store().GetText(i), text) << i;
+            }
+        }
+    });
+}
+
+// The comparison that sorts records answers as comparing their whole texts, pair by pair.
+TEST(ReportOrder, ComparingWithARecordIsComparingWithItsText) {
+    ForEachSortMode([](SortMode mode) {
+        CRandomLines random(99);
+        std::vector<std::string> paths;
+        std::vector<ReportLine> lines;
+        std::vector<std::string> texts;
+        for (int i = 0; i < 300; ++i) {
+            paths.push_back(random.Path(paths));
+        }
+        for (const std::string& path : paths) {
+            const LineKind kinds[] = {LineKind::Single, LineKind::Own, LineKind::SubTree};
+            lines.push_back({kinds[random.Below(3)], path, random.Figure(), random.Count()});
+            FormatReportLine(mode, lines.back(), &texts.emplace_back());
+        }
+        for (std::size_t a = 0; a < texts.size(); ++a) {
+            for (std::size_t b = a % 3; b < texts.size(); b += 3) {
+                const int nWant = Sign(lst::CompareListText(texts[a], texts[b]));
+                ASSERT_EQ(Sign(CompareWithLineText(mode, texts[a], lines[b])), nWant)
+                    << static_cast<int>(mode) << ": " << a << " with " << b;
+                // Told whose text it is, it may pass over equal figures and counts.
+                ASSERT_EQ(Sign(CompareWithLineText(mode, texts[a], lines[b], &lines[a])), nWant)
+                    << static_cast<int>(mode) << ": " << a << " with " << b;
+            }
+            // A text that is the beginning of the line's own, or goes on past it.
+            const std::string& own = texts[a];
+            EXPECT_LT(CompareWithLineText(mode, own.substr(0, own.size() / 2), lines[a]), 0);
+            EXPECT_GT(CompareWithLineText(mode, own + " ", lines[a]), 0);
+            EXPECT_EQ(CompareWithLineText(mode, own, lines[a]), 0);
+            EXPECT_EQ(CompareWithLineText(mode, own, lines[a], &lines[a]), 0);
+            EXPECT_GT(CompareWithLineText(mode, own + "*", lines[a], &lines[a]), 0);
+        }
+    });
+}
