@@ -87,19 +87,13 @@ void CReportWnd::OnReportLineDblClk() {
     const int nSel = pList != nullptr ? pList->GetCurSel() : LB_ERR;
     if (nSel == LB_ERR)
         return;
-    const lst::CListStore& store = pList->CReportList::Store();
-    const ReportLineFields fields =
-        ReadReportLine(store.GetText(nSel), store.GetItemData(nSel), pList->m_nSortMode);
-    // The name field is the path filled with blanks (in size order, after one blank): the
-    // path ends at its last separator.
-    const std::string_view name = fields.name;
-    const std::size_t nStart = name.find_first_not_of(' ');
-    const std::size_t nEnd = name.find_last_of("/\\");
-    if (nStart == std::string_view::npos || nEnd == std::string_view::npos || nEnd < nStart)
+    // The line's record holds its directory's path whole, whatever bytes it holds.
+    const std::string path(pList->Line(nSel).path);
+    if (path.empty())
         return;
     // The new report's scan hands control to the window system: this window may be gone
     // when it returns, so nothing of it is touched afterwards.
-    RunPathReport(std::string(name.substr(nStart, nEnd - nStart + 1)));
+    RunPathReport(path);
 }
 
 BEGIN_MESSAGE_MAP(CReportWnd, CTaggedChildWnd)
