@@ -124,6 +124,7 @@ dpkg-deb -f "$deb" Depends | grep -q "libqt6widgets6" || fail "the package depen
 lintian --allow-root --fail-on error "$deb" || fail "lintian reports errors"
 
 step "installing the package, running it, removing it"
+[ "$(id -u)" = 0 ] || fail "installing a package needs root: sudo bash scripts/check-install.sh"
 if dpkg-query -W -f='${Status}' tarnwick 2>/dev/null | grep -q "install ok installed"; then
     fail "a tarnwick package is installed already; remove it first (dpkg -r tarnwick)"
 fi
