@@ -3,7 +3,9 @@
 #include "platform/ui/SysInfo.h"
 #include "shell/ChildFramePaint.h"
 #include "shell/DriveListBox.h"
+#include "shell/DriveSpace.h"
 #include "shell/MainFrame.h"
+#include "shell/MessageBar.h"
 #include "shell/ProgramRefs.h"
 
 CDriveWnd::CDriveWnd() {
@@ -52,9 +54,20 @@ LRESULT CDriveWnd::OnFramePaint(WPARAM, LPARAM) {
     return 1;
 }
 
+void CDriveWnd::OnDriveListSelChange() {
+    if (!m_bListCreated || TheMessageBar == nullptr)
+        return;
+    const int nSel = m_pList->GetCurSel();
+    CString item;
+    if (nSel != LB_ERR)
+        m_pList->GetText(nSel, item);
+    TheMessageBar->SetRightText(DriveSpaceTextOfItem(item.Str()).c_str());
+}
+
 BEGIN_MESSAGE_MAP(CDriveWnd, CTaggedChildWnd)
 ON_CHILD_FRAME_PAINT(OnFramePaint)
 ON_WM_CREATE()
 ON_WM_SIZE()
 ON_LBN_DBLCLK(IDC_LIST, OnDriveListDblClk)
+ON_LBN_SELCHANGE(IDC_LIST, OnDriveListSelChange)
 END_MESSAGE_MAP()

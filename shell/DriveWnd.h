@@ -31,6 +31,9 @@ protected:
     /// into a new report window, shows the list again. Safe when this window, the report window
     /// or the whole program goes away while the drive is scanned.
     afx_msg void OnDriveListDblClk();
+    /// A drive selected: its mount point and free and total space in the message bar's right
+    /// pane.
+    afx_msg void OnDriveListSelChange();
 
     DECLARE_MESSAGE_MAP()
 

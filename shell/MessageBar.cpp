@@ -68,6 +68,14 @@ void CMessageBar::SetMiddleText(const char* pszText) {
     InvalidateRect(&pane, TRUE);
 }
 
+void CMessageBar::SetRightText(const char* pszText) {
+    RECT rc;
+    GetClientRect(&rc);
+    CopyPaneText(m_szRight, pszText);
+    CRect pane = PaneTextRect(kRightPane, rc);
+    InvalidateRect(&pane, TRUE);
+}
+
 void CMessageBar::OnPaint() {
     CPaintDC dc(this);
     RECT rc;

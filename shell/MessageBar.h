@@ -37,6 +37,8 @@ public:
     void SetLeftText(const char* pszText);
     /// The same for the middle pane.
     void SetMiddleText(const char* pszText);
+    /// The same for the right pane.
+    void SetRightText(const char* pszText);
 
     char m_szLeft[kTextSize] = {};
     char m_szMiddle[kTextSize] = {};

@@ -3,6 +3,7 @@
 // scan give the engine's lines for that folder; a file that is not a saved scan is told and
 // leaves no window.
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -11,6 +12,8 @@
 #include "engine/SavedScanWriter.h"
 #include "engine/ScanHost.h"
 #include "engine/Scanner.h"
+#include "shell/DriveListBox.h"
+#include "shell/DriveSpace.h"
 #include "shell/MessageBar.h"
 #include "shell/PathReport.h"
 #include "shell/ProgramRefs.h"
@@ -123,6 +126,41 @@ TEST_F(PathReportTest, AFolderAndItsSavedScanGiveTheFoldersReport) {
               std::string::npos)
         << boxes.Boxes()[0].strText;
     unlink(saved.c_str());
+}
+
+TEST_F(PathReportTest, ASelectedDriveShowsItsMountPointAndSpace) {
+    CDriveListBox* pList = DriveList();
+    ASSERT_NE(pList, nullptr);
+    ASSERT_GE(pList->GetCount(), 1);
+    RECT rc;
+    pList->GetItemRect(0, &rc);
+    const LPARAM at = MAKELPARAM(rc.left + 40, rc.top + 10);
+    pList->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    pList->SendMessage(WM_LBUTTONUP, 0, at);
+    DeliverPosted();
+    // The tree's file system: its total is fixed, its free space may move meanwhile.
+    std::string mount = m_tree.Root();
+    mount.pop_back();
+    struct statvfs sv;
+    ASSERT_EQ(statvfs(mount.c_str(), &sv), 0);
+    const std::string total = DriveSpaceText("", true, 0, std::uint64_t{sv.f_blocks} * sv.f_frsize);
+    const std::string right = TheMessageBar->m_szRight;
+    EXPECT_EQ(right.rfind(mount + " ", 0), 0u) << right;
+    EXPECT_EQ(right.substr(right.size() - (total.size() - 8)), total.substr(8)) << right;
+
+    struct Case {
+        std::uint64_t free, total;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 512, "/m 0B free of 512B"},
+        {1536, 1u << 20, "/m 1.5K free of 1.0M"},
+        {5ull << 30, 250ull << 30, "/m 5.0G free of 250.0G"},
+        {UINT64_MAX, UINT64_MAX, "/m 16.0E free of 16.0E"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DriveSpaceText("/m", true, c.free, c.total), c.text);
+    EXPECT_EQ(DriveSpaceText("/m", false, 0, 0), "/m");
 }
 
 }  // namespace
