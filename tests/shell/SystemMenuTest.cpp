@@ -163,4 +163,18 @@ TEST_F(SystemMenuTest, CtrlF6GoesToTheNextChildAndCtrlF4ClosesTheActiveOne) {
     EXPECT_TRUE(IsWindow(DriveWindowHandle));
 }
 
+TEST_F(SystemMenuTest, AClickInAnInactiveChildsListActivatesItAndSelects) {
+    auto* pReport = new CMDIChildWnd;
+    ASSERT_TRUE(
+        pReport->Create(nullptr, "Report", 0x50CF0000, CRect(120, 20, 300, 150), TheMainFrame));
+    ASSERT_EQ(TheMainFrame->MDIGetActive(), pReport);
+    QWidget* view = DriveList()->m_pImpl->client;
+    QWindow* win = FrameWindow();
+    const QPoint drive = InFrame(view, QPoint(40, 10));
+    QTest::mouseMove(win, drive);
+    QTest::mouseClick(win, Qt::LeftButton, Qt::NoModifier, drive);
+    ASSERT_TRUE(DeliverUntil([] { return TheMainFrame->MDIGetActive() == DrivesWindow(); }));
+    EXPECT_EQ(DriveList()->GetCurSel(), 0);
+}
+
 }  // namespace
