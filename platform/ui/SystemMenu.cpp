@@ -57,6 +57,8 @@ void CSystemMenu::Install(QMdiSubWindow* pSub) {
         QAction* a = qtItems[static_cast<size_t>(i)];
         a->setText(QString::fromLatin1(kTexts[i]));
         a->setProperty(kItemProperty, i + 1);
+        // The old menu had words only, no pictures of the title-bar buttons.
+        a->setIconVisibleInMenu(false);
         pMenu->addAction(a);
     }
     pMenu->addSeparator();
