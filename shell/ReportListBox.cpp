@@ -7,7 +7,7 @@
 
 #include "engine/ReportLine.h"
 #include "engine/ReportOptions.h"
-#include "engine/print/ReportFields.h"
+#include "engine/ReportFields.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/SysInfo.h"
 #include "shell/ItemSelectionFrame.h"

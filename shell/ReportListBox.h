@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/ReportList.h"
-#include "engine/print/ReportFields.h"
+#include "engine/ReportFields.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/ListBox.h"
 

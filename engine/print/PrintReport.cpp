@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/ReportLine.h"
-#include "engine/print/ReportFields.h"
+#include "engine/ReportFields.h"
 #include "platform/fs/Today.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/MessageBox.h"

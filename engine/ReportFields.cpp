@@ -1,4 +1,4 @@
-#include "engine/print/ReportFields.h"
+#include "engine/ReportFields.h"
 
 #include <algorithm>
 
