@@ -7,8 +7,8 @@ namespace {
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::size_t kOwnBlockFrom = 8 * 1024;
 
-// A line's record in the item data of its list item: the figure is the key that size order
-// reads first (all 128 bits); dw[0] the kind, dw[1] the directory, dw[2] and dw[3] the count.
+// A line's record in the item data of its list item: qwKey and qwKeyHigh the figure (all 128
+// bits); dw[0] the kind, dw[1] the directory, dw[2] and dw[3] the count.
 lst::ItemData PackLine(std::uint32_t nDir, LineKind kind, ByteTotal bytes, std::int64_t files) {
     lst::ItemData d;
     d.qwKey = static_cast<std::uint64_t>(bytes);
@@ -19,6 +19,10 @@ lst::ItemData PackLine(std::uint32_t nDir, LineKind kind, ByteTotal bytes, std::
     d.dw[2] = static_cast<std::uint32_t>(count);
     d.dw[3] = static_cast<std::uint32_t>(count >> 32);
     return d;
+}
+
+std::int64_t FilesOf(const lst::ItemData& d) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(d.dw[3]) << 32 | d.dw[2]);
 }
 
 bool SameData(const lst::ItemData& a, const lst::ItemData& b) {
@@ -74,8 +78,7 @@ ReportLine CReportList::LineOf(const lst::ItemData& data) const {
     const Path& path = m_paths[data.dw[1]];
     line.path = std::string_view(path.p, path.n);
     line.bytes = static_cast<ByteTotal>(data.qwKeyHigh) << 64 | data.qwKey;
-    line.files =
-        static_cast<std::int64_t>(static_cast<std::uint64_t>(data.dw[3]) << 32 | data.dw[2]);
+    line.files = FilesOf(data);
     return line;
 }
 
@@ -102,7 +105,19 @@ std::string_view CReportList::ItemText(const lst::ItemData& data, std::string* p
     return FormatReportLine(m_nSortMode, line, pScratch);
 }
 
-int CReportList::CompareItemTexts(const lst::ItemData& a, const lst::ItemData& b) const {
+int CReportList::CompareItems(const lst::ItemData& a, const lst::ItemData& b) const {
+    const SortModeTraits traits = TraitsOf(m_nSortMode);
+    if (traits.order == lst::ListOrder::ByKeyThenText) {
+        // By the key first: all 128 bits of the figure, or the count.
+        if (traits.key == LineKey::Files) {
+            const std::int64_t na = FilesOf(a), nb = FilesOf(b);
+            if (na != nb)
+                return na < nb ? -1 : 1;
+        } else if (a.qwKeyHigh != b.qwKeyHigh || a.qwKey != b.qwKey) {
+            return a.qwKeyHigh != b.qwKeyHigh ? (a.qwKeyHigh < b.qwKeyHigh ? -1 : 1)
+                                              : (a.qwKey < b.qwKey ? -1 : 1);
+        }
+    }
     // The store compares the line it adds with many others: its text is made once.
     if (!m_bAddedText || !SameData(a, m_addedData)) {
         ItemText(a, &m_addedText);

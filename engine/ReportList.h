@@ -41,7 +41,7 @@ public:
 
 private:
     std::string_view ItemText(const lst::ItemData& data, std::string* pScratch) const override;
-    int CompareItemTexts(const lst::ItemData& a, const lst::ItemData& b) const override;
+    int CompareItems(const lst::ItemData& a, const lst::ItemData& b) const override;
     ReportLine LineOf(const lst::ItemData& data) const;
 
     // Paths are copied into large blocks rather than one heap string each.

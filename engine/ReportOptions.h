@@ -23,6 +23,9 @@ using enum SortMode;
 /// Which of a directory's two counts its sub-tree line shows.
 enum class SubTreeCount : std::uint8_t { SubTree, Own };
 
+/// What a list ordered by key then text (ListOrder::ByKeyThenText) orders its lines by first.
+enum class LineKey : std::uint8_t { Figure, Files };
+
 /// What one sort mode means, everywhere a report is made, shown, printed or named.
 struct SortModeTraits {
     /// How the report list places an added line: by text, by figure then text, or last.
@@ -32,6 +35,7 @@ struct SortModeTraits {
     /// A directory's main line (single or own) goes to the top of the list, not to its place.
     bool bMainLineOnTop = false;
     SubTreeCount subTreeCount = SubTreeCount::SubTree;
+    LineKey key = LineKey::Figure;
     /// The value of tarnwick-report's --sort; null: not offered there.
     const char* pszCliName = nullptr;
     /// The radio button's text in Preferences; null for a value that is no sort mode.
@@ -41,23 +45,36 @@ struct SortModeTraits {
 };
 
 /// The table. Every sort mode has its case (the build turns a missing case into an error);
-/// a value that is no mode gets a record with no label.
+/// a field a case leaves out has the default above. A value that is no mode gets a record with
+/// no label.
 constexpr SortModeTraits TraitsOf(SortMode mode) {
     using lst::ListOrder;
     switch (mode) {
         case SORT_ALPHA:
-            return {ListOrder::ByText,       false, false, SubTreeCount::SubTree, "alpha",
-                    "Sorted Alphabetically", true};
+            return {.order = ListOrder::ByText,
+                    .pszCliName = "alpha",
+                    .pszLabel = "Sorted Alphabetically",
+                    .bSettable = true};
         case SORT_SIZE:
-            return {ListOrder::ByKeyThenText, true, false, SubTreeCount::Own, "size",
-                    "Sorted By Size",         true};
+            return {.order = ListOrder::ByKeyThenText,
+                    .bFigureFirst = true,
+                    .subTreeCount = SubTreeCount::Own,
+                    .key = LineKey::Figure,
+                    .pszCliName = "size",
+                    .pszLabel = "Sorted By Size",
+                    .bSettable = true};
         case SORT_FLAT:
-            return {ListOrder::Unsorted, false, true, SubTreeCount::SubTree, "flat",
-                    "Unsorted / Flat",   true};
+            return {.order = ListOrder::Unsorted,
+                    .bMainLineOnTop = true,
+                    .pszCliName = "flat",
+                    .pszLabel = "Unsorted / Flat",
+                    .bSettable = true};
         case SORT_TREE:
             // Reserved for a choice that is never offered; were it set, it would read as flat.
-            return {ListOrder::Unsorted, false, true, SubTreeCount::SubTree, nullptr,
-                    "Unsorted / Tree",   false};
+            return {.order = ListOrder::Unsorted,
+                    .bMainLineOnTop = true,
+                    .pszLabel = "Unsorted / Tree",
+                    .bSettable = false};
     }
     return {};
 }

@@ -152,14 +152,14 @@ struct CListStore::Impl {
 
     // <0 when the new item goes before e, by the store's order.
     int CompareNew(std::string_view text, const ItemData& data, const Entry& e) const {
+        if (pSource != nullptr)
+            return pSource->CompareItems(data, e.data);
         if (order == ListOrder::ByKeyThenText) {
             if (data.qwKeyHigh != e.data.qwKeyHigh)
                 return data.qwKeyHigh < e.data.qwKeyHigh ? -1 : 1;
             if (data.qwKey != e.data.qwKey)
                 return data.qwKey < e.data.qwKey ? -1 : 1;
         }
-        if (pSource != nullptr)
-            return pSource->CompareItemTexts(data, e.data);
         return CompareListText(text, std::string_view(e.pText, e.nLen));
     }
 

@@ -37,8 +37,9 @@ public:
     /// The text of the item with this data, made into *pScratch (or found where it lives);
     /// valid until the next call.
     virtual std::string_view ItemText(const ItemData& data, std::string* pScratch) const = 0;
-    /// <0, 0 or >0: exactly what CompareListText answers for the two items' texts.
-    virtual int CompareItemTexts(const ItemData& a, const ItemData& b) const = 0;
+    /// <0, 0 or >0 as item a goes before, with or after item b in a sorted store: the source's
+    /// own order (a report's: by its key, then exactly as CompareListText orders the texts).
+    virtual int CompareItems(const ItemData& a, const ItemData& b) const = 0;
 
 protected:
     ~IItemSource() = default;

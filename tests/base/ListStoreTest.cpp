@@ -213,7 +213,10 @@ public:
         *pScratch = texts.at(data.dw[0]);
         return *pScratch;
     }
-    int CompareItemTexts(const ItemData& a, const ItemData& b) const override {
+    bool bByKey = false;
+    int CompareItems(const ItemData& a, const ItemData& b) const override {
+        if (bByKey && a.qwKey != b.qwKey)
+            return a.qwKey < b.qwKey ? -1 : 1;
         return CompareListText(texts.at(a.dw[0]), texts.at(b.dw[0]));
     }
 };
@@ -221,12 +224,13 @@ public:
 }  // namespace
 
 // A store with an item source keeps data alone: the source makes each text when it is asked
-// for and decides the text order, the store still sorts by key first and keeps equal items in
-// the order they came; text items are refused.
+// for and decides the order, the store keeps equal items in the order they came; text items
+// are refused.
 TEST(ListStore, ItemsWithoutTextsTakeThemFromTheirSource) {
     CTagTexts source;
     source.texts = {"b", "a", "B", "c", "top"};
     for (ListOrder order : {ListOrder::ByText, ListOrder::ByKeyThenText, ListOrder::Unsorted}) {
+        source.bByKey = order == ListOrder::ByKeyThenText;
         CListStore store(order, &source);
         EXPECT_EQ(store.Add("text"), -1);
         EXPECT_EQ(store.Insert(0, "text"), -1);
