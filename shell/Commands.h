@@ -10,6 +10,8 @@
     X(IDM_FILE_TYPE_REPORT, 105)   \
     X(IDM_PRINT, 1001)             \
     X(IDM_EXIT, 1002)              \
+    X(IDM_OPEN_SAVED_SCAN, 1003)   \
+    X(IDM_REPORT_ON_FOLDER, 1004)  \
     X(IDM_SHOW_DRIVE_WINDOW, 2002) \
     X(IDM_TILE, 8001)              \
     X(IDM_CASCADE, 8002)           \

@@ -4,6 +4,7 @@
 
 #include "engine/print/PrintReport.h"
 #include "platform/ui/Ctl3d.h"
+#include "platform/ui/FileDlg.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/AboutDlg.h"
@@ -12,6 +13,7 @@
 #include "shell/DriveWnd.h"
 #include "shell/FileReportDlg.h"
 #include "shell/MessageBar.h"
+#include "shell/PathReport.h"
 #include "shell/PreferencesDlg.h"
 #include "shell/ProgramRefs.h"
 #include "shell/ReportWnd.h"
@@ -101,6 +103,20 @@ void CMainFrame::OnHelpContents() {
     WinHelp(FrameWindowHandle, "TARNWICK.HLP", HELP_INDEX, 0);
 }
 
+void CMainFrame::OnOpenSavedScan() {
+    std::string path;
+    if (ChooseOpenFile(m_hWnd, "Open Saved Scan", &path)) {
+        RunPathReport(path);
+    }
+}
+
+void CMainFrame::OnReportOnFolder() {
+    std::string path;
+    if (ChooseFolder(m_hWnd, "Report on Folder", &path)) {
+        RunPathReport(path);
+    }
+}
+
 void CMainFrame::OnPrint() {
     if (CTaggedChildWnd* pReport = ActiveReportWindow()) {
         PrintReport(pReport);
@@ -175,4 +191,6 @@ ON_COMMAND(IDM_ARRANGE_ICONS, OnArrangeIcons)
 ON_COMMAND(IDM_ABOUT, OnAbout)
 ON_COMMAND(IDM_PREFERENCES, OnPreferences)
 ON_COMMAND(IDM_FILE_TYPE_REPORT, OnFileTypeReport)
+ON_COMMAND(IDM_OPEN_SAVED_SCAN, OnOpenSavedScan)
+ON_COMMAND(IDM_REPORT_ON_FOLDER, OnReportOnFolder)
 END_MESSAGE_MAP()

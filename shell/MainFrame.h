@@ -28,6 +28,10 @@ protected:
     afx_msg void OnTile();
     afx_msg void OnHelpContents();
     afx_msg void OnPrint();
+    /// File > Open Saved Scan...: a file chooser, then the report of the chosen saved scan.
+    afx_msg void OnOpenSavedScan();
+    /// File > Report on Folder...: a folder chooser, then the report of the chosen folder.
+    afx_msg void OnReportOnFolder();
     afx_msg void OnArrangeIcons();
     afx_msg void OnAbout();
     afx_msg void OnPreferences();

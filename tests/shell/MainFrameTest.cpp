@@ -101,7 +101,7 @@ TEST_F(MainFrameTest, TheMenuIsTheFourPopupsOfTheMenuResource) {
     ASSERT_EQ(items.size(), 4u);
     const char* titles[] = {"&File", "&Options", "&Window", "&Help"};
     const std::vector<std::vector<unsigned>> ids = {
-        {IDM_PRINT, IDM_EXIT},
+        {IDM_PRINT, IDM_EXIT, IDM_OPEN_SAVED_SCAN, IDM_REPORT_ON_FOLDER},
         {IDM_SHOW_DRIVE_WINDOW, IDM_PREFERENCES, IDM_FILE_TYPE_REPORT},
         {IDM_TILE, IDM_CASCADE, IDM_ARRANGE_ICONS},
         {IDM_HELP_CONTENTS, IDM_ABOUT}};

@@ -6,14 +6,19 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <fstream>
 
 #include "engine/SavedScanExport.h"
 #include "engine/SavedScanWriter.h"
 #include "engine/ScanHost.h"
 #include "engine/Scanner.h"
+#include "shell/Commands.h"
 #include "shell/DriveListBox.h"
 #include "shell/DriveSpace.h"
+#include "shell/MainFrame.h"
 #include "shell/MessageBar.h"
 #include "shell/PathReport.h"
 #include "shell/ProgramRefs.h"
@@ -126,6 +131,40 @@ TEST_F(PathReportTest, AFolderAndItsSavedScanGiveTheFoldersReport) {
               std::string::npos)
         << boxes.Boxes()[0].strText;
     unlink(saved.c_str());
+}
+
+// Picks path in the file dialog that opens next, once it shows.
+void ChooseInNextFileDialog(const std::string& path) {
+    auto* pTimer = new QTimer;
+    pTimer->setInterval(5);
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, path] {
+        auto* pDlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (pDlg == nullptr)
+            return;
+        pDlg->selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(pDlg, "accept", Qt::QueuedConnection);
+        pTimer->stop();
+        pTimer->deleteLater();
+    });
+    pTimer->start();
+}
+
+TEST_F(PathReportTest, TheFileMenuOpensASavedScanOrReportsAFolder) {
+    std::string folder = m_tree.Root() + "A";
+    ChooseInNextFileDialog(folder);
+    TheMainFrame->SendMessage(WM_COMMAND, IDM_REPORT_ON_FOLDER, 0);
+    ASSERT_EQ(ReportWindows().size(), 1u);
+    EXPECT_EQ(std::string(ReportWindows()[0]->GetWindowText().Str()), "Report for : " + folder);
+    EXPECT_EQ(LinesOf(ReportWindows()[0]), EngineLines(folder + "/", ReportOptions.nSortMode));
+
+    const std::string saved = m_tree.Root() + "s.json";
+    std::ofstream(saved) << R"([1,2,{},[{"name":"/saved"},{"name":"f","asize":5}]])";
+    ChooseInNextFileDialog(saved);
+    TheMainFrame->SendMessage(WM_COMMAND, IDM_OPEN_SAVED_SCAN, 0);
+    ASSERT_EQ(ReportWindows().size(), 2u);
+    EXPECT_EQ(std::string(ReportWindows()[1]->GetWindowText().Str()), "Saved Scan : " + saved);
+    ASSERT_EQ(LinesOf(ReportWindows()[1]).size(), 1u);
+    EXPECT_EQ(LinesOf(ReportWindows()[1])[0].substr(0, 8), "/saved/ ");
 }
 
 TEST_F(PathReportTest, ASelectedDriveShowsItsMountPointAndSpace) {
