@@ -67,7 +67,7 @@ struct CRandomLines {
 
 struct Added {
     std::string text;
-    ByteTotal figure;
+    ByteTotal key;  // what a list by key orders by first, as the mode's table says
 };
 
 }  // namespace
@@ -92,13 +92,14 @@ TEST(ReportOrder, RecordsSortExactlyAsTheirTexts) {
                 list.AddLine(nDir, kind, figure, count);
                 std::string text;
                 FormatReportLine(mode, ReportLine{kind, paths.back(), figure, count}, &text);
-                added.push_back({text, figure});
+                const bool bByFiles = TraitsOf(mode).key == LineKey::Files;
+                added.push_back({text, bByFiles ? static_cast<ByteTotal>(count) : figure});
             }
             // What the list did when it stored the texts: each added after the equal ones.
-            const bool bByFigure = TraitsOf(mode).order == lst::ListOrder::ByKeyThenText;
+            const bool bByKey = TraitsOf(mode).order == lst::ListOrder::ByKeyThenText;
             std::stable_sort(added.begin(), added.end(), [&](const Added& a, const Added& b) {
-                if (bByFigure && a.figure != b.figure)
-                    return a.figure < b.figure;
+                if (bByKey && a.key != b.key)
+                    return a.key < b.key;
                 return lst::CompareListText(a.text, b.text) < 0;
             });
             ASSERT_EQ(list.GetCount(), static_cast<int>(added.size()));
