@@ -208,7 +208,10 @@ void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CF
             off += d->d_reclen;
             if (IsDotOrDotDot(d->d_name))
                 continue;
-            if (pPoller && !pPoller->Tick()) {
+            // A walk that ends stops here, not a batch later: a batch of a cold disk can take
+            // seconds to measure.
+            if ((pPoller && !pPoller->Tick()) ||
+                (pStop && pStop->load(std::memory_order_relaxed))) {
                 m_nErr = ECANCELED;
                 return;
             }
