@@ -1,7 +1,6 @@
 // The program's dialogs and their commands: About, Preferences (sort mode, masks, font), the
-// File Report of a report window (from its command and at the end of a report job), the report
+// File Report at the end of a report job (its fields: FileReportDlgTest.cpp), the report
 // commands without a report window, and printing the active report.
-#include <QtGui/QFontInfo>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QFontDialog>
@@ -11,8 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
-#include <utility>
-#include <vector>
 
 #include "engine/ReportOptions.h"
 #include "platform/ui/Ctl3dDialog.h"
@@ -250,90 +247,6 @@ TEST_F(DialogsTest, CancelKeepsAChosenFontAndDropsTheModeAndMaskChanges) {
     EXPECT_STREQ(ReportOptions.lfReport.lfFaceName, "Liberation Serif");
     EXPECT_EQ(ReportOptions.nSortMode, SORT_ALPHA);
     EXPECT_EQ(ReportOptions.szMask[1], "KEEP");
-}
-
-TEST_F(DialogsTest, FileReportShowsTheReportsBytesPerMaskAndItsFiles) {
-    auto* pReport = new CReportWnd;
-    ASSERT_TRUE(IsWindow(pReport->m_hWnd));
-    const char* masks[6] = {"", "TXT", "BIN", "", "LOG", ""};
-    // The largest total a report can hold comes out whole as well.
-    const ByteTotal bytes[6] = {0, 1234567, ~ByteTotal{0}, 0, 4000000000ull, 9};
-    for (int k = 1; k <= 5; ++k) {
-        pReport->m_szMask[k] = masks[k];
-        pReport->m_dwMaskBytes[k] = bytes[k];
-    }
-    pReport->m_lTotalFiles = 3456;
-    QStringList figures, shownMasks;
-    QString files, figureFamily, filesFamily;
-    bool bReadOnly = false;
-    ModalDriver<> drive([&](QDialog* w) {
-        EXPECT_EQ(w->windowTitle(), QStringLiteral("File Report"));
-        for (int k = 1; k <= 5; ++k) {
-            figures << TextOf(w, IDC_MASK_BYTES[k]);
-            shownMasks << TextOf(w, IDC_MASK[k]);
-        }
-        files = TextOf(w, IDC_TOTAL_FILES);
-        figureFamily = QFontInfo(DialogControl(w, 1016)->font()).family();
-        filesFamily = QFontInfo(DialogControl(w, IDC_TOTAL_FILES)->font()).family();
-        bReadOnly = qobject_cast<QLineEdit*>(DialogControl(w, 1016))->isReadOnly() &&
-                    qobject_cast<QLineEdit*>(DialogControl(w, 1011))->isReadOnly();
-        ClickOn(w, IDCANCEL);  // "Close"
-    });
-    Command(IDM_FILE_TYPE_REPORT);
-    ASSERT_TRUE(drive.Ran());
-    EXPECT_EQ(figures, (QStringList{"     1,234,567 bytes",
-                                    "340,282,366,920,938,463,463,374,607,431,768,211,455 bytes",
-                                    "             0 bytes", " 4,000,000,000 bytes",
-                                    "             9 bytes"}));
-    EXPECT_EQ(shownMasks, (QStringList{"TXT", "BIN", "", "LOG", ""}));
-    EXPECT_EQ(files, QStringLiteral("3,456"));
-    EXPECT_EQ(figureFamily, QStringLiteral("Liberation Mono"));  // ListFont
-    EXPECT_NE(filesFamily, figureFamily);                        // the dialog's own font
-    EXPECT_TRUE(bReadOnly);
-    EXPECT_EQ(pReport->m_dwMaskBytes[1], 1234567u);  // nothing changed
-}
-
-TEST_F(DialogsTest, FileReportFieldsShowTheirWholeTextForAny64BitFigure) {
-    auto* pReport = new CReportWnd;
-    ASSERT_TRUE(IsWindow(pReport->m_hWnd));
-    for (int k = 1; k <= 5; ++k) {
-        pReport->m_szMask[k] = "WWWWWWWW";  // the widest mask of the most letters
-        pReport->m_dwMaskBytes[k] = ~std::uint64_t{0};
-    }
-    pReport->m_lTotalFiles = INT64_MAX;
-    // Each field: how far its text runs past what the field shows (0 when it all shows).
-    std::vector<std::pair<QString, int>> cut;
-    ModalDriver<> drive([&](QDialog* w) {
-        std::vector<int> ids = {IDC_TOTAL_FILES};
-        for (int k = 1; k <= 5; ++k) {
-            ids.push_back(IDC_MASK[k]);
-            ids.push_back(IDC_MASK_BYTES[k]);
-        }
-        for (int id : ids) {
-            auto* e = qobject_cast<QLineEdit*>(DialogControl(w, id));
-            ASSERT_NE(e, nullptr) << id;
-            // With the cursor at the end, a text that does not fit has scrolled: the cursor
-            // then stands less than the text's width right of where it stood at the start.
-            // The field scrolls its text when it paints.
-            e->home(false);
-            e->repaint();
-            const int start = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
-            e->end(false);
-            e->repaint();
-            const int end = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
-            const int width = QFontMetrics(e->font()).horizontalAdvance(e->text());
-            cut.emplace_back(e->text(), width - (end - start));
-        }
-        ClickOn(w, IDCANCEL);
-    });
-    Command(IDM_FILE_TYPE_REPORT);
-    ASSERT_TRUE(drive.Ran());
-    ASSERT_EQ(cut.size(), 11u);
-    EXPECT_EQ(cut[0].first, QStringLiteral("9,223,372,036,854,775,807"));
-    EXPECT_EQ(cut[2].first, QStringLiteral("18,446,744,073,709,551,615 bytes"));
-    for (const auto& [text, nCut] : cut) {
-        EXPECT_EQ(nCut, 0) << text.toStdString();
-    }
 }
 
 TEST_F(DialogsTest, ReportCommandsWithTheDrivesWindowActiveSaySo) {
