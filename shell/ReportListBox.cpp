@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/ReportFields.h"
 #include "engine/ReportLine.h"
 #include "engine/ReportOptions.h"
-#include "engine/ReportFields.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/SysInfo.h"
 #include "shell/ItemSelectionFrame.h"
@@ -22,13 +22,19 @@ constexpr COLORREF kLineColour = RGB(0, 0, 0);
 }  // namespace
 
 CReportListBox::CReportListBox(CReportWnd* pReportWnd)
-    : CReportList(ReportOptions.nSortMode), m_pReportWnd(pReportWnd) {}
+    : m_pReportWnd(pReportWnd), m_lines(ReportOptions.nSortMode), m_nSortMode(m_lines.m_nSortMode) {
+    UseStore(&m_lines.Store());
+}
 
-CReportListBox::~CReportListBox() = default;
+CReportListBox::~CReportListBox() {
+    // The lines, a member, go before the list box base: it must not look at their store then.
+    LetGoOfStore();
+}
 
 void CReportListBox::PostNcDestroy() {
-    if (m_pReportWnd != nullptr && m_pReportWnd->m_pList == this) {
+    if (m_pReportWnd != nullptr && m_pReportWnd->m_pList == &m_lines) {
         m_pReportWnd->m_pList = nullptr;
+        m_pReportWnd->m_pListBox = nullptr;
         m_pReportWnd->m_pScanToken->bStopped = true;
     }
     delete this;

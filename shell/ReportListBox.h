@@ -1,26 +1,26 @@
-// CReportListBox: the list of a report window. It is the report's list of lines (the engine's
-// CReportList, whose store and order it shows) and the owner-drawn list box that draws each
-// line: a folder picture, then the figure, count and name at their columns, a sub-tree line in
-// red with the open folder.
+// CReportListBox: the list of a report window: the owner-drawn list box that shows the report's
+// lines (the engine's CReportList, which it holds, in its store and order) and draws each line:
+// a folder picture, then the figure, count and name at their columns, a sub-tree line in red
+// with the open folder.
 #pragma once
 
-#include "engine/ReportList.h"
 #include "engine/ReportFields.h"
+#include "engine/ReportList.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/ListBox.h"
 
 class CReportWnd;
 
-/// The lines' store comes first, so that it outlives the list box that shows it.
-class CReportListBox : public CReportList, public CListBox {
+class CReportListBox : public CListBox {
 public:
     /// Takes the SortMode of ReportOptions as it is now, for good; the window is made by the
-    /// owner afterwards (Create), showing this list's store.
+    /// owner afterwards (Create), showing the lines' store.
     explicit CReportListBox(CReportWnd* pReportWnd);
+    /// Lets the list box part go of the lines' store before the lines go.
     ~CReportListBox() override;
 
-    // Both bases count the one store's items.
-    using CReportList::GetCount;
+    /// Line nIndex of the report.
+    ReportLine Line(int nIndex) const { return m_lines.Line(nIndex); }
 
     /// Every item is m_nItemHeight pixels high. A new line also widens the report's columns to
     /// its figure and count (and then has every line drawn again in them) and the horizontal
@@ -32,6 +32,10 @@ public:
 
     /// The report window that owns the list.
     CReportWnd* const m_pReportWnd;
+    /// The report's lines, which the scanner fills and this list box shows.
+    CReportList m_lines;
+    /// The report's SortMode, that of its lines.
+    const SortMode m_nSortMode;
     /// The owner's item height, given right after construction.
     int m_nItemHeight = 0;
     /// The columns the lines are drawn in: as wide as the widest figure and count so far.

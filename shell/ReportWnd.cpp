@@ -44,15 +44,14 @@ CReportWnd::CReportWnd() : ReportData(ReportOptions.szMask) {
     m_nItemHeight = extent.cy + 2;
     auto* pList = new CReportListBox(this);
     pList->m_nItemHeight = m_nItemHeight;
-    // The list keeps the report's lines in its own store, in the order of the report's mode.
-    pList->UseStore(&pList->CReportList::Store());
     const bool bSorted = TraitsOf(pList->m_nSortMode).order != lst::ListOrder::Unsorted;
     if (!pList->CListBox::Create(bSorted ? kSortedListStyle : kUnsortedListStyle, rc, this,
                                  IDC_LIST)) {
         delete pList;
         return;
     }
-    m_pList = pList;
+    m_pListBox = pList;
+    m_pList = &pList->m_lines;
     const int tabStops[1] = {10};
     pList->SetTabStops(1, tabStops);
     pList->SetFont(&ListFont, TRUE);
@@ -64,13 +63,13 @@ CReportWnd::~CReportWnd() {
 }
 
 CReportListBox* CReportWnd::ReportList() const {
-    return static_cast<CReportListBox*>(m_pList);
+    return m_pListBox;
 }
 
 void CReportWnd::OnSize(UINT nType, int cx, int cy) {
     RECT rc;
     GetClientRect(&rc);
-    if (m_bListCreated && m_pList != nullptr) {
+    if (m_bListCreated && m_pListBox != nullptr) {
         ReportList()->MoveWindow(0, 0, rc.right - rc.left, rc.bottom - rc.top, TRUE);
     }
     CTaggedChildWnd::OnSize(nType, cx, cy);

@@ -19,9 +19,12 @@ public:
     /// Deletes the report font.
     ~CReportWnd() override;
 
-    /// The report list (ReportData's m_pList); null until it is made and once it is gone.
+    /// The report's list box (m_pListBox).
     CReportListBox* ReportList() const;
 
+    /// The list box of the report's lines (the list ReportData's m_pList names); null until it
+    /// is made and once it is gone.
+    CReportListBox* m_pListBox = nullptr;
     /// Set once the list exists; the size handler touches the list only then.
     BOOL m_bListCreated = FALSE;
     /// Made from lfReport of ReportOptions at creation; the list items are drawn with it.

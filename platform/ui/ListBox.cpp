@@ -34,6 +34,18 @@ CListBox::~CListBox() {
     }
 }
 
+void CListBox::LetGoOfStore() {
+    if (m_bObserving) {
+        m_pStore->SetObserver(nullptr);
+        m_bObserving = false;
+    }
+    if (m_pOwnStore == nullptr) {
+        m_pOwnStore = std::make_unique<lst::CListStore>();
+        m_pStore = m_pOwnStore.get();
+        m_heights.Clear();
+    }
+}
+
 void CListBox::UseStore(lst::CListStore* pStore) {
     if (m_pImpl == nullptr && pStore != nullptr) {
         m_pOwnStore.reset();

@@ -151,6 +151,11 @@ public:
     /// The list box messages, mouse, keys, scrolling and painting.
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+protected:
+    /// Lets go of the store given by UseStore, for a derived class whose store goes before this
+    /// base does: from then on the list shows an empty store of its own.
+    void LetGoOfStore();
+
 private:
     struct Impl;
 

@@ -83,6 +83,14 @@ public:
     void DrawItem(LPDRAWITEMSTRUCT d) override { drawn.push_back(d->itemID); }
 };
 
+/// A list that holds the store it shows as a member, which goes before the list box base.
+class CStoreHoldingList : public CListBox {
+public:
+    CStoreHoldingList() : m_store(lst::ListOrder::ByText) { UseStore(&m_store); }
+    ~CStoreHoldingList() override { LetGoOfStore(); }
+    lst::CListStore m_store;
+};
+
 class ListBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -427,3 +435,15 @@ TEST_F(ListBoxTest, AListWithoutOwnerDrawingDrawsItsTextsAndSelection) {
 }
 
 }  // namespace
+
+// A list deleted with its window alive, whose store went first, no longer looks at that store
+// (the sanitizer build would see it).
+TEST_F(ListBoxTest, AStoreThatGoesBeforeTheListIsLetGoOf) {
+    auto* p = new CStoreHoldingList;
+    MakeList(kOwnerDrawn, p);
+    Fill(3);
+    EXPECT_EQ(p->m_store.GetCount(), 3);
+    delete p;
+    m_pList = nullptr;
+    DeliverPosted();
+}
