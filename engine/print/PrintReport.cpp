@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ReportLine.h"
 #include "engine/ReportFields.h"
+#include "engine/ReportLine.h"
 #include "platform/fs/Today.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/MessageBox.h"
