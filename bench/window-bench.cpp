@@ -133,7 +133,7 @@ public:
             // Names in no order, so that each line lands anywhere in the sorted list.
             const unsigned h = static_cast<unsigned>(i) * 2654435761u;
             std::snprintf(path, sizeof path, "C:\\D%08X\\%06d\\", h, i);
-            EmitDirectoryLines(*pReport, path, h % 100000, 3, h % 100000, 3);
+            EmitDirectoryLines(pReport->m_report, path, h % 100000, 3, h % 100000, 3);
             if (i % 64 == 0) {
                 CWinApp::PumpMessages();
             }

@@ -13,7 +13,7 @@ CFileReportDlg::~CFileReportDlg() = default;
 
 BOOL CFileReportDlg::OnInitDialog() {
     if (m_pReportWnd != nullptr) {
-        const ReportData& r = *m_pReportWnd;
+        const ReportData& r = m_pReportWnd->m_report;
         for (int k = 1; k <= MASK_COUNT; ++k) {
             SetDlgItemText(IDC_MASK[k], r.m_szMask[k].c_str());
         }

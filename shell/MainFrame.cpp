@@ -158,8 +158,9 @@ void CMainFrame::PrintReport(CTaggedChildWnd* pReport) {
     }
     // A report window whose list could not be made prints as a report without lines.
     static const CReportList kNoLines(SORT_ALPHA);
-    ::PrintReport(pReportWnd->m_pList != nullptr ? *pReportWnd->m_pList : kNoLines,
-                  FrameWindowHandle);
+    ::PrintReport(
+        pReportWnd->m_report.m_pList != nullptr ? *pReportWnd->m_report.m_pList : kNoLines,
+        FrameWindowHandle);
 }
 
 void CMainFrame::RunAboutDialog() {

@@ -75,18 +75,18 @@ void RunPathReport(const std::string& path) {
 
     const HCURSOR hPrevious = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     ShowCursor(TRUE);
-    pReport->m_nFileCount = 0;
-    const std::shared_ptr<ScanToken> pToken = pReport->m_pScanToken;
+    pReport->m_report.m_nFileCount = 0;
+    const std::shared_ptr<ScanToken> pToken = pReport->m_report.m_pScanToken;
     std::string error;
     bool bFailed = false;
     if (bFolder) {
         std::string root = path;
         if (!bDrivePath && root.back() != '/')
             root += '/';
-        ScanDirectory(root, *pReport, *TheScanHost);
+        ScanDirectory(root, pReport->m_report, *TheScanHost);
     } else {
-        bFailed =
-            ImportSavedScanFile(path, *pReport, *TheScanHost, &error) == SavedScanResult::Failed;
+        bFailed = ImportSavedScanFile(path, pReport->m_report, *TheScanHost, &error) ==
+                  SavedScanResult::Failed;
     }
     ShowCursor(FALSE);
     SetCursor(hPrevious);
@@ -106,10 +106,11 @@ void RunPathReport(const std::string& path) {
         TheMessageBar->SetLeftText(bStopped ? "Stopped." : "Finished.");
         if (!bStopped) {
             char szCount[48];
-            std::snprintf(szCount, sizeof szCount, "File Count : %" PRId64, pReport->m_nFileCount);
+            std::snprintf(szCount, sizeof szCount, "File Count : %" PRId64,
+                          pReport->m_report.m_nFileCount);
             TheMessageBar->SetMiddleText(szCount);
         }
     }
-    if (!bStopped && !pReport->m_szMask[1].empty())
+    if (!bStopped && !pReport->m_report.m_szMask[1].empty())
         RunJobFileReport(pReport);
 }

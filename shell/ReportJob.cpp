@@ -56,10 +56,10 @@ void CDriveWnd::OnDriveListDblClk() {
 
     const HCURSOR hPrevious = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     ShowCursor(TRUE);
-    pReport->m_nFileCount = 0;
+    pReport->m_report.m_nFileCount = 0;
     // Outlives the report: tells, after the scan, whether closing the window stopped it.
-    const std::shared_ptr<ScanToken> pToken = pReport->m_pScanToken;
-    ScanDirectory(root, *pReport, *TheScanHost);
+    const std::shared_ptr<ScanToken> pToken = pReport->m_report.m_pScanToken;
+    ScanDirectory(root, pReport->m_report, *TheScanHost);
     ShowCursor(FALSE);
     SetCursor(hPrevious);
 
@@ -74,11 +74,12 @@ void CDriveWnd::OnDriveListDblClk() {
             // The scanner showed the count as each directory was entered; the files of the
             // last ones came after.
             char szCount[48];
-            std::snprintf(szCount, sizeof szCount, "File Count : %" PRId64, pReport->m_nFileCount);
+            std::snprintf(szCount, sizeof szCount, "File Count : %" PRId64,
+                          pReport->m_report.m_nFileCount);
             TheMessageBar->SetMiddleText(szCount);
         }
     }
-    if (!bStopped && !pReport->m_szMask[1].empty()) {
+    if (!bStopped && !pReport->m_report.m_szMask[1].empty()) {
         RunJobFileReport(pReport);
     }
     if (IsWindow(hList)) {

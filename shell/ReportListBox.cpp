@@ -32,10 +32,10 @@ CReportListBox::~CReportListBox() {
 }
 
 void CReportListBox::PostNcDestroy() {
-    if (m_pReportWnd != nullptr && m_pReportWnd->m_pList == &m_lines) {
-        m_pReportWnd->m_pList = nullptr;
+    if (m_pReportWnd != nullptr && m_pReportWnd->m_report.m_pList == &m_lines) {
+        m_pReportWnd->m_report.m_pList = nullptr;
         m_pReportWnd->m_pListBox = nullptr;
-        m_pReportWnd->m_pScanToken->bStopped = true;
+        m_pReportWnd->m_report.m_pScanToken->bStopped = true;
     }
     delete this;
 }

@@ -21,8 +21,8 @@ constexpr DWORD kSortedListStyle = kUnsortedListStyle | LBS_SORT;
 
 }  // namespace
 
-CReportWnd::CReportWnd() : ReportData(ReportOptions.szMask) {
-    // The masks came with ReportData; the font and the SortMode are taken now, once.
+CReportWnd::CReportWnd() : m_report(ReportOptions.szMask) {
+    // The masks came with the report's data; the font and the SortMode are taken now, once.
     m_fontReport.CreateFontIndirect(&ReportOptions.lfReport);
     CSize extent;
     {
@@ -51,7 +51,7 @@ CReportWnd::CReportWnd() : ReportData(ReportOptions.szMask) {
         return;
     }
     m_pListBox = pList;
-    m_pList = &pList->m_lines;
+    m_report.m_pList = &pList->m_lines;
     const int tabStops[1] = {10};
     pList->SetTabStops(1, tabStops);
     pList->SetFont(&ListFont, TRUE);
@@ -59,6 +59,11 @@ CReportWnd::CReportWnd() : ReportData(ReportOptions.szMask) {
 }
 
 CReportWnd::~CReportWnd() {
+    // A window deleted while it lives takes its list with it only in the base's destructor,
+    // after the members: the list goes now, while the report's data is there to be told.
+    if (m_pListBox != nullptr && IsWindow(m_pListBox->m_hWnd)) {
+        m_pListBox->DestroyWindow();
+    }
     m_fontReport.DeleteObject();
 }
 

@@ -8,21 +8,23 @@
 
 class CReportListBox;
 
-/// The report's data comes first: the list, which goes with the window, still finds it.
-class CReportWnd : public ReportData, public CTaggedChildWnd {
+class CReportWnd : public CTaggedChildWnd {
 public:
     /// Takes the report font, masks and SortMode of ReportOptions as they are now, creates and
     /// shows the window where the platform puts new children, and its list filling the client
     /// area, sorted as the SortMode orders. Without a window it beeps and makes no list;
     /// the object then belongs to the caller, who deletes it.
     CReportWnd();
-    /// Deletes the report font.
+    /// Destroys the list while the report's data is there for it, then deletes the font.
     ~CReportWnd() override;
 
     /// The report's list box (m_pListBox).
     CReportListBox* ReportList() const;
 
-    /// The list box of the report's lines (the list ReportData's m_pList names); null until it
+    /// The report's scan state; its list (m_pList) holds the lines the list box shows. It
+    /// lives as long as the window object: the list box tells it when the list goes.
+    ReportData m_report;
+    /// The list box of the report's lines (the list m_report.m_pList names); null until it
     /// is made and once it is gone.
     CReportListBox* m_pListBox = nullptr;
     /// Set once the list exists; the size handler touches the list only then.

@@ -45,10 +45,10 @@ TEST_F(FileReportDlgTest, ShowsTheReportsBytesPerMaskAndItsFiles) {
     // The largest total a report can hold comes out whole as well.
     const ByteTotal bytes[6] = {0, 1234567, ~ByteTotal{0}, 0, 4000000000ull, 9};
     for (int k = 1; k <= 5; ++k) {
-        pReport->m_szMask[k] = masks[k];
-        pReport->m_dwMaskBytes[k] = bytes[k];
+        pReport->m_report.m_szMask[k] = masks[k];
+        pReport->m_report.m_dwMaskBytes[k] = bytes[k];
     }
-    pReport->m_lTotalFiles = 3456;
+    pReport->m_report.m_lTotalFiles = 3456;
     QStringList figures, shownMasks;
     QString files, figureFamily, filesFamily;
     bool bReadOnly = false;
@@ -76,17 +76,17 @@ TEST_F(FileReportDlgTest, ShowsTheReportsBytesPerMaskAndItsFiles) {
     EXPECT_EQ(figureFamily, QStringLiteral("Liberation Mono"));  // ListFont
     EXPECT_NE(filesFamily, figureFamily);                        // the dialog's own font
     EXPECT_TRUE(bReadOnly);
-    EXPECT_EQ(pReport->m_dwMaskBytes[1], 1234567u);  // nothing changed
+    EXPECT_EQ(pReport->m_report.m_dwMaskBytes[1], 1234567u);  // nothing changed
 }
 
 TEST_F(FileReportDlgTest, EveryFieldShowsItsWholeTextForAny64BitFigure) {
     auto* pReport = new CReportWnd;
     ASSERT_TRUE(IsWindow(pReport->m_hWnd));
     for (int k = 1; k <= 5; ++k) {
-        pReport->m_szMask[k] = "WWWWWWWW";  // the widest mask of the most letters
-        pReport->m_dwMaskBytes[k] = ~std::uint64_t{0};
+        pReport->m_report.m_szMask[k] = "WWWWWWWW";  // the widest mask of the most letters
+        pReport->m_report.m_dwMaskBytes[k] = ~std::uint64_t{0};
     }
-    pReport->m_lTotalFiles = INT64_MAX;
+    pReport->m_report.m_lTotalFiles = INT64_MAX;
     // Each field: how far its text runs past what the field shows (0 when it all shows).
     std::vector<std::pair<QString, int>> cut;
     ModalDriver<> drive([&](QDialog* w) {

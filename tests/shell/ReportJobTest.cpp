@@ -67,8 +67,8 @@ TEST_F(ReportJobTest, ADoubleClickReportsTheDriveLineForLineInEverySortMode) {
         reports.push_back(p);
         EXPECT_EQ(p->GetWindowText(), "Report for : D:\\");
         EXPECT_EQ(LinesOf(p), EngineLines("D:\\", nMode)) << static_cast<int>(nMode);
-        EXPECT_EQ(p->m_lTotalFiles, 8);
-        EXPECT_EQ(p->m_nFileCount, 8);
+        EXPECT_EQ(p->m_report.m_lTotalFiles, 8);
+        EXPECT_EQ(p->m_report.m_nFileCount, 8);
 
         // The root is entered with no file met; each directory shows itself on the left.
         ASSERT_FALSE(s_middle.empty());
@@ -151,7 +151,7 @@ TEST_F(ReportJobTest, ClosingTheReportWindowStopsItsScan) {
     const std::vector<CReportWnd*> again = JobWithHook(nullptr);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(LinesOf(again[0]), EngineLines("D:\\", SORT_ALPHA));
-    EXPECT_EQ(again[0]->m_nFileCount, 8);
+    EXPECT_EQ(again[0]->m_report.m_nFileCount, 8);
 }
 
 TEST_F(ReportJobTest, ClosingTheDrivesWindowDuringItsJobLeavesTheReportToFinish) {

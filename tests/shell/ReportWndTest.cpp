@@ -35,7 +35,7 @@ protected:
         ReportOptions.nSortMode = nSortMode;
         auto* p = new CReportWnd;
         EXPECT_TRUE(IsWindow(p->m_hWnd));
-        EmitDirectoryLines(*p, "D:\\", 100, 2, 150, 3);
+        EmitDirectoryLines(p->m_report, "D:\\", 100, 2, 150, 3);
         p->ReportList()->Invalidate();
         p->ReportList()->UpdateWindow();
         return p;
@@ -137,7 +137,7 @@ TEST_F(ReportWndTest, TakesTheOptionsOfItsMomentAndKeepsThem) {
     EXPECT_EQ(pList->m_nItemHeight, 16);
     EXPECT_EQ(pList->m_nSortMode, SORT_ALPHA);
     EXPECT_EQ(pList->GetFont(), &ListFont);
-    EXPECT_EQ(pFirst->m_szMask[1], "TXT");
+    EXPECT_EQ(pFirst->m_report.m_szMask[1], "TXT");
 
     // Later options reach only later windows.
     ReportOptions.nSortMode = SORT_SIZE;
@@ -149,11 +149,11 @@ TEST_F(ReportWndTest, TakesTheOptionsOfItsMomentAndKeepsThem) {
     EXPECT_GT(pSecond->m_nItemHeight, 20);
     EXPECT_EQ(pFirst->ReportList()->m_nSortMode, SORT_ALPHA);
     EXPECT_EQ(pFirst->m_nItemHeight, 16);
-    EXPECT_EQ(pFirst->m_szMask[1], "TXT");
+    EXPECT_EQ(pFirst->m_report.m_szMask[1], "TXT");
     ReportOptions.szMask[1].clear();
     for (CReportWnd* p : {pFirst, pSecond}) {
-        EmitDirectoryLines(*p, "D:\\B\\", 5, 1, 5, 1);
-        EmitDirectoryLines(*p, "D:\\A\\", 12345, 1, 12345, 1);
+        EmitDirectoryLines(p->m_report, "D:\\B\\", 5, 1, 5, 1);
+        EmitDirectoryLines(p->m_report, "D:\\A\\", 12345, 1, 12345, 1);
         for (int i = 0; i < p->ReportList()->GetCount(); ++i) {
             EXPECT_EQ(p->ReportList()->GetItemHeight(i), p->m_nItemHeight);
         }
@@ -219,12 +219,12 @@ TEST_F(ReportWndTest, FiguresOfAnySizeShowWholeInColumnsOfTheWidest) {
         ASSERT_TRUE(IsWindow(p->m_hWnd));
         p->MoveWindow(0, 0, 640, 200);
         CReportListBox* pList = p->ReportList();
-        EmitDirectoryLines(*p, "D:\\A\\", 5, 1, 5, 1);
-        EmitDirectoryLines(*p, "D:\\B\\", 1000000000000, 2, 1000000000000, 2);  // 1 TB
+        EmitDirectoryLines(p->m_report, "D:\\A\\", 5, 1, 5, 1);
+        EmitDirectoryLines(p->m_report, "D:\\B\\", 1000000000000, 2, 1000000000000, 2);  // 1 TB
         pList->UpdateWindow();
         // Sorts last by name and by size, so only its own row would need painting.
-        EmitDirectoryLines(*p, "D:\\Z\\", 18446744073709551615u, 1234567, 18446744073709551615u,
-                           1234567);
+        EmitDirectoryLines(p->m_report, "D:\\Z\\", 18446744073709551615u, 1234567,
+                           18446744073709551615u, 1234567);
         pList->UpdateWindow();
         ASSERT_EQ(pList->GetCount(), 3);
         struct Row {
@@ -257,8 +257,8 @@ TEST_F(ReportWndTest, TheWindowScrollsSidewaysToTheEndOfItsLongestLine) {
     const std::string parent = "D:\\" + std::string(250, 'n') + "\\";
     CReportWnd* p = NewTwoLineReport(SORT_ALPHA);
     p->MoveWindow(0, 0, 500, 200);
-    EmitDirectoryLines(*p, parent, 7, 1, 7, 1);
-    EmitDirectoryLines(*p, parent + "SUB\\", 9, 1, 9, 1);
+    EmitDirectoryLines(p->m_report, parent, 7, 1, 7, 1);
+    EmitDirectoryLines(p->m_report, parent + "SUB\\", 9, 1, 9, 1);
     CReportListBox* pList = p->ReportList();
     DeliverPosted();
     ASSERT_EQ(pList->GetCount(), 4);
@@ -322,3 +322,14 @@ TEST_F(ReportWndTest, TheListFillsTheClientAreaAtEverySize) {
 }
 
 }  // namespace
+
+// A report window object deleted while its window lives takes its list first: the list's going
+// still finds the report's data to tell (the sanitizer build would see it otherwise).
+TEST_F(ReportWndTest, DeletedWhileItLivesItsListGoesFirst) {
+    CReportWnd* p = NewTwoLineReport(SORT_ALPHA);
+    const HWND hList = p->ReportList()->m_hWnd;
+    const std::shared_ptr<ScanToken> pToken = p->m_report.m_pScanToken;
+    delete p;
+    EXPECT_FALSE(IsWindow(hList));
+    EXPECT_TRUE(pToken->bStopped);
+}
