@@ -6,23 +6,31 @@ namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::size_t kOwnBlockFrom = 8 * 1024;
+constexpr std::uint64_t kCountMask = (std::uint64_t{1} << 62) - 1;
 
 // A line's record in the item data of its list item: qwKey and qwKeyHigh the figure (all 128
-// bits); dw[0] the kind, dw[1] the directory, dw[2] and dw[3] the count.
-lst::ItemData PackLine(std::uint32_t nDir, LineKind kind, ByteTotal bytes, std::int64_t files) {
+// bits); dw[0] and dw[1] where its directory's path is kept (its length, then its bytes);
+// dw[2] and dw[3] the count (62 bits) and, in the top two bits, the kind. So a comparison
+// reaches the path in one step from the item.
+lst::ItemData PackLine(CReportList::DirId dir, LineKind kind, ByteTotal bytes, std::int64_t files) {
     lst::ItemData d;
     d.qwKey = static_cast<std::uint64_t>(bytes);
     d.qwKeyHigh = static_cast<std::uint64_t>(bytes >> 64);
-    d.dw[0] = static_cast<std::uint32_t>(kind);
-    d.dw[1] = nDir;
-    const auto count = static_cast<std::uint64_t>(files);
-    d.dw[2] = static_cast<std::uint32_t>(count);
-    d.dw[3] = static_cast<std::uint32_t>(count >> 32);
+    d.dw[0] = static_cast<std::uint32_t>(dir);
+    d.dw[1] = static_cast<std::uint32_t>(dir >> 32);
+    const std::uint64_t count = static_cast<std::uint64_t>(files) & kCountMask;
+    const std::uint64_t packed = count | static_cast<std::uint64_t>(kind) << 62;
+    d.dw[2] = static_cast<std::uint32_t>(packed);
+    d.dw[3] = static_cast<std::uint32_t>(packed >> 32);
     return d;
 }
 
+std::uint64_t PackedOf(const lst::ItemData& d) {
+    return static_cast<std::uint64_t>(d.dw[3]) << 32 | d.dw[2];
+}
+
 std::int64_t FilesOf(const lst::ItemData& d) {
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(d.dw[3]) << 32 | d.dw[2]);
+    return static_cast<std::int64_t>(PackedOf(d) & kCountMask);
 }
 
 bool SameData(const lst::ItemData& a, const lst::ItemData& b) {
@@ -32,9 +40,8 @@ bool SameData(const lst::ItemData& a, const lst::ItemData& b) {
 }  // namespace
 
 LineKind KindOfLine(const lst::ItemData& data) {
-    return data.dw[0] <= static_cast<std::uint32_t>(LineKind::SubTree)
-               ? static_cast<LineKind>(data.dw[0])
-               : LineKind::None;
+    // Two bits hold every kind.
+    return static_cast<LineKind>(PackedOf(data) >> 62);
 }
 
 CReportList::CReportList(SortMode nSortMode)
@@ -42,28 +49,29 @@ CReportList::CReportList(SortMode nSortMode)
 
 CReportList::~CReportList() = default;
 
-std::uint32_t CReportList::AddDirectory(std::string_view path) {
-    const char* p = nullptr;
-    if (path.size() >= kOwnBlockFrom) {
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(path.size()));
+CReportList::DirId CReportList::AddDirectory(std::string_view path) {
+    const std::uint32_t nLen = static_cast<std::uint32_t>(path.size());
+    const std::size_t nNeed = sizeof nLen + path.size();
+    char* p;
+    if (nNeed >= kOwnBlockFrom) {
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(nNeed));
         p = m_blocks.back().get();
-    } else if (!path.empty()) {
-        if (path.size() > m_nFree) {
+    } else {
+        if (nNeed > m_nFree) {
             m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
             m_pFree = m_blocks.back().get();
             m_nFree = kBlockSize;
         }
         p = m_pFree;
-        m_pFree += path.size();
-        m_nFree -= path.size();
+        m_pFree += nNeed;
+        m_nFree -= nNeed;
     }
-    if (p != nullptr)
-        std::memcpy(const_cast<char*>(p), path.data(), path.size());
-    m_paths.push_back(Path{p, path.size()});
-    return static_cast<std::uint32_t>(m_paths.size() - 1);
+    std::memcpy(p, &nLen, sizeof nLen);
+    std::memcpy(p + sizeof nLen, path.data(), path.size());
+    return reinterpret_cast<std::uintptr_t>(p);
 }
 
-int CReportList::AddLine(std::uint32_t nDir, LineKind kind, ByteTotal bytes, std::int64_t files) {
+int CReportList::AddLine(DirId nDir, LineKind kind, ByteTotal bytes, std::int64_t files) {
     const lst::ItemData data = PackLine(nDir, kind, bytes, files);
     if (PlaceOfLine(m_nSortMode, kind) == LinePlace::Top)
         return m_store.InsertItem(0, data);
@@ -73,10 +81,13 @@ int CReportList::AddLine(std::uint32_t nDir, LineKind kind, ByteTotal bytes, std
 ReportLine CReportList::LineOf(const lst::ItemData& data) const {
     ReportLine line;
     line.kind = KindOfLine(data);
-    if (line.kind == LineKind::None || data.dw[1] >= m_paths.size())
+    const std::uint64_t dir = static_cast<std::uint64_t>(data.dw[1]) << 32 | data.dw[0];
+    if (line.kind == LineKind::None || dir == 0)
         return ReportLine{};
-    const Path& path = m_paths[data.dw[1]];
-    line.path = std::string_view(path.p, path.n);
+    const char* p = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(dir));
+    std::uint32_t nLen;
+    std::memcpy(&nLen, p, sizeof nLen);
+    line.path = std::string_view(p + sizeof nLen, nLen);
     line.bytes = static_cast<ByteTotal>(data.qwKeyHigh) << 64 | data.qwKey;
     line.files = FilesOf(data);
     return line;

@@ -21,11 +21,14 @@ public:
     CReportList(const CReportList&) = delete;
     CReportList& operator=(const CReportList&) = delete;
 
-    /// Keeps a directory's path for its lines; the number its lines are added with.
-    std::uint32_t AddDirectory(std::string_view path);
+    /// A directory whose path the list keeps, as AddDirectory hands it out.
+    using DirId = std::uint64_t;
+    /// Keeps a directory's path for its lines; what its lines are added with.
+    DirId AddDirectory(std::string_view path);
     /// A line of directory nDir where the mode's list takes it: LB_ADDSTRING (its sorted place
     /// on a sorted list, last on an unsorted one) or LB_INSERTSTRING at the top. Its index.
-    int AddLine(std::uint32_t nDir, LineKind kind, ByteTotal bytes, std::int64_t files);
+    /// files: at most 2^62 - 1.
+    int AddLine(DirId nDir, LineKind kind, ByteTotal bytes, std::int64_t files);
 
     /// The number of lines.
     int GetCount() const { return m_store.GetCount(); }
@@ -45,11 +48,6 @@ private:
     ReportLine LineOf(const lst::ItemData& data) const;
 
     // Paths are copied into large blocks rather than one heap string each.
-    struct Path {
-        const char* p;
-        std::size_t n;
-    };
-    std::vector<Path> m_paths;
     std::vector<std::unique_ptr<char[]>> m_blocks;
     char* m_pFree = nullptr;
     std::size_t m_nFree = 0;

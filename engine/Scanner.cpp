@@ -229,7 +229,7 @@ void EmitDirectoryLines(ReportData& report, const std::string& path, ByteTotal o
     CReportList* pList = report.m_pList;
     if (pList != nullptr) {
         // The path is kept once for both lines; each line is a record, its text made when asked.
-        const std::uint32_t nDir = pList->AddDirectory(path);
+        const CReportList::DirId nDir = pList->AddDirectory(path);
         if (ownBytes == subBytes) {
             pList->AddLine(nDir, LineKind::Single, subBytes, ownFiles);
         } else {

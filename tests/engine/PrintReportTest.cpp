@@ -42,7 +42,7 @@ std::string RunCommand(const std::string& command) {
 /// One directory's lines in a report list of nSortMode, placed as the scanner places them.
 void AddDirectory(CReportList& list, const std::string& name, std::uint64_t own, std::uint64_t tree,
                   std::int64_t nOwn, std::int64_t nTree) {
-    const std::uint32_t nDir = list.AddDirectory(name);
+    const CReportList::DirId nDir = list.AddDirectory(name);
     if (own == tree) {
         list.AddLine(nDir, LineKind::Single, tree, nOwn);
     } else {

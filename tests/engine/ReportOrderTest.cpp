@@ -84,7 +84,7 @@ TEST(ReportOrder, RecordsSortExactlyAsTheirTexts) {
             std::vector<Added> added;
             for (int i = 0; i < 600; ++i) {
                 paths.push_back(random.Path(paths));
-                const std::uint32_t nDir = list.AddDirectory(paths.back());
+                const CReportList::DirId nDir = list.AddDirectory(paths.back());
                 const LineKind kinds[] = {LineKind::Single, LineKind::Own, LineKind::SubTree};
                 const LineKind kind = kinds[random.Below(3)];
                 const ByteTotal figure = random.Figure();
