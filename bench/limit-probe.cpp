@@ -50,10 +50,12 @@ public:
         m_tasks.push_back(std::move(root));
         m_nPending = 1;
         std::vector<std::thread> threads;
-        for (unsigned i = 0; i < m_nThreads; ++i)
+        for (unsigned i = 0; i < m_nThreads; ++i) {
             threads.emplace_back([this] { Work(); });
-        for (std::thread& t : threads)
+        }
+        for (std::thread& t : threads) {
             t.join();
+        }
     }
 
     std::atomic<std::uint64_t> m_nDirs{0}, m_nFiles{0}, m_nBytes{0}, m_nErrors{0};
@@ -68,8 +70,9 @@ private:
             {
                 std::unique_lock lk(m_mutex);
                 m_cv.wait(lk, [&] { return !m_tasks.empty() || m_nPending == 0; });
-                if (m_tasks.empty())
+                if (m_tasks.empty()) {
                     break;
+                }
                 task = std::move(m_tasks.back());
                 m_tasks.pop_back();
             }
@@ -77,10 +80,12 @@ private:
             std::lock_guard lk(m_mutex);
             m_nPending += found.size();
             m_nPending -= 1;
-            for (Task& t : found)
+            for (Task& t : found) {
                 m_tasks.push_back(std::move(t));
-            if (!found.empty() || m_nPending == 0)
+            }
+            if (!found.empty() || m_nPending == 0) {
                 m_cv.notify_all();
+            }
             found.clear();
         }
         m_nDirs += dirs;
@@ -107,8 +112,9 @@ private:
             for (long off = 0; off < n;) {
                 auto* d = reinterpret_cast<Dirent64*>(buf.data() + off);
                 off += d->reclen;
-                if (d->name[0] == '.' && (!d->name[1] || (d->name[1] == '.' && !d->name[2])))
+                if (d->name[0] == '.' && (!d->name[1] || (d->name[1] == '.' && !d->name[2]))) {
                     continue;
+                }
                 if (d->type == DT_DIR) {
                     int sub = openat(fd, d->name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                     struct statx sx;
@@ -120,8 +126,9 @@ private:
                         found.push_back(Task{sub, {}});
                         continue;
                     }
-                    if (sub >= 0)
+                    if (sub >= 0) {
                         close(sub);
+                    }
                     if (errno != EMFILE && errno != ENFILE) {
                         ++errors;
                         continue;
@@ -165,12 +172,13 @@ int main(int argc, char** argv) {
     bool bQuiet = false;
     const char* dir = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-t") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "-t") == 0 && i + 1 < argc) {
             nThreads = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
-        else if (std::strcmp(argv[i], "-q") == 0)
+        } else if (std::strcmp(argv[i], "-q") == 0) {
             bQuiet = true;
-        else
+        } else {
             dir = argv[i];
+        }
     }
     if (!dir) {
         std::fprintf(stderr, "usage: limit-probe [-t THREADS] [-q] DIR\n");

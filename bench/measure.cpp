@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(out, "%.4f %ld\n", secs, ru.ru_maxrss);
-    if (out != stderr)
+    if (out != stderr) {
         std::fclose(out);
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -32,10 +32,11 @@ int main(int argc, char** argv) {
     unsigned threads = 0;
     const char* root = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-t") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "-t") == 0 && i + 1 < argc) {
             threads = static_cast<unsigned>(std::atoi(argv[++i]));
-        else
+        } else {
             root = argv[i];
+        }
     }
     if (!root) {
         std::fprintf(stderr, "usage: search-walk [-t THREADS] DIR\n");
@@ -54,16 +55,18 @@ int main(int argc, char** argv) {
             ++t.dirs;
             int err = 0;
             bool ok = stack.back()->FindFirst(dir, 0x37, &e, &err);
-            if (!ok && err)
+            if (!ok && err) {
                 ++t.failed;
+            }
             return ok;
         };
         bool have = enter(walk.Root(root));
         while (!stack.empty()) {
             if (!have) {
                 stack.pop_back();
-                if (!stack.empty())
+                if (!stack.empty()) {
                     have = stack.back()->FindNext(&e);
+                }
                 continue;
             }
             if (e.attrib & fs::A_SUBDIR) {

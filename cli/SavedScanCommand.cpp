@@ -45,11 +45,13 @@ CScanExportFile::~CScanExportFile() {
 }
 
 void CScanExportFile::Discard() {
-    if (m_bOwnFd && m_fd >= 0)
+    if (m_bOwnFd && m_fd >= 0) {
         close(m_fd);
+    }
     m_fd = -1;
-    if (!m_strTemp.empty())
+    if (!m_strTemp.empty()) {
         unlink(m_strTemp.c_str());
+    }
     m_strTemp.clear();
 }
 
@@ -112,16 +114,18 @@ bool CScanExportFile::Finish(bool bComplete, std::FILE* err) {
     if (bOk && m_bOwnFd) {
         // A file system may tell a failed write only when the file is closed.
         bOk = close(m_fd) == 0;
-        if (!bOk)
+        if (!bOk) {
             why = std::strerror(errno);
+        }
         m_fd = -1;
     }
     if (bOk && !m_strTemp.empty()) {
         bOk = rename(m_strTemp.c_str(), m_strFile.c_str()) == 0;
-        if (!bOk)
+        if (!bOk) {
             why = std::strerror(errno);
-        else
+        } else {
             m_strTemp.clear();
+        }
     }
     if (!bOk) {
         Discard();

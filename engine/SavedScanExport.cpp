@@ -11,19 +11,22 @@ CSavedScanExport::CSavedScanExport(CSavedScanWriter& writer, SavedEntry root)
 
 bool CSavedScanExport::RootEntry(const std::string& path, SavedEntry* pOut) {
     struct stat sb;
-    if (path.empty() || stat(path.c_str(), &sb) != 0)
+    if (path.empty() || stat(path.c_str(), &sb) != 0) {
         return false;
+    }
     std::string name = path;
     if (name[0] != '/') {
         // The format names its root by its absolute path, so the file says where it was made.
         std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
                                                          &std::free);
-        if (!real)
+        if (!real) {
             return false;
+        }
         name = real.get();
     }
-    while (name.size() > 1 && name.back() == '/')
+    while (name.size() > 1 && name.back() == '/') {
         name.pop_back();
+    }
     *pOut = SavedEntry{};
     pOut->name = std::move(name);
     pOut->asize = static_cast<std::uint64_t>(sb.st_size);

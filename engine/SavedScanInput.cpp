@@ -29,17 +29,20 @@ CSavedScanInput::CSavedScanInput() : m_aBuf(kBlock + 1) {
 
 CSavedScanInput::~CSavedScanInput() {
     if (m_pZip) {
-        if (m_pZip->bInit)
+        if (m_pZip->bInit) {
             inflateEnd(&m_pZip->z);
+        }
         delete m_pZip;
     }
-    if (m_bOwnFd && m_fd >= 0)
+    if (m_bOwnFd && m_fd >= 0) {
         close(m_fd);
+    }
 }
 
 bool CSavedScanInput::Open(const std::string& path) {
-    if (path == "-")
+    if (path == "-") {
         return OpenFd(STDIN_FILENO);
+    }
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         m_strError = std::strerror(errno);
@@ -59,10 +62,12 @@ bool CSavedScanInput::OpenFd(int fd) {
 std::size_t CSavedScanInput::ReadRaw(char* dst, std::size_t n) {
     for (;;) {
         ssize_t got = read(m_fd, dst, n);
-        if (got >= 0)
+        if (got >= 0) {
             return static_cast<std::size_t>(got);
-        if (errno == EINTR)
+        }
+        if (errno == EINTR) {
             continue;
+        }
         m_strError = std::strerror(errno);
         return 0;
     }
@@ -74,12 +79,14 @@ bool CSavedScanInput::Start() {
     std::size_t n = 0;
     while (n < 2) {
         std::size_t got = ReadRaw(buf + n, kBlock - n);
-        if (got == 0)
+        if (got == 0) {
             break;
+        }
         n += got;
     }
-    if (!m_strError.empty())
+    if (!m_strError.empty()) {
         return false;
+    }
     if (n >= 2 && static_cast<unsigned char>(buf[0]) == 0x1F &&
         static_cast<unsigned char>(buf[1]) == 0x8B) {
         m_bGzip = true;
@@ -114,8 +121,9 @@ std::size_t CSavedScanInput::Inflate(char* dst, std::size_t n) {
         if (z.avail_in == 0) {
             std::size_t got = ReadRaw(m_pZip->aIn.data(), m_pZip->aIn.size());
             if (got == 0) {
-                if (m_strError.empty() && !m_pZip->bStreamEnd)
+                if (m_strError.empty() && !m_pZip->bStreamEnd) {
                     m_strError = "the compressed data ends early";
+                }
                 break;
             }
             z.next_in = reinterpret_cast<Bytef*>(m_pZip->aIn.data());
@@ -139,8 +147,9 @@ std::size_t CSavedScanInput::Inflate(char* dst, std::size_t n) {
 }
 
 void CSavedScanInput::Refill() {
-    if (m_bEof)
+    if (m_bEof) {
         return;
+    }
     char* buf = m_aBuf.data();
     m_nBase += static_cast<std::size_t>(m_pLast - buf) + 1;
     std::size_t n =

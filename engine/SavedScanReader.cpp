@@ -35,24 +35,28 @@ Field FieldOfKey(std::string_view key) {
         {"notreg", Field::NotReg},  {"excluded", Field::Excluded},
     };
     for (const auto& f : kFields) {
-        if (f.key == key)
+        if (f.key == key) {
             return f.field;
+        }
     }
     return Field::Other;
 }
 
 // A JSON number as an unsigned 64-bit whole number; what is wrong with it otherwise.
 const char* ParseCount(const char* s, std::size_t n, std::uint64_t* pValue) {
-    if (n > 0 && s[0] == '-')
+    if (n > 0 && s[0] == '-') {
         return "is negative";
+    }
     std::uint64_t v = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const char c = s[i];
-        if (c < '0' || c > '9')
+        if (c < '0' || c > '9') {
             return "is not a whole number";
+        }
         const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-        if (v > (UINT64_MAX - d) / 10)
+        if (v > (UINT64_MAX - d) / 10) {
             return "is larger than 18446744073709551615";
+        }
         v = v * 10 + d;
     }
     *pValue = v;
@@ -66,17 +70,20 @@ public:
 
     bool Null() { return Scalar("null"); }
     bool Bool(bool b) {
-        if (m_nSkip > 0)
+        if (m_nSkip > 0) {
             return true;
+        }
         if (m_state == State::InfoValue) {
             bool* p = m_field == Field::HardLink    ? &m_entry.bHardLink
                       : m_field == Field::ReadError ? &m_entry.bReadError
                       : m_field == Field::NotReg    ? &m_entry.bNotReg
                                                     : nullptr;
-            if (p == nullptr && m_field != Field::Other)
+            if (p == nullptr && m_field != Field::Other) {
                 return FieldTypeError();
-            if (p)
+            }
+            if (p) {
                 *p = b;
+            }
             m_state = State::Info;
             return true;
         }
@@ -90,17 +97,21 @@ public:
     bool Uint64(std::uint64_t) { return true; }
     bool Double(double) { return true; }
     bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
-        if (m_nSkip > 0)
+        if (m_nSkip > 0) {
             return true;
-        if (m_state == State::MetaValue)
+        }
+        if (m_state == State::MetaValue) {
             return EndMetaValue();
+        }
         if (m_state == State::Major || m_state == State::Minor) {
             std::uint64_t v = 0;
-            if (ParseCount(s, n, &v) != nullptr || v > 10000)
+            if (ParseCount(s, n, &v) != nullptr || v > 10000) {
                 return Fail("the format version is not a number from 0 to 10000");
+            }
             if (m_state == State::Major) {
-                if (v != 1)
+                if (v != 1) {
                     return Fail("format version " + std::to_string(v) + " is not 1.x");
+                }
                 m_header.nMajor = v;
                 m_state = State::Minor;
             } else {
@@ -109,8 +120,9 @@ public:
             }
             return true;
         }
-        if (m_state != State::InfoValue)
+        if (m_state != State::InfoValue) {
             return Scalar("a number");
+        }
         std::uint64_t* p = nullptr;
         switch (m_field) {
             case Field::ASize:
@@ -134,24 +146,29 @@ public:
                 return FieldTypeError();
         }
         m_state = State::Info;
-        if (p == nullptr)
+        if (p == nullptr) {
             return true;
-        if (const char* why = ParseCount(s, n, p))
+        }
+        if (const char* why = ParseCount(s, n, p)) {
             return Fail("\"" + m_key + "\" " + why);
+        }
         return true;
     }
     bool String(const char* s, rapidjson::SizeType n, bool) {
-        if (m_nSkip > 0)
+        if (m_nSkip > 0) {
             return true;
+        }
         if (m_state == State::MetaValue) {
-            if (m_key == "progname")
+            if (m_key == "progname") {
                 m_header.progname.assign(s, n);
-            else if (m_key == "progver")
+            } else if (m_key == "progver") {
                 m_header.progver.assign(s, n);
+            }
             return EndMetaValue();
         }
-        if (m_state != State::InfoValue)
+        if (m_state != State::InfoValue) {
             return Scalar("a string");
+        }
         m_state = State::Info;
         if (m_field == Field::Name) {
             m_entry.name.assign(s, n);
@@ -161,15 +178,17 @@ public:
         if (m_field == Field::Excluded) {
             // Any reason at all marks an entry that was not scanned; an empty one reads as such.
             m_entry.excluded.assign(s, n);
-            if (m_entry.excluded.empty())
+            if (m_entry.excluded.empty()) {
                 m_entry.excluded = "?";
+            }
             return true;
         }
         return m_field == Field::Other ? true : FieldTypeError();
     }
     bool Key(const char* s, rapidjson::SizeType n, bool) {
-        if (m_nSkip > 0)
+        if (m_nSkip > 0) {
             return true;
+        }
         m_key.assign(s, n);
         if (m_state == State::MetaBody) {
             m_state = State::MetaValue;
@@ -180,10 +199,12 @@ public:
         return true;
     }
     bool StartObject() {
-        if (m_nSkip > 0 || m_state == State::MetaValue || IsSkippedField())
+        if (m_nSkip > 0 || m_state == State::MetaValue || IsSkippedField()) {
             return Open();
-        if (m_state == State::InfoValue)
+        }
+        if (m_state == State::InfoValue) {
             return FieldTypeError();
+        }
         if (m_state == State::Meta) {
             m_state = State::MetaBody;
             return true;
@@ -199,36 +220,42 @@ public:
         return Unexpected("an object");
     }
     bool EndObject(rapidjson::SizeType) {
-        if (m_nSkip > 0)
+        if (m_nSkip > 0) {
             return Close();
+        }
         if (m_state == State::MetaBody) {
             m_state = State::RootDir;
             return m_sink.Header(m_header) || Stop();
         }
-        if (m_state != State::Info)
+        if (m_state != State::Info) {
             return Unexpected("'}'");
+        }
         return EndInfo();
     }
     bool StartArray() {
-        if (m_nSkip > 0 || m_state == State::MetaValue || IsSkippedField())
+        if (m_nSkip > 0 || m_state == State::MetaValue || IsSkippedField()) {
             return Open();
-        if (m_state == State::InfoValue)
+        }
+        if (m_state == State::InfoValue) {
             return FieldTypeError();
+        }
         if (m_state == State::Top) {
             m_state = State::Major;
             return true;
         }
         if (m_state == State::RootDir || m_state == State::DirItems) {
-            if (m_aDevs.size() >= static_cast<std::size_t>(kSavedScanMaxDepth))
+            if (m_aDevs.size() >= static_cast<std::size_t>(kSavedScanMaxDepth)) {
                 return Fail("directories nested deeper than " + std::to_string(kSavedScanMaxDepth));
+            }
             m_state = State::DirInfo;
             return true;
         }
         return Unexpected("an array");
     }
     bool EndArray(rapidjson::SizeType) {
-        if (m_nSkip > 0)
+        if (m_nSkip > 0) {
             return Close();
+        }
         if (m_state == State::DirItems) {
             m_aDevs.pop_back();
             m_state = m_aDevs.empty() ? State::AfterRoot : State::DirItems;
@@ -238,8 +265,9 @@ public:
             m_state = State::Done;
             return true;
         }
-        if (m_state == State::DirInfo)
+        if (m_state == State::DirInfo) {
             return Fail("a directory without its info object");
+        }
         return Unexpected("']'");
     }
 
@@ -269,31 +297,38 @@ private:
 
     // An object or array nobody reads (metadata, unknown fields): skipped, nesting counted.
     bool Open() {
-        if (m_nSkip == 0)
+        if (m_nSkip == 0) {
             m_skipBack = m_state == State::MetaValue ? State::MetaBody : State::Info;
-        if (m_nSkip + static_cast<int>(m_aDevs.size()) >= kSavedScanMaxDepth)
+        }
+        if (m_nSkip + static_cast<int>(m_aDevs.size()) >= kSavedScanMaxDepth) {
             return Fail("values nested deeper than " + std::to_string(kSavedScanMaxDepth));
+        }
         ++m_nSkip;
         return true;
     }
     bool Close() {
-        if (--m_nSkip == 0)
+        if (--m_nSkip == 0) {
             m_state = m_skipBack;
+        }
         return true;
     }
     bool EndMetaValue() {
-        if (m_nSkip == 0)
+        if (m_nSkip == 0) {
             m_state = State::MetaBody;
+        }
         return true;
     }
     bool Scalar(const char* what) {
-        if (m_nSkip > 0)
+        if (m_nSkip > 0) {
             return true;
-        if (m_state == State::MetaValue)
+        }
+        if (m_state == State::MetaValue) {
             return EndMetaValue();
+        }
         if (m_state == State::InfoValue) {
-            if (m_field != Field::Other)
+            if (m_field != Field::Other) {
                 return FieldTypeError();
+            }
             m_state = State::Info;
             return true;
         }
@@ -301,19 +336,24 @@ private:
     }
 
     bool EndInfo() {
-        if (!m_bHaveName)
+        if (!m_bHaveName) {
             return Fail("an entry without a name");
+        }
         const std::string& n = m_entry.name;
         const bool bRoot = m_aDevs.empty();
-        if (n.empty())
+        if (n.empty()) {
             return Fail("an empty name");
-        if (std::memchr(n.data(), 0, n.size()) != nullptr)
+        }
+        if (std::memchr(n.data(), 0, n.size()) != nullptr) {
             return Fail("a name holding a NUL byte");
+        }
         // Below the root a name is one path component: it cannot climb out or hold a separator.
-        if (!bRoot && n.find('/') != std::string::npos)
+        if (!bRoot && n.find('/') != std::string::npos) {
             return Fail("a name holding \"/\"");
-        if (!bRoot && (n == "." || n == ".."))
+        }
+        if (!bRoot && (n == "." || n == "..")) {
             return Fail("the name \"" + n + "\" for an entry");
+        }
         if (m_bInfoOfDir) {
             m_aDevs.push_back(m_entry.dev);
             m_state = State::DirItems;
@@ -374,15 +414,19 @@ private:
 // The words for a failed reading: the input's own failure first, then ours, then RapidJSON's.
 std::string WhyItFailed(const CSavedScanInput& in, const CHandler& handler,
                         const rapidjson::ParseResult& ok, std::size_t offset) {
-    if (!in.Error().empty())
+    if (!in.Error().empty()) {
         return in.Error();
-    if (!handler.Error().empty())
+    }
+    if (!handler.Error().empty()) {
         return handler.Error();
-    if (in.AtEnd() && offset >= in.Tell())
+    }
+    if (in.AtEnd() && offset >= in.Tell()) {
         return "the data ends early (the file is cut short)";
+    }
     if (ok.Code() == rapidjson::kParseErrorStringMissQuotationMark ||
-        ok.Code() == rapidjson::kParseErrorStringEscapeInvalid)
+        ok.Code() == rapidjson::kParseErrorStringEscapeInvalid) {
         return "a control byte or NUL inside a string, or a string not closed";
+    }
     return rapidjson::GetParseError_En(ok.Code());
 }
 
@@ -397,24 +441,30 @@ SavedScanResult ReadSavedScan(CSavedScanInput& in, CSavedScanSink& sink, std::st
                                 rapidjson::kParseNumbersAsStringsFlag |
                                 rapidjson::kParseStopWhenDoneFlag;
     rapidjson::ParseResult ok = reader.Parse<kFlags>(in, handler);
-    if (handler.Stopped())
+    if (handler.Stopped()) {
         return SavedScanResult::Stopped;
+    }
     std::size_t offset = handler.Error().empty() ? ok.Offset() : handler.ErrorOffset();
     std::string why;
     if (ok && handler.Done()) {
         // Only blanks may follow the document.
-        while (in.Peek() == ' ' || in.Peek() == '\n' || in.Peek() == '\r' || in.Peek() == '\t')
+        while (in.Peek() == ' ' || in.Peek() == '\n' || in.Peek() == '\r' || in.Peek() == '\t') {
             in.Take();
-        if (in.AtEnd() && in.Error().empty())
+        }
+        if (in.AtEnd() && in.Error().empty()) {
             return SavedScanResult::Ok;
+        }
         offset = in.Tell();
-        if (in.Error().empty())
+        if (in.Error().empty()) {
             why = "data after the end of the scan";
+        }
     }
-    if (why.empty())
+    if (why.empty()) {
         why = WhyItFailed(in, handler, ok, offset);
+    }
     *pError = "at byte " + std::to_string(offset) + ": " + why;
-    if (in.Compressed())
+    if (in.Compressed()) {
         *pError += " (offset in the uncompressed data)";
+    }
     return SavedScanResult::Failed;
 }

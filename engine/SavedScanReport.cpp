@@ -33,21 +33,24 @@ bool CSavedScanReport::Header(const SavedScanHeader& header) {
 }
 
 bool CSavedScanReport::Pump() {
-    if (++m_nSincePump < kEntriesPerPump)
+    if (++m_nSincePump < kEntriesPerPump) {
         return !m_pToken->bStopped;
+    }
     m_nSincePump = 0;
     return m_host.PumpMessages() && !m_pToken->bStopped;
 }
 
 bool CSavedScanReport::Directory(const SavedEntry& dir) {
-    if (!Pump())
+    if (!Pump()) {
         return false;
+    }
     Level level;
     level.nParentPathLen = m_path.size();
     if (m_levels.empty()) {
         m_path = dir.name;
-        if (m_path.back() != '/')
+        if (m_path.back() != '/') {
             m_path += '/';
+        }
     } else {
         // The walk never enters a directory it leaves out, nor anything below one.
         level.bSkipped = m_levels.back().bSkipped || !dir.excluded.empty();
@@ -57,26 +60,31 @@ bool CSavedScanReport::Directory(const SavedEntry& dir) {
         }
     }
     m_levels.push_back(level);
-    if (level.bSkipped)
+    if (level.bSkipped) {
         return true;
+    }
     m_host.SetLeftText(m_path.c_str());
     char middle[48];
     std::snprintf(middle, sizeof middle, "File Count : %" PRId64, m_report.m_nFileCount);
     m_host.SetMiddleText(middle);
-    if (dir.bReadError && m_pfnReadError)
+    if (dir.bReadError && m_pfnReadError) {
         m_pfnReadError(m_path);
+    }
     return true;
 }
 
 bool CSavedScanReport::File(const SavedEntry& file) {
-    if (!Pump())
+    if (!Pump()) {
         return false;
+    }
     Level& level = m_levels.back();
-    if (level.bSkipped || !file.excluded.empty())
+    if (level.bSkipped || !file.excluded.empty()) {
         return true;
+    }
     if (file.bReadError) {
-        if (m_pfnReadError)
+        if (m_pfnReadError) {
             m_pfnReadError(m_path + file.name);
+        }
         return true;
     }
     CountFile(level, file);
@@ -84,39 +92,46 @@ bool CSavedScanReport::File(const SavedEntry& file) {
 }
 
 void CSavedScanReport::CountFile(Level& level, const SavedEntry& file) {
-    if (m_bMarksRepeats && file.bHardLink)
+    if (m_bMarksRepeats && file.bHardLink) {
         return;
+    }
     // A file with several names counts once, where the scan met it first.
     const bool bLinked = file.nlink > 1 || file.bHardLink;
-    if (bLinked && file.ino != 0 && !m_report.m_seenLinks.insert({file.dev, file.ino}).second)
+    if (bLinked && file.ino != 0 && !m_report.m_seenLinks.insert({file.dev, file.ino}).second) {
         return;
+    }
     const std::uint64_t size = file.asize;
     ++level.ownFiles;
     ++level.subFiles;
     ++m_report.m_nFileCount;
     level.ownBytes += size;
     level.subBytes += size;
-    if (!m_bAnyMask)
+    if (!m_bAnyMask) {
         return;
+    }
     // Masks are typed in upper case and meet the name with its letters upper-cased.
     m_upperName = file.name;
     for (char& c : m_upperName) {
-        if (c >= 'a' && c <= 'z')
+        if (c >= 'a' && c <= 'z') {
             c = static_cast<char>(c - 'a' + 'A');
+        }
     }
     for (int k = 1; k <= MASK_COUNT; ++k) {
-        if (!m_masks[k].empty() && FindFrom(m_upperName, m_masks[k], 0) != 0)
+        if (!m_masks[k].empty() && FindFrom(m_upperName, m_masks[k], 0) != 0) {
             m_report.m_dwMaskBytes[k] += size;
+        }
     }
 }
 
 bool CSavedScanReport::EndDirectory() {
     const Level level = m_levels.back();
     m_levels.pop_back();
-    if (level.bSkipped)
+    if (level.bSkipped) {
         return true;
-    if (!Pump())
+    }
+    if (!Pump()) {
         return false;
+    }
     EmitDirectoryLines(m_report, m_path, level.ownBytes, level.ownFiles, level.subBytes,
                        level.subFiles);
     m_path.resize(level.nParentPathLen);

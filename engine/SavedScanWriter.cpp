@@ -24,8 +24,9 @@ void CSavedScanWriter::FlushBuffer() {
 }
 
 void CSavedScanWriter::Put(std::string_view text) {
-    for (char c : text)
+    for (char c : text) {
         PutChar(c);
+    }
 }
 
 void CSavedScanWriter::PutNumber(std::uint64_t v) {
@@ -93,8 +94,9 @@ void CSavedScanWriter::Begin(std::string_view progname, std::string_view progver
 
 void CSavedScanWriter::Separator() {
     // One entry a line, as ncdu lays it out: the file stays readable with line tools.
-    if (!m_bFirstInDir)
+    if (!m_bFirstInDir) {
         PutChar(',');
+    }
     PutChar('\n');
     m_bFirstInDir = false;
 }
@@ -103,25 +105,30 @@ void CSavedScanWriter::Info(const SavedEntry& e, bool bDir) {
     Put("{\"name\":");
     PutString(e.name);
     // As ncdu does, sizes of 0 are left out: the reader takes a missing size as 0.
-    if (e.asize != 0)
+    if (e.asize != 0) {
         Field("asize", e.asize);
-    if (e.dsize != 0)
+    }
+    if (e.dsize != 0) {
         Field("dsize", e.dsize);
-    if (m_aDevs.empty() || m_aDevs.back() != e.dev)
+    }
+    if (m_aDevs.empty() || m_aDevs.back() != e.dev) {
         Field("dev", e.dev);
+    }
     if (!bDir && e.nlink > 1) {
         Field("ino", e.ino);
         Put(",\"hlnkc\":true");
         Field("nlink", e.nlink);
     }
-    if (e.bReadError)
+    if (e.bReadError) {
         Put(",\"read_error\":true");
+    }
     if (!e.excluded.empty()) {
         Put(",\"excluded\":");
         PutString(e.excluded);
     }
-    if (e.bNotReg)
+    if (e.bNotReg) {
         Put(",\"notreg\":true");
+    }
     PutChar('}');
 }
 
@@ -147,8 +154,9 @@ void CSavedScanWriter::ExcludedDirectory(const SavedEntry& dir) {
 
 void CSavedScanWriter::EndDirectory() {
     PutChar(']');
-    if (!m_aDevs.empty())
+    if (!m_aDevs.empty()) {
         m_aDevs.pop_back();
+    }
 }
 
 bool CSavedScanWriter::End() {

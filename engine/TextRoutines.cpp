@@ -21,19 +21,22 @@ const char* SubString(std::string_view text, int nStart, int nCount) {
 }
 
 const char* LeftString(std::string_view text, int n) {
-    if (n <= 0)
+    if (n <= 0) {
         g_leftString.clear();
-    else
+    } else {
         g_leftString.assign(text.substr(0, static_cast<std::size_t>(n)));
+    }
     return g_leftString.c_str();
 }
 
 int FindFrom(std::string_view text, std::string_view needle, int nFrom) {
-    if (needle.empty())
+    if (needle.empty()) {
         return 0;
+    }
     const std::size_t from = nFrom < 0 ? 0 : static_cast<std::size_t>(nFrom);
-    if (from >= text.size())
+    if (from >= text.size()) {
         return 0;
+    }
     const std::size_t at = text.find(needle, from);
     return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
@@ -50,8 +53,9 @@ const char* FormatThousands(ByteTotal value) {
     char* out = g_thousands;
     for (int i = nDigits - 1; i >= 0; --i) {
         *out++ = digits[i];
-        if (i > 0 && i % 3 == 0)
+        if (i > 0 && i % 3 == 0) {
             *out++ = ',';
+        }
     }
     *out = '\0';
     return g_thousands;
@@ -64,10 +68,12 @@ bool EscapeControlBytes(std::string_view text, std::string* pOut) {
         return b < 0x20 || b == 0x7F;
     };
     std::size_t from = 0;
-    while (from < text.size() && !isControl(text[from]))
+    while (from < text.size() && !isControl(text[from])) {
         ++from;
-    if (from == text.size())
+    }
+    if (from == text.size()) {
         return false;
+    }
     static constexpr char kHex[] = "0123456789abcdef";
     pOut->reserve(text.size() + 8);
     pOut->append(text.substr(0, from));

@@ -18,10 +18,11 @@ std::string Short(std::uint64_t bytes) {
         ++n;
     }
     char buf[32];
-    if (n == 0)
+    if (n == 0) {
         std::snprintf(buf, sizeof buf, "%lluB", static_cast<unsigned long long>(bytes));
-    else
+    } else {
         std::snprintf(buf, sizeof buf, "%.1f%c", v, kUnits[n]);
+    }
     return buf;
 }
 
@@ -29,21 +30,25 @@ std::string Short(std::uint64_t bytes) {
 
 std::string DriveSpaceText(const std::string& mountPoint, bool bKnown, std::uint64_t freeBytes,
                            std::uint64_t totalBytes) {
-    if (!bKnown)
+    if (!bKnown) {
         return mountPoint;
+    }
     return mountPoint + " " + Short(freeBytes) + " free of " + Short(totalBytes);
 }
 
 std::string DriveSpaceTextOfItem(const std::string& item) {
     const std::string root = RootPathOfDriveItem(item);
     std::string native;
-    if (root.empty() || !fs::NativePathOfDrivePath(root, &native))
+    if (root.empty() || !fs::NativePathOfDrivePath(root, &native)) {
         return {};
-    while (native.size() > 1 && native.back() == '/')
+    }
+    while (native.size() > 1 && native.back() == '/') {
         native.pop_back();
+    }
     struct statvfs sv;
-    if (statvfs(native.c_str(), &sv) != 0)
+    if (statvfs(native.c_str(), &sv) != 0) {
         return DriveSpaceText(native, false, 0, 0);
+    }
     // Free as an ordinary user may use it: what the file system keeps for root is not counted.
     const std::uint64_t unit = sv.f_frsize != 0 ? sv.f_frsize : sv.f_bsize;
     return DriveSpaceText(native, true, static_cast<std::uint64_t>(sv.f_bavail) * unit,

@@ -55,12 +55,14 @@ LRESULT CDriveWnd::OnFramePaint(WPARAM, LPARAM) {
 }
 
 void CDriveWnd::OnDriveListSelChange() {
-    if (!m_bListCreated || TheMessageBar == nullptr)
+    if (!m_bListCreated || TheMessageBar == nullptr) {
         return;
+    }
     const int nSel = m_pList->GetCurSel();
     CString item;
-    if (nSel != LB_ERR)
+    if (nSel != LB_ERR) {
         m_pList->GetText(nSel, item);
+    }
     TheMessageBar->SetRightText(DriveSpaceTextOfItem(item.Str()).c_str());
 }
 

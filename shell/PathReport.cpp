@@ -33,8 +33,9 @@ void SetStartupRequest(const ProgramRequest& request) {
 void OpenStartupReports() {
     const ProgramRequest request = g_startup;
     g_startup = ProgramRequest{};
-    if (request.paths.empty() && request.masks.empty() && request.nSortMode == SORT_ALPHA)
+    if (request.paths.empty() && request.masks.empty() && request.nSortMode == SORT_ALPHA) {
         return;  // nothing asked: the options stay as start-up made them
+    }
     ReportOptions.nSortMode = request.nSortMode;
     for (int k = 1; k <= MASK_COUNT; ++k) {
         ReportOptions.szMask[k] = k <= static_cast<int>(request.masks.size())
@@ -42,8 +43,9 @@ void OpenStartupReports() {
                                       : std::string();
     }
     for (const std::string& path : request.paths) {
-        if (IsQuitPosted())
+        if (IsQuitPosted()) {
             return;
+        }
         RunPathReport(path);
     }
 }
@@ -53,8 +55,9 @@ void RunPathReport(const std::string& path) {
     // the new report names its folders as the drive's report does.
     const bool bDrivePath = path.size() >= 3 && path[1] == ':' && path[2] == '\\';
     std::string native = path;
-    if (bDrivePath && !fs::NativePathOfDrivePath(path, &native))
+    if (bDrivePath && !fs::NativePathOfDrivePath(path, &native)) {
         native.clear();
+    }
     struct stat sb;
     if (native.empty() || stat(native.c_str(), &sb) != 0) {
         const std::string text = "Cannot read " + path + ": " +
@@ -81,8 +84,9 @@ void RunPathReport(const std::string& path) {
     bool bFailed = false;
     if (bFolder) {
         std::string root = path;
-        if (!bDrivePath && root.back() != '/')
+        if (!bDrivePath && root.back() != '/') {
             root += '/';
+        }
         ScanDirectory(root, pReport->m_report, *TheScanHost);
     } else {
         bFailed = ImportSavedScanFile(path, pReport->m_report, *TheScanHost, &error) ==
@@ -90,15 +94,17 @@ void RunPathReport(const std::string& path) {
     }
     ShowCursor(FALSE);
     SetCursor(hPrevious);
-    if (IsQuitPosted())
+    if (IsQuitPosted()) {
         return;
+    }
     const bool bStopped = pToken->bStopped || !IsWindow(hReport);
     if (bFailed && !bStopped) {
         // Part of a file is no report: the window goes, and the reason is told.
         const std::string text = path + " is not a saved scan that can be read: " + error;
         pReport->DestroyWindow();
-        if (TheMessageBar != nullptr)
+        if (TheMessageBar != nullptr) {
             TheMessageBar->SetLeftText("Stopped.");
+        }
         MessageBox(FrameWindowHandle, text.c_str(), "Tarnwick", MB_OK);
         return;
     }
@@ -111,6 +117,7 @@ void RunPathReport(const std::string& path) {
             TheMessageBar->SetMiddleText(szCount);
         }
     }
-    if (!bStopped && !pReport->m_report.m_szMask[1].empty())
+    if (!bStopped && !pReport->m_report.m_szMask[1].empty()) {
         RunJobFileReport(pReport);
+    }
 }

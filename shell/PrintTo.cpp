@@ -93,12 +93,14 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
     // display, and shows nothing.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     char* args[] = {const_cast<char*>(argv0), nullptr};
-    if (!AfxWinInit(1, args))
+    if (!AfxWinInit(1, args)) {
         return 2;
+    }
 
     std::string masks[MASK_COUNT + 1];
-    for (std::size_t k = 0; k < request.masks.size(); ++k)
+    for (std::size_t k = 0; k < request.masks.size(); ++k) {
         masks[k + 1] = StoredMaskText(request.masks[k]);
+    }
     ReportData report(masks);
     CReportList list(request.nSortMode);
     report.m_pList = &list;
@@ -106,8 +108,9 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
     int nStatus = 0;
     if (S_ISDIR(sb.st_mode)) {
         std::string root = path;
-        if (root.back() != '/')
+        if (root.back() != '/') {
             root += '/';
+        }
         ScanDirectory(root, report, host);
     } else {
         std::string error;

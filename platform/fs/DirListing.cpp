@@ -40,18 +40,21 @@ bool IsDotOrDotDot(const char* n) {
 
 // The attribute bits of an entry that could not be measured: its type from the listing only.
 std::uint8_t AttribFromType(unsigned char type) {
-    if (type == DT_DIR)
+    if (type == DT_DIR) {
         return A_SUBDIR;
-    if (type == DT_REG)
+    }
+    if (type == DT_REG) {
         return A_ARCH;
+    }
     return 0;
 }
 
 int CountOpenDescriptors() {
     int n = 0;
     if (DIR* d = opendir("/proc/self/fd")) {
-        while (const dirent* e = readdir(d))
+        while (const dirent* e = readdir(d)) {
             n += e->d_name[0] != '.';
+        }
         closedir(d);
         return n - 1;  // the listing's own
     }
@@ -88,14 +91,16 @@ void TakeMeasure(const struct statx& sx, std::uint64_t walkDev, ListedEntry& e) 
 // set when the entry is not to be delivered (gone since it was listed).
 bool OpenSubdir(int dirFd, const char* name, std::uint64_t walkDev, CFdBudget& budget,
                 ListedEntry& e, bool* pSkip) {
-    if (!budget.Take())
+    if (!budget.Take()) {
         return false;
+    }
     int fd = openat(dirFd, name, kOpenFlags);
     struct statx sx;
     if (fd < 0 || statx(fd, "", AT_EMPTY_PATH, kStatMask, &sx) != 0 || !S_ISDIR(sx.stx_mode)) {
         *pSkip = fd < 0 && errno == ENOENT;
-        if (fd >= 0)
+        if (fd >= 0) {
             close(fd);
+        }
         budget.Give();
         return false;
     }
@@ -113,8 +118,9 @@ bool OpenSubdir(int dirFd, const char* name, std::uint64_t walkDev, CFdBudget& b
 bool StatEntry(int dirFd, const RawDirent* d, std::uint64_t walkDev, ListedEntry& e) {
     struct statx sx;
     if (statx(dirFd, d->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatMask, &sx) != 0) {
-        if (errno == ENOENT)
+        if (errno == ENOENT) {
             return false;  // gone since it was listed
+        }
         // Told, not guessed: the entry is delivered with its reason and counts nothing.
         e.nErr = errno;
         e.dev = walkDev;
@@ -131,8 +137,9 @@ bool StatEntry(int dirFd, const RawDirent* d, std::uint64_t walkDev, ListedEntry
 // of times per entry.
 template <typename V>
 void Grow(V& v, std::size_t n) {
-    if (v.size() + n > v.capacity())
+    if (v.size() + n > v.capacity()) {
         v.reserve(std::max(v.size() + n, v.capacity() * 2));
+    }
 }
 
 }  // namespace
@@ -140,8 +147,9 @@ void Grow(V& v, std::size_t n) {
 CFdBudget::CFdBudget(int nReserved) {
     rlimit lim{};
     rlim_t soft = getrlimit(RLIMIT_NOFILE, &lim) == 0 ? lim.rlim_cur : 1024;
-    if (soft == RLIM_INFINITY || soft > (1u << 20))
+    if (soft == RLIM_INFINITY || soft > (1u << 20)) {
         soft = 1u << 20;
+    }
     // A few left over for whatever else the process opens meanwhile.
     const int free = static_cast<int>(soft) - CountOpenDescriptors() - 2;
     m_nFree = std::clamp(free, 0, 4096);
@@ -160,26 +168,31 @@ void CPoller::Polled() {
 }
 
 bool CPoller::Poll() {
-    if (!m_bStopped && m_pfn != nullptr)
+    if (!m_bStopped && m_pfn != nullptr) {
         m_bStopped = !m_pfn(m_pCtx);
+    }
     Polled();
     return !m_bStopped;
 }
 
 bool CPoller::Tick() {
-    if (m_bStopped)
+    if (m_bStopped) {
         return false;
+    }
     if (++m_nSince < kEntries &&
-        CoarseNowNs() - m_nLastNs < std::chrono::nanoseconds(kPeriod).count())
+        CoarseNowNs() - m_nLastNs < std::chrono::nanoseconds(kPeriod).count()) {
         return true;
+    }
     return Poll();
 }
 
 bool CPoller::Wait() {
-    if (m_bStopped)
+    if (m_bStopped) {
         return false;
-    if (CoarseNowNs() - m_nLastNs < std::chrono::nanoseconds(kPeriod).count())
+    }
+    if (CoarseNowNs() - m_nLastNs < std::chrono::nanoseconds(kPeriod).count()) {
         return true;
+    }
     return Poll();
 }
 
@@ -191,11 +204,13 @@ void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CF
             return;
         }
         long n = syscall(SYS_getdents64, fd, buf.data(), buf.size());
-        if (n == 0)
+        if (n == 0) {
             return;
+        }
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             m_nErr = errno;
             return;
         }
@@ -206,8 +221,9 @@ void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CF
         for (long off = 0; off < n;) {
             const auto* d = reinterpret_cast<const RawDirent*>(buf.data() + off);
             off += d->d_reclen;
-            if (IsDotOrDotDot(d->d_name))
+            if (IsDotOrDotDot(d->d_name)) {
                 continue;
+            }
             // A walk that ends stops here, not a batch later: a batch of a cold disk can take
             // seconds to measure.
             if ((pPoller && !pPoller->Tick()) ||
@@ -219,10 +235,12 @@ void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CF
             bool skip = false;
             bool measured =
                 d->d_type == DT_DIR && OpenSubdir(fd, d->d_name, walkDev, budget, e, &skip);
-            if (skip || (!measured && !StatEntry(fd, d, walkDev, e)))
+            if (skip || (!measured && !StatEntry(fd, d, walkDev, e))) {
                 continue;
-            if (d->d_name[0] == '.')
+            }
+            if (d->d_name[0] == '.') {
                 e.attrib |= A_HIDDEN;
+            }
             std::size_t len = std::strlen(d->d_name);
             if (m_strNames.size() + len > UINT32_MAX) {
                 if (e.fd >= 0) {
@@ -244,8 +262,9 @@ int OpenListedDir(int dirFd, const std::string& name, std::uint64_t dev, std::ui
     int fd = openat(dirFd, name.c_str(), kOpenFlags);
     if (fd < 0) {
         // Gone, or a link or a file in its place: what was listed is not there now.
-        if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR)
+        if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) {
             errno = E_WALK_CHANGED;
+        }
         return -1;
     }
     struct stat sb;

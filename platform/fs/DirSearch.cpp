@@ -7,10 +7,12 @@
 namespace fs {
 
 const char* ReadFailureText(int err) {
-    if (err == E_WALK_CHANGED)
+    if (err == E_WALK_CHANGED) {
         return "changed during the scan";
-    if (err == E_WALK_LOOP)
+    }
+    if (err == E_WALK_LOOP) {
         return "file system loop: the directory is one of its own ancestors";
+    }
     return std::strerror(err);
 }
 
@@ -23,37 +25,43 @@ struct CDirSearch::State {
 CDirSearch::CDirSearch(CSearchWalk& walk) : m_walk(walk), m_pState(std::make_unique<State>()) {}
 
 CDirSearch::~CDirSearch() {
-    if (m_pState->pListing)
+    if (m_pState->pListing) {
         m_walk.m_pImpl->Release(std::move(m_pState->pListing));
+    }
 }
 
 bool CDirSearch::FindFirst(DirRef dir, unsigned attribMask, FindData* out, int* errnoOut) {
-    if (m_pState->pListing)
+    if (m_pState->pListing) {
         m_walk.m_pImpl->Release(std::move(m_pState->pListing));
+    }
     m_pState->pListing = m_walk.m_pImpl->Take(dir.nNode);
     m_pState->nNext = 0;
     m_pState->nMask = attribMask;
     if (FindNext(out)) {
-        if (errnoOut)
+        if (errnoOut) {
             *errnoOut = 0;
+        }
         return true;
     }
-    if (errnoOut)
+    if (errnoOut) {
         *errnoOut = m_pState->pListing->m_nErr;
+    }
     return false;
 }
 
 bool CDirSearch::FindNext(FindData* out) {
     const detail::CDirListing* p = m_pState->pListing.get();
-    if (!p)
+    if (!p) {
         return false;
+    }
     // An entry is admitted unless it carries a hidden, system or directory bit the mask lacks.
     const unsigned refused = (A_HIDDEN | A_SYSTEM | A_SUBDIR | A_MOUNT) & ~m_pState->nMask;
     const std::size_t count = p->m_aEntries.size();
     for (std::size_t i = m_pState->nNext; i < count; ++i) {
         const detail::ListedEntry& e = p->m_aEntries[i];
-        if (e.attrib & refused)
+        if (e.attrib & refused) {
             continue;
+        }
         m_pState->nNext = i + 1;
         out->name.assign(p->m_strNames, e.nameOff, e.nameLen);
         out->attrib = e.attrib;

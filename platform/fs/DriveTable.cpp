@@ -48,11 +48,13 @@ struct Mount {
 bool ParseLine(const std::string& line, Mount* out, std::string* type, std::string* source) {
     std::istringstream in(line);
     std::vector<std::string> f;
-    for (std::string w; in >> w;)
+    for (std::string w; in >> w;) {
         f.push_back(w);
+    }
     auto dash = std::find(f.begin(), f.end(), "-");
-    if (f.size() < 6 || dash == f.end() || dash - f.begin() < 6 || f.end() - dash < 3)
+    if (f.size() < 6 || dash == f.end() || dash - f.begin() < 6 || f.end() - dash < 3) {
         return false;
+    }
     out->strDevice = f[2];
     out->strPoint = Unescape(f[4]);
     *type = dash[1];
@@ -61,14 +63,16 @@ bool ParseLine(const std::string& line, Mount* out, std::string* type, std::stri
 }
 
 bool HoldsFiles(const std::string& type, const std::string& source) {
-    if (kNoLetterTypes.count(type))
+    if (kNoLetterTypes.count(type)) {
         return false;
+    }
     return kFileTypes.count(type) || source.rfind("/dev/", 0) == 0;
 }
 
 std::string WithSlash(std::string path) {
-    if (path.empty() || path.back() != '/')
+    if (path.empty() || path.back() != '/') {
         path += '/';
+    }
     return path;
 }
 
@@ -86,15 +90,17 @@ CDriveTable::CDriveTable(const std::string& mountinfo, const std::string& home) 
     for (std::string line; std::getline(in, line);) {
         Mount m;
         std::string type, source;
-        if (!ParseLine(line, &m, &type, &source))
+        if (!ParseLine(line, &m, &type, &source)) {
             continue;
+        }
         // The last mount on "/" is the one that shows; its device is C:'s.
         if (m.strPoint == "/") {
             rootDevice = m.strDevice;
             continue;
         }
-        if (HoldsFiles(type, source))
+        if (HoldsFiles(type, source)) {
             mounts.push_back(m);
+        }
     }
     std::stable_sort(mounts.begin(), mounts.end(),
                      [](const Mount& a, const Mount& b) { return a.strPoint < b.strPoint; });
@@ -102,16 +108,19 @@ CDriveTable::CDriveTable(const std::string& mountinfo, const std::string& home) 
     std::set<std::string> devices = {rootDevice};
     char next = 'D';
     for (const Mount& m : mounts) {
-        if (next > 'Z')
+        if (next > 'Z') {
             break;
-        if (!devices.insert(m.strDevice).second)
+        }
+        if (!devices.insert(m.strDevice).second) {
             continue;
+        }
         m_aDrives.push_back({next++, WithSlash(m.strPoint)});
     }
     if (!home.empty()) {
         char letter = std::max(next, 'H');
-        if (letter <= 'Z')
+        if (letter <= 'Z') {
             m_aDrives.push_back({letter, WithSlash(home)});
+        }
     }
     std::sort(m_aDrives.begin(), m_aDrives.end(),
               [](const Drive& a, const Drive& b) { return a.cLetter < b.cLetter; });
@@ -129,12 +138,14 @@ CDriveTable CDriveTable::FromDrives(std::vector<Drive> drives) {
     CDriveTable table;
     std::set<char> letters;
     for (Drive& d : drives) {
-        if (d.cLetter >= 'a' && d.cLetter <= 'z')
+        if (d.cLetter >= 'a' && d.cLetter <= 'z') {
             d.cLetter = static_cast<char>(d.cLetter - 'a' + 'A');
+        }
         // An empty root would name the machine's root: no drive at all.
         if (d.cLetter < 'A' || d.cLetter > 'Z' || d.strRoot.empty() ||
-            !letters.insert(d.cLetter).second)
+            !letters.insert(d.cLetter).second) {
             continue;
+        }
         table.m_aDrives.push_back({d.cLetter, WithSlash(d.strRoot)});
     }
     std::sort(table.m_aDrives.begin(), table.m_aDrives.end(),
@@ -144,37 +155,45 @@ CDriveTable CDriveTable::FromDrives(std::vector<Drive> drives) {
 
 std::vector<std::string> CDriveTable::ItemTexts() const {
     std::vector<std::string> items;
-    for (const Drive& d : m_aDrives)
+    for (const Drive& d : m_aDrives) {
         items.push_back(std::string("[-") + static_cast<char>(d.cLetter - 'A' + 'a') + "-]");
+    }
     return items;
 }
 
 std::optional<std::string> CDriveTable::RootOf(char cLetter) const {
-    if (cLetter >= 'a' && cLetter <= 'z')
+    if (cLetter >= 'a' && cLetter <= 'z') {
         cLetter = static_cast<char>(cLetter - 'a' + 'A');
-    for (const Drive& d : m_aDrives)
-        if (d.cLetter == cLetter)
+    }
+    for (const Drive& d : m_aDrives) {
+        if (d.cLetter == cLetter) {
             return d.strRoot;
+        }
+    }
     return std::nullopt;
 }
 
 std::optional<std::string> CDriveTable::NativePath(const std::string& drivePath) const {
-    if (drivePath.size() < 2 || drivePath[1] != ':')
+    if (drivePath.size() < 2 || drivePath[1] != ':') {
         return std::nullopt;
+    }
     std::optional<std::string> root = RootOf(drivePath[0]);
-    if (!root)
+    if (!root) {
         return std::nullopt;
+    }
     std::string rest = drivePath.substr(2);
-    if (!rest.empty() && rest[0] == '\\')
+    if (!rest.empty() && rest[0] == '\\') {
         rest.erase(0, 1);
+    }
     std::replace(rest.begin(), rest.end(), '\\', '/');
     return *root + rest;
 }
 
 const CDriveTable& TheDriveTable() {
     std::unique_ptr<CDriveTable>& p = Installed();
-    if (!p)
+    if (!p) {
         p = std::make_unique<CDriveTable>(CDriveTable::FromMachine());
+    }
     return *p;
 }
 
@@ -184,8 +203,9 @@ void InstallDriveTable(CDriveTable table) {
 
 bool NativePathOfDrivePath(const std::string& drivePath, std::string* pNative) {
     std::optional<std::string> native = TheDriveTable().NativePath(drivePath);
-    if (!native)
+    if (!native) {
         return false;
+    }
     *pNative = *native;
     return true;
 }

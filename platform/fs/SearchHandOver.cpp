@@ -21,10 +21,12 @@ std::unique_ptr<CDirListing> FailedListing(int err) {
 }  // namespace
 
 std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
-    if (m_poller.Stopped())
+    if (m_poller.Stopped()) {
         return FailedListing(ECANCELED);
-    if (nNode == 0 || nNode >= m_aNodes.Size() || m_aNodes[nNode].nRoot >= m_aRoots.Size())
+    }
+    if (nNode == 0 || nNode >= m_aNodes.Size() || m_aNodes[nNode].nRoot >= m_aRoots.Size()) {
         return FailedListing(EBADF);
+    }
     Node& node = m_aNodes[nNode];
     bool bHanded = false;
     for (;;) {
@@ -47,8 +49,9 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
                 return FailedListing(ECANCELED);
             }
             // Still queued after a period: no worker took it; read it here.
-            if (node.state.load(std::memory_order_acquire) != Queued)
+            if (node.state.load(std::memory_order_acquire) != Queued) {
                 continue;
+            }
             state = Queued;
         }
         // Only the scanner moves a node on from Ready.
@@ -57,8 +60,9 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
             return std::move(node.pListing);
         }
         // Not read yet (or read before and given away): read it here rather than wait.
-        if (node.state.compare_exchange_strong(state, ScannerReading))
+        if (node.state.compare_exchange_strong(state, ScannerReading)) {
             break;
+        }
     }
     auto p = ReadNode(nNode, CWalkQueue::UrgentKey(), m_scratch, 0);
     m_nHeld += p->m_aEntries.size();
@@ -86,13 +90,15 @@ bool CSearchWalk::Impl::AwaitReading(std::uint32_t nNode, bool bQueued) {
     bool bGoOn = true;
     for (unsigned nWaits = 0;; ++nWaits) {
         const std::uint8_t state = node.state.load();
-        if (state != Reading && (state != Queued || !bQueued || nWaits > 0))
+        if (state != Reading && (state != Queued || !bQueued || nWaits > 0)) {
             break;
+        }
         lk.unlock();
         bGoOn = m_poller.Wait();
         lk.lock();
-        if (!bGoOn)
+        if (!bGoOn) {
             break;
+        }
         m_cvReady.wait_for(lk, detail::CPoller::kPeriod);
     }
     m_nAwaited.store(0);
@@ -101,14 +107,16 @@ bool CSearchWalk::Impl::AwaitReading(std::uint32_t nNode, bool bQueued) {
 
 void CSearchWalk::Impl::Release(std::unique_ptr<CDirListing> pListing) {
     m_nReleased += pListing->m_aEntries.size();
-    if (pListing->m_nPool != 0)
+    if (pListing->m_nPool != 0) {
         m_apPools[pListing->m_nPool - 1]->Give(std::move(pListing));
+    }
     pListing.reset();
     // The count that every worker adds to is touched once per batch of entries, not once per
     // directory: its cache line is the busiest of the walk.
     const bool bThrottled = m_bThrottled.load(std::memory_order_relaxed);
-    if (m_nReleased < m_nHeldLimit / 16 && !bThrottled)
+    if (m_nReleased < m_nHeldLimit / 16 && !bThrottled) {
         return;
+    }
     const std::size_t held = m_nHeld.fetch_sub(m_nReleased) - m_nReleased;
     m_nReleased = 0;
     // Wake the workers only once there is room for a good batch, not for every directory.

@@ -44,20 +44,23 @@ DirRef CSearchWalk::Root(const std::string& nativePath) {
 }
 
 CSearchWalk::Impl::Impl(unsigned nThreads) {
-    if (nThreads == 0)
+    if (nThreads == 0) {
         nThreads = UsableProcessors();
+    }
     // Each reader needs two descriptors of its own (one to list, one more while it opens its
     // way down); what is left is shared. Few descriptors make few workers.
     const int nFree = m_fdBudget.Free();
     m_nWorkers =
         std::min<unsigned>(nThreads - 1, static_cast<unsigned>(std::max(0, nFree - 4) / 4));
     m_fdBudget.Reserve(2 * static_cast<int>(m_nWorkers + 1));
-    if (std::size_t limit = g_nHeldLimit.load())
+    if (std::size_t limit = g_nHeldLimit.load()) {
         m_nHeldLimit = limit;
+    }
     std::uint32_t none;
     m_aNodes.Add(1, &none);  // node 0 is "none"
-    for (unsigned i = 0; i < m_nWorkers; ++i)
+    for (unsigned i = 0; i < m_nWorkers; ++i) {
         m_apPools.push_back(std::make_unique<detail::CListingPool>());
+    }
 }
 
 void CSearchWalk::SetPoll(bool (*pfn)(void*), void* pCtx) {
@@ -70,16 +73,19 @@ void CSearchWalk::Polled() {
 
 CSearchWalk::Impl::~Impl() {
     StopWorkers();
-    for (std::thread& t : m_aWorkers)
+    for (std::thread& t : m_aWorkers) {
         t.join();
+    }
     // Directories listed but never read, and those kept for sub-directories never opened.
     for (std::uint32_t n = 1; n < m_aNodes.Size(); ++n) {
-        if (int fd = m_aNodes[n].fd.load(std::memory_order_relaxed); fd >= 0)
+        if (int fd = m_aNodes[n].fd.load(std::memory_order_relaxed); fd >= 0) {
             close(fd);
+        }
     }
     for (std::uint32_t i = 0; i < m_aRoots.Size(); ++i) {
-        if (m_aRoots[i].fd >= 0)
+        if (m_aRoots[i].fd >= 0) {
             close(m_aRoots[i].fd);
+        }
     }
 }
 
@@ -110,18 +116,21 @@ std::uint32_t CSearchWalk::Impl::AddRoot(const std::string& nativePath) {
     std::uint32_t n = 0;
     std::uint32_t nRoot = 0;
     if (!m_aNodes.Add(1, &n) || !m_aRoots.Add(1, &nRoot)) {
-        if (root.fd >= 0)
+        if (root.fd >= 0) {
             close(root.fd);
+        }
         return 0;
     }
     m_aRoots[nRoot] = root;
     Node& node = m_aNodes[n];
     node.nRoot = nRoot;
-    if (m_nWorkers == 0)
+    if (m_nWorkers == 0) {
         return n;
+    }
     if (m_aWorkers.empty()) {
-        for (unsigned i = 0; i < m_nWorkers; ++i)
+        for (unsigned i = 0; i < m_nWorkers; ++i) {
             m_aWorkers.emplace_back(&Impl::WorkerMain, this, i + 1);
+        }
     }
     node.state.store(Queued, std::memory_order_relaxed);
     {
@@ -133,8 +142,9 @@ std::uint32_t CSearchWalk::Impl::AddRoot(const std::string& nativePath) {
 }
 
 void CSearchWalk::Impl::WakeWorkers(unsigned n) {
-    for (unsigned i = 0; i < n; ++i)
+    for (unsigned i = 0; i < n; ++i) {
         m_cvWork.notify_one();
+    }
 }
 
 void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
@@ -145,32 +155,37 @@ void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
     // One turn of the lock per batch: queue what the last batch found, take the next one.
     for (;;) {
         unsigned wake = QueueFound(scratch);
-        if (m_bStop)
+        if (m_bStop) {
             return;
+        }
         if (m_queue.Empty() || m_nHeld.load() >= m_nHeldLimit) {
-            if (!m_queue.Empty())
+            if (!m_queue.Empty()) {
                 m_bThrottled = true;
+            }
             ++m_nIdle;
             m_cvWork.wait(lk);
             --m_nIdle;
             continue;
         }
         const std::size_t take = std::clamp<std::size_t>(m_queue.Size() / m_nWorkers, 1, kBatch);
-        for (std::size_t i = 0; i < take && !m_queue.Empty(); ++i)
+        for (std::size_t i = 0; i < take && !m_queue.Empty(); ++i) {
             mine.push_back(m_queue.PopNearest());
+        }
         std::reverse(mine.begin(), mine.end());
         // Idle workers wake one another while there is work, so that the scanner, which found
         // it, wakes one at most.
-        if (!m_queue.Empty() && m_nIdle > wake)
+        if (!m_queue.Empty() && m_nIdle > wake) {
             ++wake;
+        }
         lk.unlock();
         WakeWorkers(wake);
         while (!mine.empty() && !m_bStop) {
             CWalkQueue::Task task = std::move(mine.back());
             mine.pop_back();
             const std::size_t nFoundBefore = scratch.aFound.size();
-            if (!ReadQueued(task, nPool, scratch))
+            if (!ReadQueued(task, nPool, scratch)) {
                 continue;
+            }
             if (scratch.aFound.size() > nFoundBefore) {
                 // The first sub-directory is the next in the walk: read it here, while what
                 // its parent's reading brought into this processor's caches is still there.
@@ -196,11 +211,13 @@ bool CSearchWalk::Impl::ReadQueued(const CWalkQueue::Task& task, std::uint32_t n
     Node& node = m_aNodes[n];
     std::uint8_t queued = Queued;
     // The scanner may have read it itself meanwhile.
-    if (!node.state.compare_exchange_strong(queued, Reading))
+    if (!node.state.compare_exchange_strong(queued, Reading)) {
         return false;
+    }
     auto p = ReadNode(n, CWalkQueue::KeyOf(task), scratch, nPool);
-    if (std::int64_t pause = g_nWorkerPauseUs.load(std::memory_order_relaxed); pause && nPool)
+    if (std::int64_t pause = g_nWorkerPauseUs.load(std::memory_order_relaxed); pause && nPool) {
         std::this_thread::sleep_for(std::chrono::microseconds(pause));
+    }
     m_nHeld += p->m_aEntries.size();
     node.pListing = std::move(p);
     node.state.store(Ready);
@@ -214,8 +231,9 @@ bool CSearchWalk::Impl::ReadQueued(const CWalkQueue::Task& task, std::uint32_t n
 }
 
 unsigned CSearchWalk::Impl::QueueFound(Scratch& scratch) {
-    for (CWalkQueue::Task& t : scratch.aFound)
+    for (CWalkQueue::Task& t : scratch.aFound) {
         m_queue.Push(std::move(t));
+    }
     const unsigned found = static_cast<unsigned>(scratch.aFound.size());
     scratch.aFound.clear();
     return std::min(found, m_nIdle.load());

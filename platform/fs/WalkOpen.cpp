@@ -16,8 +16,9 @@ using detail::CWalkQueue;
 bool CSearchWalk::Impl::Pin(Node& node) {
     std::uint32_t n = node.nPending.load(std::memory_order_acquire);
     while (n != 0) {
-        if (node.nPending.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel))
+        if (node.nPending.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel)) {
             return true;
+        }
     }
     return false;
 }
@@ -36,8 +37,9 @@ bool CSearchWalk::Impl::IsOnPath(std::uint32_t nNode, std::uint64_t dev, std::ui
             const RootDir& root = m_aRoots[node.nRoot];
             return root.dev == dev && root.ino == ino;
         }
-        if (node.dev == dev && node.ino == ino)
+        if (node.dev == dev && node.ino == ino) {
             return true;
+        }
     }
 }
 
@@ -72,14 +74,17 @@ int CSearchWalk::Impl::OpenNode(std::uint32_t nNode, Scratch& scratch) {
         const Node& step = m_aNodes[chain[i]];
         int next = detail::OpenListedDir(fd, step.strName, step.dev, step.ino);
         err = errno;
-        if (fd != base)
+        if (fd != base) {
             close(fd);
+        }
         fd = next;
-        if (fd < 0)
+        if (fd < 0) {
             break;
+        }
     }
-    if (nPinned != 0)
+    if (nPinned != 0) {
         Unpin(m_aNodes[nPinned]);
+    }
     if (node.bHoldsParent) {
         node.bHoldsParent = false;
         Unpin(m_aNodes[node.nParent]);
@@ -129,8 +134,9 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::ReadNode(std::uint32_t nNode,
     }
     if (!bKept) {
         close(fd);
-        if (bBudgeted)
+        if (bBudgeted) {
             m_fdBudget.Give();
+        }
     }
     return p;
 }
@@ -141,8 +147,9 @@ bool CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
     std::uint32_t count = 0;
     std::uint32_t nWithout = 0;  // to be opened from this directory later
     for (detail::ListedEntry& e : listing.m_aEntries) {
-        if ((e.attrib & (A_SUBDIR | A_MOUNT)) != A_SUBDIR)
+        if ((e.attrib & (A_SUBDIR | A_MOUNT)) != A_SUBDIR) {
             continue;
+        }
         // Only the root of a mount can be a directory of the path above it (a bind inside
         // itself): it is told, and not walked again.
         if (e.nErr == 0 && e.bMountRoot && IsOnPath(nNode, e.dev, e.ino)) {
@@ -156,8 +163,9 @@ bool CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
         ++count;
         nWithout += e.nErr == 0 && e.fd < 0;
     }
-    if (count == 0)
+    if (count == 0) {
         return false;
+    }
     std::uint32_t first = 0;
     if (!m_aNodes.Add(count, &first)) {
         // Without numbers left the sub-directories' searches fail.
@@ -178,8 +186,9 @@ bool CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
     const std::uint32_t nRoot = node.nRoot;
     std::uint32_t pos = 0;
     for (detail::ListedEntry& e : listing.m_aEntries) {
-        if ((e.attrib & (A_SUBDIR | A_MOUNT)) != A_SUBDIR || e.nErr == E_WALK_LOOP)
+        if ((e.attrib & (A_SUBDIR | A_MOUNT)) != A_SUBDIR || e.nErr == E_WALK_LOOP) {
             continue;
+        }
         const std::uint32_t c = first + pos;
         Node& child = m_aNodes[c];
         child.strName.assign(listing.m_strNames, e.nameOff, e.nameLen);

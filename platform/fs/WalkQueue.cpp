@@ -16,8 +16,9 @@ void CWalkQueue::AppendPosition(std::string& key, std::uint32_t pos) {
         key += static_cast<char>(pos & 0xFF);
     } else {
         key += static_cast<char>(0xE0);
-        for (int shift = 24; shift >= 0; shift -= 8)
+        for (int shift = 24; shift >= 0; shift -= 8) {
             key += static_cast<char>((pos >> shift) & 0xFF);
+        }
     }
 }
 
@@ -30,17 +31,20 @@ std::string CWalkQueue::RootKey(std::uint32_t nRoot) {
 std::string CWalkQueue::ChildKey(const std::string& parent, std::uint32_t pos) {
     std::string key = parent;
     // A position takes at most five bytes.
-    if (key.size() + 5 <= kMaxKey)
+    if (key.size() + 5 <= kMaxKey) {
         AppendPosition(key, pos);
+    }
     return key;
 }
 
 std::string CWalkQueue::KeyOf(const Task& task) {
-    if (task.pLong)
+    if (task.pLong) {
         return *task.pLong;
+    }
     std::string key(task.nLen, '\0');
-    for (std::size_t i = 0; i < task.nLen; ++i)
+    for (std::size_t i = 0; i < task.nLen; ++i) {
         key[i] = static_cast<char>(((i < 8 ? task.k0 : task.k1) >> (8 * (7 - i % 8))) & 0xFF);
+    }
     return key;
 }
 
@@ -52,8 +56,9 @@ CWalkQueue::Task CWalkQueue::MakeTask(const std::string& key, std::uint32_t nNod
         std::uint64_t byte = i < key.size() ? static_cast<unsigned char>(key[i]) : 0;
         (i < 8 ? t.k0 : t.k1) |= byte << (8 * (7 - i % 8));
     }
-    if (key.size() > 16)
+    if (key.size() > 16) {
         t.pLong = std::make_unique<std::string>(key);
+    }
     return t;
 }
 
@@ -72,17 +77,21 @@ CWalkQueue::Task CWalkQueue::PopNearest() {
 bool CWalkQueue::Later(const Task& a, const Task& b) {
     // Keys are padded with zero bytes: equal numbers mean that one key begins the other, or
     // that both go on past 16 bytes. A key that begins another is its ancestor's: it comes first.
-    if (a.k0 != b.k0)
+    if (a.k0 != b.k0) {
         return a.k0 > b.k0;
-    if (a.k1 != b.k1)
+    }
+    if (a.k1 != b.k1) {
         return a.k1 > b.k1;
+    }
     if (a.pLong && b.pLong) {
         int c = a.pLong->compare(*b.pLong);
-        if (c != 0)
+        if (c != 0) {
             return c > 0;
+        }
     }
-    if (a.nLen != b.nLen)
+    if (a.nLen != b.nLen) {
         return a.nLen > b.nLen;
+    }
     return a.nNode > b.nNode;
 }
 

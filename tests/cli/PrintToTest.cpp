@@ -22,16 +22,19 @@ namespace {
 int Shell(const std::string& command, std::string* pOut = nullptr) {
     const std::string full = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + command;
     FILE* p = popen(full.c_str(), "r");
-    if (p == nullptr)
+    if (p == nullptr) {
         return -1;
+    }
     std::string out;
     char buf[4096];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) {
         out.append(buf, n);
+    }
     const int status = pclose(p);
-    if (pOut)
+    if (pOut) {
         *pOut = out;
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -46,15 +49,17 @@ std::string PdfText(const std::string& pdf) {
     std::istringstream in(text);
     std::string kept;
     for (std::string line; std::getline(in, line);) {
-        if (line.find("Tarnwick Printout") == std::string::npos)
+        if (line.find("Tarnwick Printout") == std::string::npos) {
             kept += line + "\n";
+        }
     }
     return kept;
 }
 
 TEST(PrintTo, AFolderAndItsSavedScanPrintTheSameWithoutADisplay) {
-    if (Shell("sh -c 'command -v pdftotext' >/dev/null") != 0)
+    if (Shell("sh -c 'command -v pdftotext' >/dev/null") != 0) {
         GTEST_SKIP() << "pdftotext is not installed (scripts/setup.sh installs poppler-utils)";
+    }
     CScratchDir dir;
     dir.Dir("tree");
     dir.Dir("tree/photos");

@@ -42,15 +42,18 @@ class ScratchDir {
 public:
     explicit ScratchDir(const std::string& base = "/tmp") {
         std::string tmpl = base + "/tarnwick-cli-XXXXXX";
-        if (mkdtemp(tmpl.data()) != nullptr)
+        if (mkdtemp(tmpl.data()) != nullptr) {
             m_root = tmpl;
+        }
     }
     ~ScratchDir() {
-        if (m_root.empty())
+        if (m_root.empty()) {
             return;
+        }
         std::error_code ec;
-        for (auto& p : stdfs::recursive_directory_iterator(m_root, ec))
+        for (auto& p : stdfs::recursive_directory_iterator(m_root, ec)) {
             chmod(p.path().c_str(), 0755);
+        }
         stdfs::remove_all(m_root, ec);
     }
     bool Ok() const { return !m_root.empty(); }
@@ -69,8 +72,9 @@ void WriteFile(const std::string& path, std::size_t size) {
     std::vector<char*> argv;
     std::string exe = TARNWICK_REPORT_EXE;
     argv.push_back(exe.data());
-    for (const std::string& a : args)
+    for (const std::string& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
+    }
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(127);
@@ -81,18 +85,21 @@ void WriteFile(const std::string& path, std::size_t size) {
 RunResult RunProgram(const std::vector<std::string>& args, bool bAsNobody = false,
                      const std::function<bool()>& prepare = {}) {
     int outPipe[2], errPipe[2];
-    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
+    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
         return {};
+    }
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(outPipe[1], STDOUT_FILENO);
         dup2(errPipe[1], STDERR_FILENO);
         int devNull = open("/dev/null", O_RDONLY);
         dup2(devNull, STDIN_FILENO);
-        if (prepare && !prepare())
+        if (prepare && !prepare()) {
             _exit(kCannotPrepare);
-        if (bAsNobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        }
+        if (bAsNobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
             _exit(kCannotDrop);
+        }
         ExecProgram(args);
     }
     close(outPipe[1]);
@@ -102,11 +109,13 @@ RunResult RunProgram(const std::vector<std::string>& args, bool bAsNobody = fals
     std::string* sinks[2] = {&r.out, &r.err};
     int nOpen = 2;
     while (nOpen > 0) {
-        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+        if (poll(fds, 2, -1) < 0 && errno != EINTR) {
             break;
+        }
         for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0)
+            if (fds[i].fd < 0 || fds[i].revents == 0) {
                 continue;
+            }
             char buf[65536];
             const ssize_t n = read(fds[i].fd, buf, sizeof buf);
             if (n > 0) {
@@ -133,15 +142,17 @@ std::vector<std::string> Lines(const std::string& text) {
             start = i + 1;
         }
     }
-    if (start < text.size())
+    if (start < text.size()) {
         lines.push_back(text.substr(start) + "<no newline>");
+    }
     return lines;
 }
 
 bool HasControlByte(const std::string& line) {
     for (unsigned char c : line) {
-        if (c < 0x20 || c == 0x7F)
+        if (c < 0x20 || c == 0x7F) {
             return true;
+        }
     }
     return false;
 }
@@ -191,15 +202,17 @@ TEST(ProgramOutput, ControlBytesInNamesAndMasksAreWrittenAsHex) {
     const std::vector<std::string> lines = Lines(r.out);
     // Two lines for the root, one per directory, a blank line and six summary lines.
     ASSERT_EQ(lines.size(), 2 + std::size(dirs) + 7) << r.out;
-    for (const std::string& line : lines)
+    for (const std::string& line : lines) {
         EXPECT_FALSE(HasControlByte(line)) << line;
+    }
     // The line is the one the report holds, written with its control bytes escaped: the
     // name's field widens by what the escapes add, as for any longer name.
     auto shown = [&](std::string line) {
         for (const Dir& d : dirs) {
             for (std::size_t at = 0; (at = line.find(d.raw, at)) != std::string::npos;
-                 at += d.shown.size())
+                 at += d.shown.size()) {
                 line.replace(at, d.raw.size(), d.shown);
+            }
         }
         return line;
     };
@@ -227,15 +240,17 @@ TEST(ProgramOutput, ControlBytesOnStandardErrorAreWrittenAsHex) {
     const RunResult badSort = RunProgram({"--sort=\x1b[2J", tree.Path()});
     EXPECT_EQ(badSort.status, 2);
     EXPECT_EQ(Lines(badSort.err).at(0), "tarnwick-report: unknown sort order '\\x1b[2J'");
-    for (const std::string& line : Lines(badSort.err))
+    for (const std::string& line : Lines(badSort.err)) {
         EXPECT_FALSE(HasControlByte(line)) << line;
+    }
 
     // Root reads every directory: the child gives root up to meet the locked one.
     chmod(tree.Path().c_str(), 0755);
     ASSERT_EQ(mkdir(tree.Path("lock\x1b[31m\n").c_str(), 0), 0);
     const RunResult locked = RunProgram({tree.Path()}, true);
-    if (locked.status == kCannotDrop)
+    if (locked.status == kCannotDrop) {
         GTEST_SKIP() << "cannot give up root";
+    }
     EXPECT_EQ(locked.status, 1);
     EXPECT_EQ(locked.err, "tarnwick-report: cannot read " + tree.Path("lock\\x1b[31m\\x0a/") +
                               ": Permission denied\n");
@@ -254,14 +269,16 @@ TEST(ProgramOutput, ProgressOnATerminalWritesControlBytesAsHex) {
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     ASSERT_GE(pid, 0);
-    if (pid == 0)
+    if (pid == 0) {
         ExecProgram({root});
+    }
     std::string seen;
     char buf[4096];
     ssize_t n;
     // The pty answers EIO once the child has closed its side.
-    while ((n = read(master, buf, sizeof buf)) > 0)
+    while ((n = read(master, buf, sizeof buf)) > 0) {
         seen.append(buf, static_cast<std::size_t>(n));
+    }
     close(master);
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
@@ -279,8 +296,9 @@ TEST(ProgramOutput, ProgressOnATerminalWritesControlBytesAsHex) {
         }
         rest += seen[i];
     }
-    for (unsigned char c : rest)
+    for (unsigned char c : rest) {
         EXPECT_TRUE(c >= 0x20 ? c != 0x7F : (c == '\r' || c == '\n')) << static_cast<int>(c);
+    }
 }
 
 TEST(ProgramOutput, MaskLongerThanEightCharactersIsRefused) {
@@ -318,8 +336,9 @@ const std::string kHugeText = "9,223,372,036,854,775,807";
 
 bool MakeHugeFile(const std::string& path) {
     const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd < 0)
+    if (fd < 0) {
         return false;
+    }
     const bool bOk = ftruncate(fd, kHuge) == 0;
     close(fd);
     return bOk;
@@ -343,8 +362,9 @@ TEST(ProgramOutput, ByteTotalsPast64BitsArePrintedWhole) {
     // Find a file system that takes files of 2^63 - 1 bytes (tmpfs, btrfs, XFS do; ext4 stops at
     // 16 TiB); failing that, a tmpfs of our own in a private mount namespace.
     std::vector<std::string> bases = {"/dev/shm"};
-    if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0')
+    if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') {
         bases.emplace_back(tmp);
+    }
     bases.emplace_back("/tmp");
     std::unique_ptr<ScratchDir> pTree;
     std::function<bool()> prepare;
@@ -375,8 +395,9 @@ TEST(ProgramOutput, ByteTotalsPast64BitsArePrintedWhole) {
     const std::string whole = "36,893,488,147,419,103,228";  // 4 x (2^63 - 1)
 
     const RunResult alpha = RunHugeReport("--sort=alpha", root, prepare);
-    if (alpha.status == kCannotPrepare)
+    if (alpha.status == kCannotPrepare) {
         GTEST_SKIP() << "no file system here takes files of 2^63 - 1 bytes";
+    }
     ASSERT_EQ(alpha.status, 0) << alpha.err;
     EXPECT_EQ(Lines(alpha.out), (std::vector<std::string>{
                                     NameFirstLine(root, own, 3, false),

@@ -47,13 +47,16 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& outFile,
     if (pid == 0) {
         int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         int err = open((outFile + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
             _exit(120);
-        if (bDrop && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        }
+        if (bDrop && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
             _exit(121);
+        }
         std::vector<char*> args;
-        for (const std::string& a : argv)
+        for (const std::string& a : argv) {
             args.push_back(const_cast<char*>(a.c_str()));
+        }
         args.push_back(nullptr);
         execvp(args[0], args.data());
         _exit(127);
@@ -77,11 +80,13 @@ public:
     bool Add(const char* kind, const SavedEntry& e) {
         std::ostringstream s;
         s << kind << e.name << " a=" << e.asize << " d=" << e.dsize << " dev=" << e.dev;
-        if (e.nlink > 1 || e.bHardLink)
+        if (e.nlink > 1 || e.bHardLink) {
             s << " ino=" << e.ino << " nlink=" << e.nlink;
+        }
         s << (e.bReadError ? " err" : "") << (e.bNotReg ? " notreg" : "");
-        if (!e.excluded.empty())
+        if (!e.excluded.empty()) {
             s << " excluded=" << (e.excluded == "othfs" ? "otherfs" : e.excluded);
+        }
         list.push_back(s.str());
         return true;
     }
@@ -100,8 +105,9 @@ std::vector<std::string> EntriesOf(const std::string& path) {
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream s(text);
-    for (std::string line; std::getline(s, line);)
+    for (std::string line; std::getline(s, line);) {
         lines.push_back(line);
+    }
     return lines;
 }
 
@@ -111,17 +117,20 @@ std::vector<std::string> Without(const std::vector<std::string>& lines,
     std::vector<std::string> kept;
     for (const std::string& line : lines) {
         bool bDrop = false;
-        for (const std::string& n : names)
+        for (const std::string& n : names) {
             bDrop = bDrop || line.find(n) != std::string::npos;
-        if (!bDrop)
+        }
+        if (!bDrop) {
             kept.push_back(line);
+        }
     }
     return kept;
 }
 
 TEST(SavedScanPeers, EachSavedScanGivesTheWalksReportAndTheyReadEachOthers) {
-    if (!HaveProgram("ncdu") || !HaveProgram("gdu"))
+    if (!HaveProgram("ncdu") || !HaveProgram("gdu")) {
         GTEST_SKIP() << "ncdu or gdu is not installed (scripts/setup.sh installs them)";
+    }
     const bool bRoot = geteuid() == 0;
     CScratchDir work;
     chmod(work.Root().c_str(), 0777);
@@ -175,8 +184,9 @@ TEST(SavedScanPeers, EachSavedScanGivesTheWalksReportAndTheyReadEachOthers) {
                 return v;
             };
             run(std::string("walk.") + sort, with(tree));
-            for (const char* from : {"ncdu", "gdu", "ours"})
+            for (const char* from : {"ncdu", "gdu", "ours"}) {
                 run(std::string(from) + "." + sort, with("--import=" + out + from + ".json"));
+            }
         }
         run("again.json-log",
             {"ncdu", "--ignore-config", "-0", "-f", out + "ours.json", "-o", out + "again.json"});
@@ -186,24 +196,28 @@ TEST(SavedScanPeers, EachSavedScanGivesTheWalksReportAndTheyReadEachOthers) {
             run(std::string("gdu-total-disk.") + from,
                 {"gdu", "-n", "-p", "-s", "--no-prefix", "-f", out + from + ".json"});
         }
-        for (const auto& [name, status] : rc)
+        for (const auto& [name, status] : rc) {
             note += "\n" + name + " " + std::to_string(status);
+        }
         return note;
     });
     ASSERT_EQ(child.nExit, 0) << child.strOut;
-    if (child.strOut.rfind("mount ", 0) != 0)
+    if (child.strOut.rfind("mount ", 0) != 0) {
         std::printf("note: no private mount namespace here; the mount point is not tested\n");
+    }
     std::map<std::string, int> rc;
     {
         std::istringstream s(child.strOut);
         std::string name;
         int status;
         std::getline(s, name);
-        while (s >> name >> status)
+        while (s >> name >> status) {
             rc[name] = status;
+        }
     }
-    for (const char* log : {"ncdu.json-log", "gdu.json-log", "again.json-log"})
+    for (const char* log : {"ncdu.json-log", "gdu.json-log", "again.json-log"}) {
         EXPECT_EQ(rc[log], 0) << log << ": " << Slurp(out + log + ".err");
+    }
     EXPECT_EQ(rc["ours.json-log"], 1) << "the locked directory is told, as a walk tells it";
 
     // ncdu's file and ours give the walk's report byte for byte, its read error as the walk's.

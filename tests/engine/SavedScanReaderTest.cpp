@@ -40,14 +40,18 @@ public:
         std::string s = e.name + " a" + std::to_string(e.asize) + " d" + std::to_string(e.dsize) +
                         " dev" + std::to_string(e.dev) + " i" + std::to_string(e.ino) + " n" +
                         std::to_string(e.nlink);
-        if (e.bHardLink)
+        if (e.bHardLink) {
             s += " hlnkc";
-        if (e.bReadError)
+        }
+        if (e.bReadError) {
             s += " err";
-        if (e.bNotReg)
+        }
+        if (e.bNotReg) {
             s += " notreg";
-        if (!e.excluded.empty())
+        }
+        if (!e.excluded.empty()) {
             s += " excluded=" + e.excluded;
+        }
         return s;
     }
     std::vector<std::string> events;
@@ -88,8 +92,9 @@ void WriteGzip(const std::string& path, const std::string& text, const char* mod
 
 std::string Repeat(const std::string& s, int n) {
     std::string out;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         out += s;
+    }
     return out;
 }
 

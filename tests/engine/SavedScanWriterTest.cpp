@@ -60,8 +60,9 @@ SavedScanResult ReadBack(const std::string& path, CSavedScanSink& sink, std::str
 TEST(SavedScanWriter, EveryByteOfANameAndEveryValueComesBack) {
     std::string allBytes;
     for (int c = 1; c < 256; ++c) {
-        if (c != '/')
+        if (c != '/') {
             allBytes += static_cast<char>(c);
+        }
     }
     SavedEntry root;
     root.name = "/r\\\"oot";
@@ -124,8 +125,9 @@ TEST(SavedScanWriter, EveryByteOfANameAndEveryValueComesBack) {
 
 TEST(SavedScanWriter, AFailedWriteIsToldAtTheEnd) {
     const int fd = open("/dev/full", O_WRONLY);
-    if (fd < 0)
+    if (fd < 0) {
         GTEST_SKIP() << "no /dev/full";
+    }
     CSavedScanWriter writer(fd);
     writer.Begin("tarnwick", "1.0", 0);
     SavedEntry root;
@@ -141,8 +143,9 @@ TEST(SavedScanWriter, AFailedWriteIsToldAtTheEnd) {
 ScanResult ImportTree(const std::string& path, SortMode nSortMode,
                       const std::vector<std::string>& masks, std::vector<std::string>* pErrors) {
     std::string slots[MASK_COUNT + 1];
-    for (std::size_t k = 0; k < masks.size() && k < MASK_COUNT; ++k)
+    for (std::size_t k = 0; k < masks.size() && k < MASK_COUNT; ++k) {
         slots[k + 1] = masks[k];
+    }
     ReportData report(slots);
     CReportList list(nSortMode);
     report.m_pList = &list;
@@ -152,10 +155,12 @@ ScanResult ImportTree(const std::string& path, SortMode nSortMode,
     EXPECT_EQ(ReadBack(path, builder, &error), SavedScanResult::Ok) << error;
     ScanResult r;
     r.totals = builder.Totals();
-    for (int i = 0; i < list.Store().GetCount(); ++i)
+    for (int i = 0; i < list.Store().GetCount(); ++i) {
         r.lines.emplace_back(list.Store().GetText(i));
-    for (int k = 1; k <= MASK_COUNT; ++k)
+    }
+    for (int k = 1; k <= MASK_COUNT; ++k) {
         r.maskBytes[k] = report.m_dwMaskBytes[k];
+    }
     r.nTotalFiles = report.m_lTotalFiles;
     return r;
 }
@@ -200,8 +205,9 @@ TEST(SavedScanExport, AWalkSavedAndReadBackGivesTheWalksReport) {
         EXPECT_EQ(read.lines, walked.lines) << "mode " << static_cast<int>(mode);
         EXPECT_EQ(read.nTotalFiles, walked.nTotalFiles);
         EXPECT_TRUE(read.totals.dwBytes == walked.totals.dwBytes);
-        for (int k = 1; k <= MASK_COUNT; ++k)
+        for (int k = 1; k <= MASK_COUNT; ++k) {
             EXPECT_TRUE(read.maskBytes[k] == walked.maskBytes[k]) << k;
+        }
         EXPECT_TRUE(errors.empty());
     }
     unlink(saved.c_str());

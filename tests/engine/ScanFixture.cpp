@@ -22,8 +22,9 @@ namespace {
 // Removes the entry name below dirFd, whatever it holds; unreadable directories are opened up.
 void RemoveBelow(int dirFd, const char* name) {
     struct stat st;
-    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return;
+    }
     if (S_ISDIR(st.st_mode)) {
         fchmodat(dirFd, name, 0700, 0);
         int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -31,11 +32,13 @@ void RemoveBelow(int dirFd, const char* name) {
             DIR* d = fdopendir(fd);
             std::vector<std::string> names;
             while (dirent* e = readdir(d)) {
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
                     names.emplace_back(e->d_name);
+                }
             }
-            for (const std::string& n : names)
+            for (const std::string& n : names) {
                 RemoveBelow(dirfd(d), n.c_str());
+            }
             closedir(d);
         }
         unlinkat(dirFd, name, AT_REMOVEDIR);
@@ -65,34 +68,40 @@ CScratchDir::~CScratchDir() {
 }
 
 void CScratchDir::Dir(const std::string& rel) const {
-    if (mkdir(At(rel).c_str(), 0755) != 0)
+    if (mkdir(At(rel).c_str(), 0755) != 0) {
         ADD_FAILURE() << "mkdir " << rel << ": " << std::strerror(errno);
+    }
 }
 
 void CScratchDir::File(const std::string& rel, std::uint64_t size) const {
     int fd = open(At(rel).c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0)
+    if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
         ADD_FAILURE() << "file " << rel << ": " << std::strerror(errno);
-    if (fd >= 0)
+    }
+    if (fd >= 0) {
         close(fd);
+    }
 }
 
 void CScratchDir::Link(const std::string& target, const std::string& rel) const {
-    if (symlink(target.c_str(), At(rel).c_str()) != 0)
+    if (symlink(target.c_str(), At(rel).c_str()) != 0) {
         ADD_FAILURE() << "symlink " << rel << ": " << std::strerror(errno);
+    }
 }
 
 void CScratchDir::HardLink(const std::string& existing, const std::string& rel) const {
-    if (link(At(existing).c_str(), At(rel).c_str()) != 0)
+    if (link(At(existing).c_str(), At(rel).c_str()) != 0) {
         ADD_FAILURE() << "link " << rel << ": " << std::strerror(errno);
+    }
 }
 
 std::vector<std::string> ListedNames(const std::string& dir) {
     std::vector<std::string> names;
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
                 names.emplace_back(e->d_name);
+            }
         }
         closedir(d);
     }
@@ -101,8 +110,9 @@ std::vector<std::string> ListedNames(const std::string& dir) {
 
 ChildResult RunInChild(const std::function<std::string()>& body) {
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe(fds) != 0) {
         return {};
+    }
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
@@ -110,8 +120,9 @@ ChildResult RunInChild(const std::function<std::string()>& body) {
         std::string out = body();
         for (std::size_t done = 0; done < out.size();) {
             ssize_t n = write(100, out.data() + done, out.size() - done);
-            if (n <= 0)
+            if (n <= 0) {
                 _exit(3);
+            }
             done += static_cast<std::size_t>(n);
         }
         _exit(0);
@@ -120,12 +131,14 @@ ChildResult RunInChild(const std::function<std::string()>& body) {
     ChildResult r;
     char buf[65536];
     ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) {
         r.strOut.append(buf, static_cast<std::size_t>(n));
+    }
     close(fds[0]);
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
         r.nExit = WEXITSTATUS(status);
+    }
     return r;
 }
 
@@ -145,8 +158,9 @@ CSeamRecorder::~CSeamRecorder() {
 ScanResult ScanTree(const std::string& root, SortMode nSortMode,
                     const std::vector<std::string>& masks) {
     std::string slots[MASK_COUNT + 1];
-    for (std::size_t k = 0; k < masks.size() && k < MASK_COUNT; ++k)
+    for (std::size_t k = 0; k < masks.size() && k < MASK_COUNT; ++k) {
         slots[k + 1] = masks[k];
+    }
     ReportData report(slots);
     CReportList list(nSortMode);
     report.m_pList = &list;
@@ -157,8 +171,9 @@ ScanResult ScanTree(const std::string& root, SortMode nSortMode,
         r.lines.emplace_back(list.Store().GetText(i));
         ReadReportLine(nSortMode, list.Line(i), &r.fields.emplace_back());
     }
-    for (int k = 1; k <= MASK_COUNT; ++k)
+    for (int k = 1; k <= MASK_COUNT; ++k) {
         r.maskBytes[k] = report.m_dwMaskBytes[k];
+    }
     r.nTotalFiles = report.m_lTotalFiles;
     r.nFileCount = report.m_nFileCount;
     return r;

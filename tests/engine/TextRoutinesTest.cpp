@@ -16,8 +16,9 @@ TEST(TextRoutines, SubString) {
         {"ABC", 0, 0, ""},          {"ABC", 3, 1, ""},    {"ABC", 0, -1, ""},
         {"ABC", -1, 2, ""},         {"ABC", 2, 1, "C"},   {"", 0, 5, ""},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_STREQ(SubString(c.text, c.start, c.count), c.want) << c.text << ' ' << c.start;
+    }
 }
 
 TEST(TextRoutines, LeftString) {
@@ -28,8 +29,9 @@ TEST(TextRoutines, LeftString) {
     } cases[] = {
         {"ABC", 5, "ABC"}, {"1234567", 1, "1"}, {"ABC", 0, ""}, {"ABC", -3, ""}, {"ABC", 3, "ABC"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_STREQ(LeftString(c.text, c.n), c.want) << c.text << ' ' << c.n;
+    }
 }
 
 TEST(TextRoutines, FindFrom) {
@@ -46,8 +48,9 @@ TEST(TextRoutines, FindFrom) {
         {"ABC", "", 0, 0},         {"AB", "ABC", 0, 0},
         {line, "**", 0, 185},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(FindFrom(c.text, c.needle, c.from), c.want) << c.text << " / " << c.needle;
+    }
 }
 
 TEST(TextRoutines, FormatThousands) {
@@ -74,8 +77,9 @@ TEST(TextRoutines, FormatThousands) {
         {kTop / 10, "34,028,236,692,093,846,346,337,460,743,176,821,145"},
         {kTop, "340,282,366,920,938,463,463,374,607,431,768,211,455"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_STREQ(FormatThousands(c.value), c.want) << c.want;
+    }
     EXPECT_EQ(std::strlen(FormatThousands(kTop)), static_cast<std::size_t>(THOUSANDS_MAX_CHARS));
 }
 

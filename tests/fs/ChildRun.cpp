@@ -20,8 +20,9 @@ ChildResult RunInChild(const std::function<std::string(int* code)>& body) {
         std::size_t done = 0;
         while (done < out.size()) {
             ssize_t n = write(fds[1], out.data() + done, out.size() - done);
-            if (n <= 0)
+            if (n <= 0) {
                 break;
+            }
             done += static_cast<std::size_t>(n);
         }
         _exit(code);
@@ -29,8 +30,9 @@ ChildResult RunInChild(const std::function<std::string(int* code)>& body) {
     close(fds[1]);
     ChildResult r;
     char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) {
         r.strOut.append(buf, static_cast<std::size_t>(n));
+    }
     close(fds[0]);
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, 0), pid);
@@ -42,8 +44,9 @@ namespace {
 
 bool WriteFile(const std::string& path, const std::string& text) {
     int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
         return false;
+    }
     bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     close(fd);
     return ok;
@@ -55,13 +58,16 @@ bool EnterPrivateMounts() {
     if (geteuid() != 0) {
         uid_t uid = geteuid();
         gid_t gid = getegid();
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
             return false;
+        }
         WriteFile("/proc/self/setgroups", "deny");
-        if (!WriteFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1\n"))
+        if (!WriteFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1\n")) {
             return false;
-        if (!WriteFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1\n"))
+        }
+        if (!WriteFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1\n")) {
             return false;
+        }
     } else if (unshare(CLONE_NEWNS) != 0) {
         return false;
     }
@@ -70,8 +76,9 @@ bool EnterPrivateMounts() {
 
 bool LimitOpenFiles(unsigned n) {
     rlimit lim{};
-    if (getrlimit(RLIMIT_NOFILE, &lim) != 0)
+    if (getrlimit(RLIMIT_NOFILE, &lim) != 0) {
         return false;
+    }
     lim.rlim_cur = n;
     return setrlimit(RLIMIT_NOFILE, &lim) == 0;
 }

@@ -24,8 +24,9 @@ namespace {
 
 std::vector<std::string> Names(const std::vector<fs::FindData>& entries) {
     std::vector<std::string> names;
-    for (const fs::FindData& e : entries)
+    for (const fs::FindData& e : entries) {
         names.push_back(e.name);
+    }
     return names;
 }
 
@@ -33,11 +34,13 @@ std::vector<std::string> ReaddirNames(const std::string& path) {
     std::vector<std::string> names;
     DIR* d = opendir(path.c_str());
     EXPECT_NE(d, nullptr) << path;
-    if (!d)
+    if (!d) {
         return names;
+    }
     while (dirent* e = readdir(d)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
             names.emplace_back(e->d_name);
+        }
     }
     closedir(d);
     return names;
@@ -61,8 +64,9 @@ TEST_P(DirSearchTest, OrderAndAttributesFollowReaddirAndLstat) {
     ASSERT_EQ(mknod(m_tree.At("sock").c_str(), S_IFSOCK | 0644, 0), 0);
     m_tree.Link("plain", "lnk");
     // Enough names that hashed directory order differs from creation order.
-    for (int i = 0; i < 150; ++i)
+    for (int i = 0; i < 150; ++i) {
         m_tree.File("f" + std::to_string(i), i);
+    }
 
     fs::CSearchWalk walk(GetParam());
     std::vector<fs::FindData> got = ListAll(walk, walk.Root(m_tree.Path()));
@@ -138,8 +142,9 @@ TEST_P(DirSearchTest, SymbolicLinksAreNeverFollowed) {
     fs::CSearchWalk walk(GetParam());
     fs::DirRef root = walk.Root(m_tree.Path());
     std::map<std::string, fs::FindData> byName;
-    for (const fs::FindData& e : ListAll(walk, root))
+    for (const fs::FindData& e : ListAll(walk, root)) {
         byName[e.name] = e;
+    }
     const std::map<std::string, std::pair<unsigned, std::uint64_t>> expected = {
         {"d", {fs::A_SUBDIR, 0}}, {"to-file", {0, 8}}, {"to-dir", {0, 1}},
         {"loop-a", {0, 6}},       {"loop-b", {0, 6}},  {".self", {fs::A_HIDDEN, 5}},
@@ -158,8 +163,9 @@ TEST_P(DirSearchTest, SymbolicLinksAreNeverFollowed) {
 
 TEST_P(DirSearchTest, NamesKeepEveryByte) {
     const std::vector<std::string> files = {" ", "  two  ", "*", "a\nb", "\xff\xfe.bin", "?.\\"};
-    for (const std::string& n : files)
+    for (const std::string& n : files) {
         m_tree.File(n, 1);
+    }
     m_tree.Dir("back\\slash");
     m_tree.File("back\\slash/inner", 3);
     m_tree.Dir("back");  // what splitting the name at "\" would find instead
@@ -171,8 +177,9 @@ TEST_P(DirSearchTest, NamesKeepEveryByte) {
     fs::DirRef odd;
     for (const fs::FindData& e : got) {
         names.insert(e.name);
-        if (e.name == "back\\slash")
+        if (e.name == "back\\slash") {
             odd = e.sub;
+        }
     }
     std::set<std::string> want(files.begin(), files.end());
     want.insert({"back\\slash", "back"});
@@ -209,8 +216,9 @@ TEST_P(DirSearchTest, SubDirectoriesCanBeSearchedInAnyOrderAndAgain) {
     for (int i = 0; i < 40; ++i) {
         std::string d = "d" + std::to_string(i);
         m_tree.Dir(d);
-        for (int j = 0; j <= i % 5; ++j)
+        for (int j = 0; j <= i % 5; ++j) {
             m_tree.File(d + "/f" + std::to_string(j), j);
+        }
     }
     fs::CSearchWalk walk(GetParam());
     std::vector<fs::FindData> subs = ListAll(walk, walk.Root(m_tree.Path()));

@@ -30,8 +30,9 @@ const char kDesktop[] =
 
 std::vector<std::string> Letters(const fs::CDriveTable& table) {
     std::vector<std::string> out;
-    for (const fs::Drive& d : table.Drives())
+    for (const fs::Drive& d : table.Drives()) {
         out.push_back(std::string(1, d.cLetter) + d.strRoot);
+    }
     return out;
 }
 
@@ -46,9 +47,10 @@ TEST(DriveTable, DesktopMountsGetLettersInMountPointOrder) {
 
 TEST(DriveTable, HomeTakesTheNextFreeLetterWhenHIsTaken) {
     std::string text = "1 0 8:0 / / rw - ext4 /dev/sda rw\n";
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         text += "2 1 8:" + std::to_string(16 * (i + 1)) + " / /m" + std::to_string(i) +
                 " rw - xfs /dev/sd" + static_cast<char>('b' + i) + " rw\n";
+    }
     fs::CDriveTable table(text, "/home/ann/");
     ASSERT_EQ(table.Drives().size(), 8u);
     EXPECT_EQ(Letters(table)[5], "H/m4/");
@@ -64,12 +66,14 @@ TEST(DriveTable, SparseAndBrokenTables) {
         std::vector<std::string> letters;
     };
     std::string many = "1 0 8:0 / / rw - ext4 /dev/sda rw\n";
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 30; ++i) {
         many += "2 1 9:" + std::to_string(i) + " / /d" + std::to_string(100 + i) +
                 " rw - ext4 /dev/md" + std::to_string(i) + " rw\n";
+    }
     std::vector<std::string> upToZ = {"C/"};
-    for (int i = 0; i < 23; ++i)
+    for (int i = 0; i < 23; ++i) {
         upToZ.push_back(std::string(1, 'D' + i) + "/d" + std::to_string(100 + i) + "/");
+    }
     const Case cases[] = {
         {"empty", "", "", {"C/"}},
         {"no home",
@@ -103,8 +107,9 @@ TEST(DriveTable, DrivePathsMapToNativePaths) {
         {"", std::nullopt},
         {"/home/ann/", std::nullopt},
     };
-    for (const auto& [drivePath, native] : cases)
+    for (const auto& [drivePath, native] : cases) {
         EXPECT_EQ(table.NativePath(drivePath), native) << drivePath;
+    }
 }
 
 TEST(DriveTable, InstalledTableServesTheProgram) {

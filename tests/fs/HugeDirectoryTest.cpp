@@ -39,8 +39,9 @@ protected:
             }
             close(fd);
         }
-        if (dir >= 0)
+        if (dir >= 0) {
             close(dir);
+        }
     }
     static void TearDownTestSuite() {
         delete s_pTree;
@@ -70,8 +71,9 @@ bool NeverStop(void* p) {
 
 // One test, since making the entries costs far more than reading them.
 TEST_F(HugeDirectoryTest, TheListingPollsAndAStopEndsItUnfinished) {
-    if (!s_strSkip.empty())
+    if (!s_strSkip.empty()) {
         GTEST_SKIP() << s_strSkip;
+    }
     // One thread: the scanner lists the directory itself. Otherwise a worker lists it while
     // the scanner waits.
     for (unsigned threads : {1u, 4u, 0u}) {
@@ -101,8 +103,9 @@ TEST_F(HugeDirectoryTest, TheListingPollsAndAStopEndsItUnfinished) {
     fs::FindData fd;
     int n = 0;
     for (bool ok = search.FindFirst(walk.Root(s_pTree->Path()), 0x37, &fd); ok;
-         ok = search.FindNext(&fd))
+         ok = search.FindNext(&fd)) {
         ++n;
+    }
     EXPECT_EQ(n, kEntries);
     EXPECT_EQ(search.ReadError(), 0);
     EXPECT_GE(count.nPolls, kEntries / 4096);

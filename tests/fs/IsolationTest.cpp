@@ -26,8 +26,9 @@ constexpr int kSkip = kSkipChild;
 
 std::string Joined(const std::vector<std::string>& lines) {
     std::string s;
-    for (const std::string& l : lines)
+    for (const std::string& l : lines) {
         s += l.substr(0, l.find(" a=")) + "|";
+    }
     return s;
 }
 
@@ -49,13 +50,15 @@ TEST(Isolation, MountedFileSystemIsNotDelivered) {
             fs::CSearchWalk walk(threads);
             return Joined(WalkLines(walk, walk.Root(tree.Path())));
         });
-        if (r.nExit == kSkip)
+        if (r.nExit == kSkip) {
             GTEST_SKIP() << r.strOut;
+        }
         ASSERT_EQ(r.nExit, 0) << r.strOut;
         // Order is the directory's own; compare as a set of lines.
         std::vector<std::string> seen;
-        for (std::size_t p = 0, q; (q = r.strOut.find('|', p)) != std::string::npos; p = q + 1)
+        for (std::size_t p = 0, q; (q = r.strOut.find('|', p)) != std::string::npos; p = q + 1) {
             seen.push_back(r.strOut.substr(p, q - p));
+        }
         std::sort(seen.begin(), seen.end());
         EXPECT_EQ(seen, (std::vector<std::string>{"0 before", "0 sub", "1 after"})) << threads;
     }
@@ -86,15 +89,17 @@ TEST(Isolation, UnreadableDirectoryFailsWithItsErrno) {
             }
             std::string out;
             for (const fs::FindData& e : top) {
-                if (!(e.attrib & fs::A_SUBDIR))
+                if (!(e.attrib & fs::A_SUBDIR)) {
                     continue;
+                }
                 std::vector<fs::FindData> inner = ListAll(walk, e.sub, 0x37, &err);
                 out += e.name + " " + std::to_string(inner.size()) + " " + std::to_string(err);
             }
             return out + " of " + std::to_string(top.size());
         });
-        if (r.nExit == kSkip)
+        if (r.nExit == kSkip) {
             GTEST_SKIP() << r.strOut;
+        }
         ASSERT_EQ(r.nExit, 0);
         EXPECT_EQ(r.strOut, "locked 0 " + std::to_string(EACCES) + " of 3") << threads;
     }
@@ -125,19 +130,23 @@ TEST(Isolation, ListableButNotSearchableDirectoryTellsEveryEntry) {
             fs::CSearchWalk walk(threads);
             std::string out;
             // A directory's line without its inode number.
-            for (const std::string& l : PathLines(walk, walk.Root(tree.Path())))
+            for (const std::string& l : PathLines(walk, walk.Root(tree.Path()))) {
                 out += (l[0] == 'D' ? l.substr(0, l.rfind(' ')) : l) + "|";
-            if (out.starts_with("E . "))
+            }
+            if (out.starts_with("E . ")) {
                 *code = kSkip;  // the temporary folder's parents are closed to nobody
+            }
             return out;
         });
-        if (r.nExit == kSkip)
+        if (r.nExit == kSkip) {
             GTEST_SKIP() << r.strOut;
+        }
         ASSERT_EQ(r.nExit, 0);
         // Entries come in the directory's order; compare them as a set.
         std::vector<std::string> seen;
-        for (std::size_t p = 0, q; (q = r.strOut.find('|', p)) != std::string::npos; p = q + 1)
+        for (std::size_t p = 0, q; (q = r.strOut.find('|', p)) != std::string::npos; p = q + 1) {
             seen.push_back(r.strOut.substr(p, q - p));
+        }
         std::sort(seen.begin(), seen.end());
         const std::string acc = " " + std::to_string(EACCES);
         EXPECT_EQ(seen, (std::vector<std::string>{"D listable", "D listable/sub",

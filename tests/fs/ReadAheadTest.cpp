@@ -40,12 +40,15 @@ protected:
                 dirs.push_back(d);
             }
             int files = static_cast<int>(rng() % 6);
-            for (int k = 0; k < files; ++k)
+            for (int k = 0; k < files; ++k) {
                 s_pTree->File(base + "f" + std::to_string(k), rng() % 100000);
-            if (i % 97 == 5)
+            }
+            if (i % 97 == 5) {
                 s_pTree->Link("f0", base + "ln");
-            if (i % 89 == 3 && files > 0)
+            }
+            if (i % 89 == 3 && files > 0) {
                 link(s_pTree->At(base + "f0").c_str(), s_pTree->At(base + "hard").c_str());
+            }
         }
         fs::CSearchWalk walk(1);
         s_plain = WalkLines(walk, walk.Root(s_pTree->Path()));
@@ -104,8 +107,9 @@ TEST_P(ReadAheadTest, StalledWorkersAreWaitedFor) {
 int OpenDescriptors() {
     int n = 0;
     if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d))
+        while (readdir(d)) {
             ++n;
+        }
         closedir(d);
     }
     return n;

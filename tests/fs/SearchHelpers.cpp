@@ -6,8 +6,9 @@ std::vector<fs::FindData> ListAll(fs::CSearchWalk& walk, fs::DirRef dir, unsigne
     std::vector<fs::FindData> out;
     fs::CDirSearch search(walk);
     fs::FindData fd;
-    for (bool ok = search.FindFirst(dir, mask, &fd, err); ok; ok = search.FindNext(&fd))
+    for (bool ok = search.FindFirst(dir, mask, &fd, err); ok; ok = search.FindNext(&fd)) {
         out.push_back(fd);
+    }
     return out;
 }
 
@@ -19,16 +20,19 @@ void WalkInto(fs::CSearchWalk& walk, fs::DirRef dir, int depth, std::size_t maxE
     fs::FindData fd;
     int err = 0;
     for (bool ok = search.FindFirst(dir, 0x37, &fd, &err); ok; ok = search.FindNext(&fd)) {
-        if (lines.size() >= maxEntries)
+        if (lines.size() >= maxEntries) {
             return;
+        }
         lines.push_back(std::to_string(depth) + " " + fd.name + " a=" + std::to_string(fd.attrib) +
                         " s=" + std::to_string(fd.size) + " i=" + std::to_string(fd.ino) +
                         " l=" + std::to_string(fd.nlink));
-        if (fd.attrib & fs::A_SUBDIR)
+        if (fd.attrib & fs::A_SUBDIR) {
             WalkInto(walk, fd.sub, depth + 1, maxEntries, lines);
+        }
     }
-    if (err != 0)
+    if (err != 0) {
         lines.push_back(std::to_string(depth) + " error " + std::to_string(err));
+    }
 }
 
 }  // namespace
@@ -47,10 +51,11 @@ void PathsInto(fs::CSearchWalk& walk, fs::DirRef dir, const std::string& path,
     fs::FindData fd;
     int err = 0;
     bool ok = search.FindFirst(dir, 0x37, &fd, &err);
-    if (!ok && err != 0)
+    if (!ok && err != 0) {
         lines.push_back("E " + path + " " + std::to_string(err));
-    else if (ok && search.ReadError() != 0)
+    } else if (ok && search.ReadError() != 0) {
         lines.push_back("E " + path + " " + std::to_string(search.ReadError()));
+    }
     for (; ok; ok = search.FindNext(&fd)) {
         const std::string sub = path == "." ? fd.name : path + "/" + fd.name;
         if (fd.nErr != 0) {

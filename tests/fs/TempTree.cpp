@@ -25,8 +25,9 @@ CTempTree::CTempTree() {
 }
 
 CTempTree::~CTempTree() {
-    if (m_strPath.empty())
+    if (m_strPath.empty()) {
         return;
+    }
     RemoveBelow(AT_FDCWD, m_strPath.c_str());
 }
 
@@ -50,23 +51,27 @@ void CTempTree::Link(const std::string& target, const std::string& rel) const {
 }
 
 void RemoveBelow(int dirFd, const char* name) {
-    if (unlinkat(dirFd, name, 0) == 0 || errno == ENOENT)
+    if (unlinkat(dirFd, name, 0) == 0 || errno == ENOENT) {
         return;
+    }
     fchmodat(dirFd, name, 0700, 0);
     int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
         return;
+    }
     // Names first, removal after: removing while reading may skip entries.
     std::vector<std::string> names;
     if (DIR* d = fdopendir(dup(fd))) {
         while (dirent* e = readdir(d)) {
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
                 names.emplace_back(e->d_name);
+            }
         }
         closedir(d);
     }
-    for (const std::string& n : names)
+    for (const std::string& n : names) {
         RemoveBelow(fd, n.c_str());
+    }
     close(fd);
     unlinkat(dirFd, name, AT_REMOVEDIR);
 }

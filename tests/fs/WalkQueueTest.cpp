@@ -16,8 +16,9 @@ using fs::detail::CWalkQueue;
 
 std::string KeyOfPath(const std::vector<std::uint32_t>& path) {
     std::string key = CWalkQueue::RootKey(path[0]);
-    for (std::size_t i = 1; i < path.size(); ++i)
+    for (std::size_t i = 1; i < path.size(); ++i) {
         key = CWalkQueue::ChildKey(key, path[i]);
+    }
     return key;
 }
 
@@ -31,8 +32,9 @@ TEST(WalkQueue, PopsInDepthFirstOrder) {
     for (int i = 0; i < 400; ++i) {
         std::vector<std::uint32_t> path = {static_cast<std::uint32_t>(rng() % 2)};
         const int depth = static_cast<int>(rng() % 13);
-        for (int d = 0; d < depth; ++d)
+        for (int d = 0; d < depth; ++d) {
             path.push_back(positions[rng() % positions.size()]);
+        }
         paths.push_back(path);
         // An ancestor too: it must come before.
         paths.emplace_back(path.begin(),
@@ -42,8 +44,9 @@ TEST(WalkQueue, PopsInDepthFirstOrder) {
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
 
     std::vector<std::uint32_t> order(paths.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i)
+    for (std::uint32_t i = 0; i < order.size(); ++i) {
         order[i] = i;
+    }
     std::shuffle(order.begin(), order.end(), rng);
     CWalkQueue queue;
     for (std::uint32_t i : order) {
@@ -73,8 +76,9 @@ TEST(WalkQueue, UrgentFirstAndDeepChainsStayBounded) {
     queue.Push(CWalkQueue::MakeTask(CWalkQueue::ChildKey(CWalkQueue::UrgentKey(), 5), 7));
     queue.Push(CWalkQueue::MakeTask(CWalkQueue::RootKey(0), 1000));
     EXPECT_EQ(queue.PopNearest().nNode, 7u);
-    for (std::uint32_t want = 1000; want <= 2000; ++want)
+    for (std::uint32_t want = 1000; want <= 2000; ++want) {
         ASSERT_EQ(queue.PopNearest().nNode, want);
+    }
 }
 
 }  // namespace

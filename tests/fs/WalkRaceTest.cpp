@@ -33,11 +33,13 @@ namespace {
 class CMarkedTree {
 public:
     void Dir(const std::string& rel) {
-        if (!rel.empty())
+        if (!rel.empty()) {
             m_tree.Dir(rel);
+        }
         const std::string id = std::to_string(m_nNext++);
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             m_tree.File((rel.empty() ? "" : rel + "/") + id + "." + std::to_string(k), 10);
+        }
         struct stat sb;
         EXPECT_EQ(stat(At(rel).c_str(), &sb), 0);
         m_idOfIno[sb.st_ino] = id;
@@ -45,11 +47,13 @@ public:
     // Depth chains and fan-outs, so that a walk needs more descriptors than it may have.
     void Grow(const std::string& rel, int fan, int depth) {
         Dir(rel);
-        if (depth == 0)
+        if (depth == 0) {
             return;
-        for (int k = 0; k < fan; ++k)
+        }
+        for (int k = 0; k < fan; ++k) {
             Grow((rel.empty() ? "" : rel + "/") + "d" + std::to_string(k), k == 0 ? fan : 1,
                  depth - 1);
+        }
     }
     std::string At(const std::string& rel) const { return rel.empty() ? Path() : m_tree.At(rel); }
     const std::string& Path() const { return m_tree.Path(); }
@@ -65,12 +69,14 @@ public:
             const std::string name = path.substr(path.rfind('/') + 1);
             const std::string parent =
                 path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
-            if (name.starts_with("outside"))
+            if (name.starts_with("outside")) {
                 return "a file from outside the tree: " + l;
+            }
             if (l[0] == 'D') {
                 auto it = m_idOfIno.find(std::stoull(l.substr(l.rfind(' ') + 1)));
-                if (it == m_idOfIno.end())
+                if (it == m_idOfIno.end()) {
                     return "a directory from outside the tree: " + l;
+                }
                 dirs[path] = it->second;
             } else if (l[0] == 'E') {
                 failed.insert(path);
@@ -79,11 +85,13 @@ public:
             }
         }
         for (const auto& [path, id] : dirs) {
-            if (failed.count(path))
+            if (failed.count(path)) {
                 continue;
+            }
             const std::set<std::string> want = {id + ".0", id + ".1", id + ".2"};
-            if (files[path] != want)
+            if (files[path] != want) {
                 return "directory " + path + " (" + id + ") lost or gained files silently";
+            }
         }
         return "";
     }
@@ -103,8 +111,9 @@ private:
 
 std::string Joined(const std::vector<std::string>& lines) {
     std::string s;
-    for (const std::string& l : lines)
+    for (const std::string& l : lines) {
         s += l + "\n";
+    }
     return s;
 }
 
@@ -112,10 +121,11 @@ std::vector<std::vector<std::string>> SplitWalks(const std::string& text) {
     std::vector<std::vector<std::string>> walks(1);
     for (std::size_t p = 0, q; (q = text.find('\n', p)) != std::string::npos; p = q + 1) {
         std::string l = text.substr(p, q - p);
-        if (l == "--")
+        if (l == "--") {
             walks.emplace_back();
-        else
+        } else {
             walks.back().push_back(l);
+        }
     }
     walks.pop_back();
     return walks;
@@ -130,8 +140,9 @@ std::vector<std::vector<std::string>> WalksWhile(const std::string& root, unsign
     pid_t mutator = fork();
     if (mutator == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
-        for (;;)
+        for (;;) {
             mutate();
+        }
     }
     ChildResult r = RunInChild([&](int* code) -> std::string {
         if (!LimitOpenFiles(nFiles)) {
@@ -176,8 +187,9 @@ TEST(WalkRace, SixteenDescriptorsGiveTheWholeWalk) {
     for (const WalkCase& c : kCases) {
         auto walks = WalksWhile(tree.Path(), c.nThreads, c.nFiles, 2, [] { pause(); });
         ASSERT_EQ(walks.size(), 2u);
-        for (const auto& w : walks)
+        for (const auto& w : walks) {
             EXPECT_EQ(w, plain) << c.nThreads << " threads, " << c.nFiles << " files";
+        }
     }
 }
 
@@ -201,8 +213,9 @@ TEST(WalkRace, ADirectorySwappedForALinkNeverLeadsOutside) {
             Exchange(c, d);
         });
         EXPECT_EQ(walks.size(), 15u);
-        for (const auto& w : walks)
+        for (const auto& w : walks) {
             ASSERT_EQ(tree.Check(w), "") << wc.nThreads << " threads, " << wc.nFiles << " files";
+        }
     }
 }
 
@@ -220,8 +233,9 @@ TEST(WalkRace, ADirectoryRenamedInsideTheTreeIsWalkedOrNamed) {
             Exchange(m, n);
         });
         EXPECT_EQ(walks.size(), 15u);
-        for (const auto& w : walks)
+        for (const auto& w : walks) {
             ASSERT_EQ(tree.Check(w), "") << wc.nThreads << " threads, " << wc.nFiles << " files";
+        }
     }
 }
 
@@ -260,8 +274,9 @@ TEST(WalkRace, ABindMountInsideItselfIsWalkedOnceAndNamed) {
             fs::CSearchWalk walk(wc.nThreads);
             return Joined(PathLines(walk, walk.Root(tree.Path())));
         });
-        if (r.nExit == kSkipChild)
+        if (r.nExit == kSkipChild) {
             GTEST_SKIP() << r.strOut;
+        }
         ASSERT_EQ(r.nExit, 0) << r.strOut;
         EXPECT_EQ(r.strOut, Joined(want)) << wc.nThreads << " threads, " << wc.nFiles << " files";
     }

@@ -45,8 +45,9 @@ protected:
     static int LineNaming(CReportWnd* pReport, const std::string& path) {
         const std::vector<std::string> lines = LinesOf(pReport);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].find(path + " ") != std::string::npos)
+            if (lines[i].find(path + " ") != std::string::npos) {
                 return static_cast<int>(i);
+            }
         }
         return -1;
     }
@@ -139,8 +140,9 @@ void ChooseInNextFileDialog(const std::string& path) {
     pTimer->setInterval(5);
     QObject::connect(pTimer, &QTimer::timeout, [pTimer, path] {
         auto* pDlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (pDlg == nullptr)
+        if (pDlg == nullptr) {
             return;
+        }
         pDlg->selectFile(QString::fromStdString(path));
         QMetaObject::invokeMethod(pDlg, "accept", Qt::QueuedConnection);
         pTimer->stop();
@@ -197,8 +199,9 @@ TEST_F(PathReportTest, ASelectedDriveShowsItsMountPointAndSpace) {
         {5ull << 30, 250ull << 30, "/m 5.0G free of 250.0G"},
         {UINT64_MAX, UINT64_MAX, "/m 16.0E free of 16.0E"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(DriveSpaceText("/m", true, c.free, c.total), c.text);
+    }
     EXPECT_EQ(DriveSpaceText("/m", false, 0, 0), "/m");
 }
 
