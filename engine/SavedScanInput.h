@@ -27,10 +27,11 @@ public:
     Ch Peek() const { return *m_pCur; }
     Ch Take() {
         Ch c = *m_pCur;
-        if (m_pCur < m_pLast)
+        if (m_pCur < m_pLast) {
             ++m_pCur;
-        else
+        } else {
             Refill();
+        }
         return c;
     }
     /// Bytes taken so far, counted in the uncompressed data.

@@ -43,8 +43,9 @@ private:
     void Separator();
     void Put(std::string_view text);
     void PutChar(char c) {
-        if (m_nUsed == m_aBuf.size())
+        if (m_nUsed == m_aBuf.size()) {
             FlushBuffer();
+        }
         m_aBuf[m_nUsed++] = c;
     }
     void PutNumber(std::uint64_t v);

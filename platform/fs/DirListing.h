@@ -38,8 +38,9 @@ public:
     int Free() const { return m_nFree; }
     /// One descriptor from the budget; false when it is spent.
     bool Take() {
-        if (m_nLeft.fetch_sub(1, std::memory_order_relaxed) > 0)
+        if (m_nLeft.fetch_sub(1, std::memory_order_relaxed) > 0) {
             return true;
+        }
         m_nLeft.fetch_add(1, std::memory_order_relaxed);
         return false;
     }

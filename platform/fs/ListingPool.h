@@ -19,8 +19,9 @@ class CListingPool {
 public:
     CListingPool() = default;
     ~CListingPool() {
-        while (CDirListing* p = Pop())
+        while (CDirListing* p = Pop()) {
             delete p;
+        }
     }
     CListingPool(const CListingPool&) = delete;
     CListingPool& operator=(const CListingPool&) = delete;
@@ -29,13 +30,15 @@ public:
     /// holds much memory.
     void Give(std::unique_ptr<CDirListing> p) {
         const std::uint32_t head = m_nHead.load(std::memory_order_relaxed);
-        if (p->m_aEntries.capacity() > kKeepEntries || p->m_strNames.capacity() > kKeepNames)
+        if (p->m_aEntries.capacity() > kKeepEntries || p->m_strNames.capacity() > kKeepNames) {
             return;  // freed here
+        }
         // The taker's position is read again only when the ring looks full.
         if (head - m_nTailSeen == kSlots) {
             m_nTailSeen = m_nTail.load(std::memory_order_acquire);
-            if (head - m_nTailSeen == kSlots)
+            if (head - m_nTailSeen == kSlots) {
                 return;
+            }
         }
         p->m_aEntries.clear();
         p->m_strNames.clear();
@@ -46,8 +49,9 @@ public:
 
     /// The taker's side: a spare listing, or a new one.
     std::unique_ptr<CDirListing> Take() {
-        if (CDirListing* p = Pop())
+        if (CDirListing* p = Pop()) {
             return std::unique_ptr<CDirListing>(p);
+        }
         return std::make_unique<CDirListing>();
     }
 
@@ -60,8 +64,9 @@ private:
         const std::uint32_t tail = m_nTail.load(std::memory_order_relaxed);
         if (tail == m_nHeadSeen) {
             m_nHeadSeen = m_nHead.load(std::memory_order_acquire);
-            if (tail == m_nHeadSeen)
+            if (tail == m_nHeadSeen) {
                 return nullptr;
+            }
         }
         CDirListing* p = m_apSlots[tail % kSlots];
         m_nTail.store(tail + 1, std::memory_order_release);
