@@ -70,8 +70,9 @@ public:
     }
     ~CInterruptWatch() {
         std::lock_guard<std::mutex> lock(g_handlerMutex);
-        if (--g_nHandlerUsers == 0)
+        if (--g_nHandlerUsers == 0) {
             sigaction(SIGINT, &g_saBefore, nullptr);
+        }
     }
     CInterruptWatch(const CInterruptWatch&) = delete;
     CInterruptWatch& operator=(const CInterruptWatch&) = delete;
@@ -90,10 +91,12 @@ std::string Printable(std::string_view text, std::size_t limit) {
     for (char c : text) {
         const char one[1] = {c};
         std::string_view piece(one, 1);
-        if (EscapeControlBytes(piece, &escaped))
+        if (EscapeControlBytes(piece, &escaped)) {
             piece = escaped;
-        if (out.size() + piece.size() > limit)
+        }
+        if (out.size() + piece.size() > limit) {
             break;
+        }
         out += piece;
     }
     return out;
@@ -106,22 +109,26 @@ public:
     explicit CCliHost(std::FILE* err) : m_err(err), m_bProgress(isatty(fileno(err)) != 0) {}
 
     void SetLeftText(const char* text) override {
-        if (m_bProgress)
+        if (m_bProgress) {
             m_left = text;
+        }
     }
 
     void SetMiddleText(const char* text) override {
-        if (!m_bProgress)
+        if (!m_bProgress) {
             return;
+        }
         // The scanner writes both texts for every directory; the terminal gets ten a second.
         const auto now = std::chrono::steady_clock::now();
-        if (m_bProgressShown && now - m_lastProgress < std::chrono::milliseconds(100))
+        if (m_bProgressShown && now - m_lastProgress < std::chrono::milliseconds(100)) {
             return;
+        }
         m_lastProgress = now;
         const std::size_t width = TerminalWidth();
         std::string line = Printable(text, width - 1);
-        if (line.size() + 2 < width - 1)
+        if (line.size() + 2 < width - 1) {
             line += "  " + Printable(m_left, width - 1 - line.size() - 2);
+        }
         std::fprintf(m_err, "\r%s\033[K", line.c_str());
         std::fflush(m_err);
         m_bProgressShown = true;
@@ -159,8 +166,9 @@ public:
 private:
     std::size_t TerminalWidth() const {
         winsize ws{};
-        if (ioctl(fileno(m_err), TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0)
+        if (ioctl(fileno(m_err), TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) {
             return ws.ws_col;
+        }
         return 80;
     }
 
@@ -181,8 +189,9 @@ const char* ReportUsage() {
 
 void WriteEscapedLine(std::FILE* f, std::string_view text) {
     thread_local std::string escaped;
-    if (EscapeControlBytes(text, &escaped))
+    if (EscapeControlBytes(text, &escaped)) {
         text = escaped;
+    }
     std::fwrite(text.data(), 1, text.size(), f);
     std::fputc('\n', f);
 }
@@ -254,12 +263,14 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
             err, "tarnwick-report: cannot read " + request.directory + ": " + std::strerror(errno));
         return 2;
     }
-    if (fd >= 0)
+    if (fd >= 0) {
         close(fd);
+    }
 
     std::string masks[MASK_COUNT + 1];
-    for (std::size_t k = 0; k < request.masks.size() && k < MASK_COUNT; ++k)
+    for (std::size_t k = 0; k < request.masks.size() && k < MASK_COUNT; ++k) {
         masks[k + 1] = StoredMaskText(request.masks[k]);
+    }
     ReportData report(masks);
     CReportList list(request.nSortMode);
     // A scan saved to standard output prints no report: its lines need not be kept, and the
@@ -276,13 +287,16 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
                             [&host](const std::string& path) { host.SavedReadFailed(path); });
     } else {
         std::string root = request.directory;
-        if (root.back() != '/')
+        if (root.back() != '/') {
             root += '/';
-        if (!request.exportFile.empty() && !exportFile.Open(request.exportFile, root, out, err))
+        }
+        if (!request.exportFile.empty() && !exportFile.Open(request.exportFile, root, out, err)) {
             return 2;
+        }
         ScanDirectory(root, report, host, exportFile.Listener());
-        if (!request.exportFile.empty() && !exportFile.Finish(!host.Interrupted(), err))
+        if (!request.exportFile.empty() && !exportFile.Finish(!host.Interrupted(), err)) {
             nSavedScan = 2;  // the report stands, but what was asked for is not all there
+        }
     }
 
     host.ClearProgress();
@@ -290,14 +304,17 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         std::fputs("tarnwick-report: interrupted\n", err);
         return 130;
     }
-    if (nSavedScan != 0)
+    if (nSavedScan != 0) {
         return nSavedScan;  // a file not read or written whole: no report
-    if (request.exportFile == "-")
+    }
+    if (request.exportFile == "-") {
         return host.ReadFailures() > 0 ? 1 : 0;  // standard output holds the saved scan
+    }
 
     const lst::CListStore& store = list.Store();
-    for (int i = 0, n = store.GetCount(); i < n; ++i)
+    for (int i = 0, n = store.GetCount(); i < n; ++i) {
         WriteEscapedLine(out, store.GetText(i));
+    }
     if (request.bSummary) {
         std::fputc('\n', out);
         for (int k = 1; k <= MASK_COUNT; ++k) {

@@ -1,8 +1,9 @@
 #include "engine/ReportData.h"
 
 ReportData::ReportData(const std::string (&masks)[MASK_COUNT + 1]) {
-    for (int k = 1; k <= MASK_COUNT; ++k)
+    for (int k = 1; k <= MASK_COUNT; ++k) {
         m_szMask[k] = masks[k];
+    }
 }
 
 ReportData::~ReportData() {

@@ -20,8 +20,9 @@ std::string_view SignedDecimal(std::int64_t value, char (&buf)[24]) {
         *--p = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    if (value < 0)
+    if (value < 0) {
         *--p = '-';
+    }
     return std::string_view(p, static_cast<std::size_t>(end - p));
 }
 
@@ -35,28 +36,34 @@ template <class Sink>
 void WriteLine(SortMode nSortMode, const ReportLine& line, Sink& sink, bool bFromName = false) {
     auto padded = [&](std::string_view field, std::size_t width, bool bRight) {
         const std::size_t fill = field.size() < width ? width - field.size() : 0;
-        if (bRight)
+        if (bRight) {
             return sink.Blanks(fill) && sink.Text(field);
+        }
         return sink.Text(field) && sink.Blanks(fill);
     };
     const bool bFigureFirst = TraitsOf(nSortMode).bFigureFirst;
-    if (!bFigureFirst && !padded(line.path, NAME_FIELD_WIDTH, false))
+    if (!bFigureFirst && !padded(line.path, NAME_FIELD_WIDTH, false)) {
         return;
+    }
     if (!(bFigureFirst && bFromName)) {
         if (!sink.Text("(") || !padded(FormatThousands(line.bytes), FIGURE_FIELD_WIDTH, true) ||
-            !sink.Text(")  ["))
+            !sink.Text(")  [")) {
             return;
+        }
         char countBuf[24];
         if (!padded(SignedDecimal(line.files, countBuf), COUNT_FIELD_WIDTH, true) ||
-            !sink.Text(bFigureFirst ? "]  " : "]"))
+            !sink.Text(bFigureFirst ? "]  " : "]")) {
             return;
+        }
     }
-    if (!padded(line.path, NAME_FIELD_WIDTH, false))
+    if (!padded(line.path, NAME_FIELD_WIDTH, false)) {
         return;
-    if (line.kind == LineKind::SubTree)
+    }
+    if (line.kind == LineKind::SubTree) {
         sink.Text("**");
-    else if (bFigureFirst && line.kind == LineKind::Own)
+    } else if (bFigureFirst && line.kind == LineKind::Own) {
         sink.Text("  ");
+    }
 }
 
 struct CTextSink {
@@ -82,15 +89,17 @@ struct CCompareSink {
         const std::size_t n = std::min(piece.size(), text.size() - nAt);
         nResult = lst::CompareListText(text.substr(nAt, n), piece.substr(0, n));
         nAt += n;
-        if (nResult == 0 && n < piece.size())
+        if (nResult == 0 && n < piece.size()) {
             nResult = -1;  // text ends inside the line: it is the beginning of a longer one
+        }
         return nResult == 0;
     }
     bool Text(std::string_view s) { return Piece(s); }
     bool Blanks(std::size_t n) {
         for (; n > kBlanks.size(); n -= kBlanks.size()) {
-            if (!Piece(kBlanks))
+            if (!Piece(kBlanks)) {
                 return false;
+            }
         }
         return Piece(kBlanks.substr(0, n));
     }
@@ -120,8 +129,9 @@ int CompareWithLineText(SortMode nSortMode, std::string_view text, const ReportL
         }
     }
     WriteLine(nSortMode, line, sink, bFromName);
-    if (sink.nResult != 0)
+    if (sink.nResult != 0) {
         return sink.nResult;
+    }
     return sink.nAt < sink.text.size() ? 1 : 0;
 }
 
@@ -143,13 +153,16 @@ void ReadReportLine(SortMode nSortMode, const ReportLine& line, ReportLineFields
     // The name field as the fixed columns take it: filled to 80; by size it begins with the
     // blank before the name and shows 80 characters of the 81, unless the name is longer.
     f.name.clear();
-    if (TraitsOf(nSortMode).bFigureFirst)
+    if (TraitsOf(nSortMode).bFigureFirst) {
         f.name += ' ';
+    }
     f.name.append(line.path);
     const std::size_t width = f.name.size() - line.path.size() + NAME_FIELD_WIDTH;
-    if (f.name.size() < width)
+    if (f.name.size() < width) {
         f.name.append(width - f.name.size(), ' ');
-    if (f.name.size() == NAME_FIELD_WIDTH + 1)
+    }
+    if (f.name.size() == NAME_FIELD_WIDTH + 1) {
         f.name.resize(NAME_FIELD_WIDTH);
+    }
     f.bSubTree = line.kind == LineKind::SubTree;
 }

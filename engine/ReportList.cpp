@@ -73,8 +73,9 @@ CReportList::DirId CReportList::AddDirectory(std::string_view path) {
 
 int CReportList::AddLine(DirId nDir, LineKind kind, ByteTotal bytes, std::int64_t files) {
     const lst::ItemData data = PackLine(nDir, kind, bytes, files);
-    if (PlaceOfLine(m_nSortMode, kind) == LinePlace::Top)
+    if (PlaceOfLine(m_nSortMode, kind) == LinePlace::Top) {
         return m_store.InsertItem(0, data);
+    }
     return m_store.AddItem(data);
 }
 
@@ -82,8 +83,9 @@ ReportLine CReportList::LineOf(const lst::ItemData& data) const {
     ReportLine line;
     line.kind = KindOfLine(data);
     const std::uint64_t dir = static_cast<std::uint64_t>(data.dw[1]) << 32 | data.dw[0];
-    if (line.kind == LineKind::None || dir == 0)
+    if (line.kind == LineKind::None || dir == 0) {
         return ReportLine{};
+    }
     const char* p = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(dir));
     std::uint32_t nLen;
     std::memcpy(&nLen, p, sizeof nLen);
@@ -94,8 +96,9 @@ ReportLine CReportList::LineOf(const lst::ItemData& data) const {
 }
 
 ReportLine CReportList::Line(int nIndex) const {
-    if (nIndex < 0 || nIndex >= m_store.GetCount())
+    if (nIndex < 0 || nIndex >= m_store.GetCount()) {
         return ReportLine{};
+    }
     return LineOf(m_store.GetItemData(nIndex));
 }
 
@@ -122,8 +125,9 @@ int CReportList::CompareItems(const lst::ItemData& a, const lst::ItemData& b) co
         // By the key first: all 128 bits of the figure, or the count.
         if (traits.key == LineKey::Files) {
             const std::int64_t na = FilesOf(a), nb = FilesOf(b);
-            if (na != nb)
+            if (na != nb) {
                 return na < nb ? -1 : 1;
+            }
         } else if (a.qwKeyHigh != b.qwKeyHigh || a.qwKey != b.qwKey) {
             return a.qwKeyHigh != b.qwKeyHigh ? (a.qwKeyHigh < b.qwKeyHigh ? -1 : 1)
                                               : (a.qwKey < b.qwKey ? -1 : 1);
@@ -137,8 +141,9 @@ int CReportList::CompareItems(const lst::ItemData& a, const lst::ItemData& b) co
         m_bAddedText = true;
     }
     const ReportLine other = LineOf(b);
-    if (m_addedLine.kind == LineKind::None || other.kind == LineKind::None)
+    if (m_addedLine.kind == LineKind::None || other.kind == LineKind::None) {
         return lst::CompareListText(m_addedText,
                                     other.kind == LineKind::None ? "" : ItemText(b, &m_otherText));
+    }
     return CompareWithLineText(m_nSortMode, m_addedText, other, &m_addedLine);
 }

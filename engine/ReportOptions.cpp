@@ -38,8 +38,9 @@ std::string StoredMaskText(std::string_view typed) {
     std::size_t nChars = 0;
     for (char c : typed) {
         // Count characters, not bytes: a continuation byte is never cut off from its character.
-        if (!IsContinuationByte(c) && nChars++ == MASK_MAX_CHARS)
+        if (!IsContinuationByte(c) && nChars++ == MASK_MAX_CHARS) {
             break;
+        }
         out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     }
     return out;
@@ -47,7 +48,8 @@ std::string StoredMaskText(std::string_view typed) {
 
 std::size_t MaskCharCount(std::string_view typed) {
     std::size_t nChars = 0;
-    for (char c : typed)
+    for (char c : typed) {
         nChars += IsContinuationByte(c) ? 0 : 1;
+    }
     return nChars;
 }

@@ -87,8 +87,9 @@ constexpr bool IsSortMode(SortMode mode) {
 /// Every mode of the table, in order of value, to fn.
 template <class Fn>
 constexpr void ForEachSortMode(Fn fn) {
-    for (std::int16_t v = 1; IsSortMode(static_cast<SortMode>(v)); ++v)
+    for (std::int16_t v = 1; IsSortMode(static_cast<SortMode>(v)); ++v) {
         fn(static_cast<SortMode>(v));
+    }
 }
 
 /// The settable mode whose command-line name is name; false when there is none.

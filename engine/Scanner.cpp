@@ -50,30 +50,36 @@ public:
     ScanTotals Run(const std::string& path, const std::string& nativeRoot, bool bResolved) {
         m_path = path;
         fs::DirRef root{};
-        if (bResolved)
+        if (bResolved) {
             root = m_walk.Root(nativeRoot);
-        if (m_pListener)
+        }
+        if (m_pListener) {
             m_pListener->EnterDirectory(nullptr);
-        if (!Enter(root, bResolved ? 0 : ENOENT))
+        }
+        if (!Enter(root, bResolved ? 0 : ENOENT)) {
             return ScanTotals{};
+        }
         ScanTotals result;
         while (!m_levels.empty()) {
             Level& level = m_levels.back();
             if (level.bHaveEntry) {
                 // The report may have gone inside the pump: from then on touch nothing of it.
-                if (!m_host.PumpMessages() || m_pToken->bStopped)
+                if (!m_host.PumpMessages() || m_pToken->bStopped) {
                     return ScanTotals{};
+                }
                 m_walk.Polled();
                 if (m_entry.nErr != 0) {
                     // Not measured, or a directory that holds itself: told, and counts nothing.
                     const std::size_t nLen = m_path.size();
                     m_path += m_entry.name;
-                    if (m_entry.attrib & fs::A_SUBDIR)
+                    if (m_entry.attrib & fs::A_SUBDIR) {
                         m_path += m_cSeparator;
+                    }
                     m_host.ReadFailed(m_path.c_str(), m_entry.nErr);
                     m_path.resize(nLen);
-                    if (m_pListener)
+                    if (m_pListener) {
                         m_pListener->EntryFound(m_entry);
+                    }
                 } else if (m_entry.attrib & fs::A_MOUNT) {
                     m_pListener->MountPointFound(m_entry);
                 } else if (m_entry.attrib & fs::A_SUBDIR) {
@@ -81,16 +87,19 @@ public:
                         const std::size_t nLen = m_path.size();
                         m_path += m_entry.name;
                         m_path += m_cSeparator;
-                        if (m_pListener)
+                        if (m_pListener) {
                             m_pListener->EnterDirectory(&m_entry);
-                        if (!Enter(m_entry.sub, 0))
+                        }
+                        if (!Enter(m_entry.sub, 0)) {
                             return ScanTotals{};
+                        }
                         m_levels.back().nParentPathLen = nLen;
                         continue;
                     }
                 } else {
-                    if (m_pListener)
+                    if (m_pListener) {
                         m_pListener->EntryFound(m_entry);
+                    }
                     CountFile(level);
                 }
                 level.bHaveEntry = level.pSearch->FindNext(&m_entry);
@@ -98,8 +107,9 @@ public:
             }
             EmitDirectoryLines(m_report, m_path, level.ownBytes, level.ownFiles, level.subBytes,
                                level.subFiles);
-            if (m_pListener)
+            if (m_pListener) {
                 m_pListener->LeaveDirectory();
+            }
             result = ScanTotals{level.subBytes, level.subFiles};
             m_path.resize(level.nParentPathLen);
             m_levels.pop_back();
@@ -118,8 +128,9 @@ private:
     // entry, so that a huge directory keeps the program responsive and can be stopped.
     static bool Poll(void* pCtx) {
         auto* self = static_cast<CScan*>(pCtx);
-        if (!self->m_bStopped && (!self->m_host.PumpMessages() || self->m_pToken->bStopped))
+        if (!self->m_bStopped && (!self->m_host.PumpMessages() || self->m_pToken->bStopped)) {
             self->m_bStopped = true;
+        }
         return !self->m_bStopped;
     }
 
@@ -134,18 +145,22 @@ private:
         Level level;
         level.pSearch = std::make_unique<fs::CDirSearch>(m_walk);
         int nErr = nErrUnresolved;
-        if (nErr == 0)
+        if (nErr == 0) {
             level.bHaveEntry = level.pSearch->FindFirst(dir, m_nMask, &m_entry, &nErr);
-        if (m_bStopped)
+        }
+        if (m_bStopped) {
             return false;
+        }
         if (!level.bHaveEntry && nErr != 0) {
             m_host.ReadFailed(m_path.c_str(), nErr);
-            if (m_pListener)
+            if (m_pListener) {
                 m_pListener->DirectoryReadFailed(nErr);
+            }
         } else if (level.bHaveEntry && level.pSearch->ReadError() != 0) {
             m_host.ReadFailed(m_path.c_str(), level.pSearch->ReadError());  // read in part only
-            if (m_pListener)
+            if (m_pListener) {
                 m_pListener->DirectoryReadFailed(level.pSearch->ReadError());
+            }
         }
         m_levels.push_back(std::move(level));
         return true;
@@ -153,25 +168,29 @@ private:
 
     void CountFile(Level& level) {
         // A file with several names counts once, where the walk meets it first.
-        if (m_entry.nlink > 1 && !m_report.m_seenLinks.insert({m_entry.dev, m_entry.ino}).second)
+        if (m_entry.nlink > 1 && !m_report.m_seenLinks.insert({m_entry.dev, m_entry.ino}).second) {
             return;
+        }
         const std::uint64_t size = m_entry.size;
         ++level.ownFiles;
         ++level.subFiles;
         ++m_report.m_nFileCount;
         level.ownBytes += size;
         level.subBytes += size;
-        if (!m_bAnyMask)
+        if (!m_bAnyMask) {
             return;
+        }
         // Masks are typed in upper case and meet the name with its letters upper-cased.
         m_upperName = m_entry.name;
         for (char& c : m_upperName) {
-            if (c >= 'a' && c <= 'z')
+            if (c >= 'a' && c <= 'z') {
                 c = static_cast<char>(c - 'a' + 'A');
+            }
         }
         for (int k = 1; k <= MASK_COUNT; ++k) {
-            if (!m_masks[k].empty() && FindFrom(m_upperName, m_masks[k], 0) != 0)
+            if (!m_masks[k].empty() && FindFrom(m_upperName, m_masks[k], 0) != 0) {
                 m_report.m_dwMaskBytes[k] += size;
+            }
         }
     }
 
@@ -209,13 +228,15 @@ ScanTotals ScanDirectory(const std::string& path, ReportData& report, CScanHost&
         cSeparator = '/';
         // An empty path names no directory; "/" would be the whole machine.
         bResolved = !named.empty();
-        if (bResolved && named.back() != '/')
+        if (bResolved && named.back() != '/') {
             named += '/';
+        }
         native = named;
     } else {
         cSeparator = '\\';
-        if (named.empty() || named.back() != '\\')
+        if (named.empty() || named.back() != '\\') {
             named += '\\';
+        }
         // A letter without a drive reads as a drive that is not there.
         bResolved = fs::NativePathOfDrivePath(named, &native);
     }

@@ -89,12 +89,14 @@ LRESULT CReportWnd::OnFramePaint(WPARAM, LPARAM) {
 void CReportWnd::OnReportLineDblClk() {
     CReportListBox* pList = m_bListCreated ? ReportList() : nullptr;
     const int nSel = pList != nullptr ? pList->GetCurSel() : LB_ERR;
-    if (nSel == LB_ERR)
+    if (nSel == LB_ERR) {
         return;
+    }
     // The line's record holds its directory's path whole, whatever bytes it holds.
     const std::string path(pList->Line(nSel).path);
-    if (path.empty())
+    if (path.empty()) {
         return;
+    }
     // The new report's scan hands control to the window system: this window may be gone
     // when it returns, so nothing of it is touched afterwards.
     RunPathReport(path);

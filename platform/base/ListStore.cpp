@@ -51,18 +51,21 @@ int CompareListText(std::string_view a, std::string_view b) {
         std::uint64_t wa, wb;
         std::memcpy(&wa, a.data() + i, 8);
         std::memcpy(&wb, b.data() + i, 8);
-        if (wa != wb)
+        if (wa != wb) {
             break;
+        }
         i += 8;
     }
     for (; i < n; ++i) {
         const unsigned char ca = static_cast<unsigned char>(a[i]);
         const unsigned char cb = static_cast<unsigned char>(b[i]);
-        if (ca != cb && kRanks[ca] != kRanks[cb])
+        if (ca != cb && kRanks[ca] != kRanks[cb]) {
             return kRanks[ca] < kRanks[cb] ? -1 : 1;
+        }
     }
-    if (a.size() == b.size())
+    if (a.size() == b.size()) {
         return 0;
+    }
     return a.size() < b.size() ? -1 : 1;
 }
 
@@ -81,8 +84,9 @@ struct CListStore::Impl {
     IListObserver* pObserver = nullptr;
 
     const char* StoreText(std::string_view text) {
-        if (text.empty())
+        if (text.empty()) {
             return nullptr;
+        }
         if (text.size() >= kOwnBlockFrom) {
             blocks.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
             std::memcpy(blocks.back().get(), text.data(), text.size());
@@ -106,21 +110,24 @@ struct CListStore::Impl {
         for (std::size_t i = 1; i <= n; ++i) {
             fenwick[i] += chunks[i - 1]->nCount;
             const std::size_t j = i + (i & (~i + 1));
-            if (j <= n)
+            if (j <= n) {
                 fenwick[j] += fenwick[i];
+            }
         }
     }
 
     void AddToChunkSize(std::size_t ci, int delta) {
-        for (std::size_t i = ci + 1; i < fenwick.size(); i += i & (~i + 1))
+        for (std::size_t i = ci + 1; i < fenwick.size(); i += i & (~i + 1)) {
             fenwick[i] += delta;
+        }
     }
 
     // Items in the chunks before ci.
     int ItemsBefore(std::size_t ci) const {
         int sum = 0;
-        for (std::size_t i = ci; i > 0; i -= i & (~i + 1))
+        for (std::size_t i = ci; i > 0; i -= i & (~i + 1)) {
             sum += fenwick[i];
+        }
         return sum;
     }
 
@@ -129,8 +136,9 @@ struct CListStore::Impl {
         std::size_t pos = 0;
         int rest = nIndex;
         std::size_t step = 1;
-        while (step * 2 < fenwick.size())
+        while (step * 2 < fenwick.size()) {
             step *= 2;
+        }
         for (; step > 0; step /= 2) {
             if (pos + step < fenwick.size() && fenwick[pos + step] <= rest) {
                 pos += step;
@@ -142,8 +150,9 @@ struct CListStore::Impl {
     }
 
     const Entry* EntryAt(int nIndex) const {
-        if (nIndex < 0 || nIndex >= nCount)
+        if (nIndex < 0 || nIndex >= nCount) {
             return nullptr;
+        }
         std::size_t ci;
         int local;
         Locate(nIndex, &ci, &local);
@@ -152,42 +161,49 @@ struct CListStore::Impl {
 
     // <0 when the new item goes before e, by the store's order.
     int CompareNew(std::string_view text, const ItemData& data, const Entry& e) const {
-        if (pSource != nullptr)
+        if (pSource != nullptr) {
             return pSource->CompareItems(data, e.data);
+        }
         if (order == ListOrder::ByKeyThenText) {
-            if (data.qwKeyHigh != e.data.qwKeyHigh)
+            if (data.qwKeyHigh != e.data.qwKeyHigh) {
                 return data.qwKeyHigh < e.data.qwKeyHigh ? -1 : 1;
-            if (data.qwKey != e.data.qwKey)
+            }
+            if (data.qwKey != e.data.qwKey) {
                 return data.qwKey < e.data.qwKey ? -1 : 1;
+            }
         }
         return CompareListText(text, std::string_view(e.pText, e.nLen));
     }
 
     // The index after every item that does not sort above the new one.
     int UpperBound(std::string_view text, const ItemData& data) const {
-        if (nCount == 0)
+        if (nCount == 0) {
             return 0;
+        }
         const Chunk& last = *chunks.back();
-        if (CompareNew(text, data, last.items[last.nCount - 1]) >= 0)
+        if (CompareNew(text, data, last.items[last.nCount - 1]) >= 0) {
             return nCount;
+        }
         // The first chunk whose last item sorts above the new one; the last chunk qualifies.
         std::size_t lo = 0, hi = chunks.size() - 1;
         while (lo < hi) {
             const std::size_t mid = lo + (hi - lo) / 2;
             const Chunk& c = *chunks[mid];
-            if (CompareNew(text, data, c.items[c.nCount - 1]) < 0)
+            if (CompareNew(text, data, c.items[c.nCount - 1]) < 0) {
                 hi = mid;
-            else
+            } else {
                 lo = mid + 1;
+            }
         }
         const Chunk& c = *chunks[lo];
         int l = 0, h = c.nCount - 1;
         while (l < h) {
             const int mid = l + (h - l) / 2;
-            if (CompareNew(text, data, c.items[mid]) < 0)
+            if (CompareNew(text, data, c.items[mid]) < 0) {
                 h = mid;
-            else
+            } else {
                 l = mid + 1;
+            }
         }
         return ItemsBefore(lo) + l;
     }
@@ -195,15 +211,18 @@ struct CListStore::Impl {
     // An item where the order puts it (bSorted) or at nIndex (-1: last), and its news to the
     // observer.
     int Place(bool bSorted, int nIndex, std::string_view text, const ItemData& data) {
-        if (bSorted)
+        if (bSorted) {
             nIndex = order == ListOrder::Unsorted ? nCount : UpperBound(text, data);
-        else if (nIndex == -1)
+        } else if (nIndex == -1) {
             nIndex = nCount;
-        if (nIndex < 0 || nIndex > nCount)
+        }
+        if (nIndex < 0 || nIndex > nCount) {
             return -1;
+        }
         InsertAt(nIndex, text, data);
-        if (pObserver != nullptr)
+        if (pObserver != nullptr) {
             pObserver->OnItemInserted(nIndex);
+        }
         return nIndex;
     }
 
@@ -304,10 +323,12 @@ int CListStore::GetCount() const {
 
 std::string_view CListStore::GetText(int nIndex) const {
     const Entry* e = m_pImpl->EntryAt(nIndex);
-    if (e == nullptr)
+    if (e == nullptr) {
         return std::string_view();
-    if (m_pImpl->pSource != nullptr)
+    }
+    if (m_pImpl->pSource != nullptr) {
         return m_pImpl->pSource->ItemText(e->data, &m_pImpl->scratch);
+    }
     return std::string_view(e->pText, e->nLen);
 }
 
@@ -318,8 +339,9 @@ const ItemData& CListStore::GetItemData(int nIndex) const {
 
 bool CListStore::SetItemData(int nIndex, const ItemData& data) {
     Entry* e = const_cast<Entry*>(m_pImpl->EntryAt(nIndex));
-    if (e == nullptr)
+    if (e == nullptr) {
         return false;
+    }
     e->data = data;
     return true;
 }
@@ -332,8 +354,9 @@ void CListStore::Clear() {
     s.pFree = nullptr;
     s.nFree = 0;
     s.nCount = 0;
-    if (s.pObserver != nullptr)
+    if (s.pObserver != nullptr) {
         s.pObserver->OnReset();
+    }
 }
 
 void CListStore::SetObserver(IListObserver* pObserver) {

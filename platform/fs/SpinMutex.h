@@ -23,13 +23,15 @@ public:
     void lock() {
         for (unsigned spins = 0;; ++spins) {
             if (!m_bLocked.load(std::memory_order_relaxed) &&
-                !m_bLocked.exchange(true, std::memory_order_acquire))
+                !m_bLocked.exchange(true, std::memory_order_acquire)) {
                 return;
+            }
             // After a while the holder has likely lost its processor: give it ours.
-            if (spins < kSpins)
+            if (spins < kSpins) {
                 CpuRelax();
-            else
+            } else {
                 std::this_thread::yield();
+            }
         }
     }
     bool try_lock() {

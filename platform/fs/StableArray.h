@@ -20,11 +20,13 @@ public:
     CStableArray() = default;
     ~CStableArray() {
         const std::uint32_t size = m_nSize.load(std::memory_order_acquire);
-        for (std::uint32_t i = 0; i < size; ++i)
+        for (std::uint32_t i = 0; i < size; ++i) {
             (*this)[i].~T();
+        }
         for (auto& seg : m_apSegments) {
-            if (T* p = seg.load(std::memory_order_relaxed))
+            if (T* p = seg.load(std::memory_order_relaxed)) {
                 ::operator delete (p, std::align_val_t{alignof(T)});
+            }
         }
     }
     CStableArray(const CStableArray&) = delete;
@@ -38,19 +40,23 @@ public:
     bool Add(std::uint32_t n, std::uint32_t* pFirst) {
         std::uint32_t first = m_nSize.load(std::memory_order_relaxed);
         for (;;) {
-            if (n > UINT32_MAX - first)
+            if (n > UINT32_MAX - first) {
                 return false;
+            }
             // The segments exist before the size tells anybody that the elements do.
             if (n > 0) {
-                for (unsigned s = Locate(first).seg; s <= Locate(first + n - 1).seg; ++s)
+                for (unsigned s = Locate(first).seg; s <= Locate(first + n - 1).seg; ++s) {
                     MakeSegment(s);
+                }
             }
             if (m_nSize.compare_exchange_weak(first, first + n, std::memory_order_acq_rel,
-                                              std::memory_order_relaxed))
+                                              std::memory_order_relaxed)) {
                 break;
+            }
         }
-        for (std::uint32_t i = first; i < first + n; ++i)
+        for (std::uint32_t i = first; i < first + n; ++i) {
             new (&(*this)[i]) T();
+        }
         *pFirst = first;
         return true;
     }
@@ -83,8 +89,9 @@ private:
     }
 
     void MakeSegment(unsigned seg) {
-        if (m_apSegments[seg].load(std::memory_order_acquire))
+        if (m_apSegments[seg].load(std::memory_order_acquire)) {
             return;
+        }
         std::lock_guard lk(m_growMutex);
         if (!m_apSegments[seg].load(std::memory_order_relaxed)) {
             void* p = ::operator new (SegmentSize(seg) * sizeof(T), std::align_val_t{alignof(T)});

@@ -27,8 +27,9 @@ ItemData Tag(std::uint32_t tag, std::uint64_t key = 0) {
 
 std::vector<std::string> Texts(const CListStore& store) {
     std::vector<std::string> out;
-    for (int i = 0; i < store.GetCount(); ++i)
+    for (int i = 0; i < store.GetCount(); ++i) {
         out.emplace_back(store.GetText(i));
+    }
     return out;
 }
 
@@ -75,8 +76,9 @@ TEST(ListStore, UnsortedAddAppendsAndInsertTopGoesFirst) {
 TEST(ListStore, SortedAddKeepsEqualItemsInArrivalOrder) {
     CListStore store(ListOrder::ByText);
     const char* adds[] = {"delta", "Alpha", "charlie", "alpha", "bravo", "ALPHA"};
-    for (std::uint32_t i = 0; i < 6; ++i)
+    for (std::uint32_t i = 0; i < 6; ++i) {
         store.Add(adds[i], Tag(i));
+    }
     EXPECT_EQ(Texts(store),
               (std::vector<std::string>{"Alpha", "alpha", "ALPHA", "bravo", "charlie", "delta"}));
     EXPECT_EQ(store.GetItemData(0).dw[0], 1u);
@@ -178,8 +180,9 @@ TEST(ListStore, AgreesWithAReferenceAcrossManyChunks) {
             ref.push_back({text, key, i});
         }
         std::stable_sort(ref.begin(), ref.end(), [order](const Ref& a, const Ref& b) {
-            if (order == ListOrder::ByKeyThenText && a.key != b.key)
+            if (order == ListOrder::ByKeyThenText && a.key != b.key) {
                 return a.key < b.key;
+            }
             return CompareListText(a.text, b.text) < 0;
         });
         ASSERT_EQ(store.GetCount(), 30000);
@@ -196,8 +199,9 @@ TEST(ListStore, AgreesWithAReferenceAcrossManyChunks) {
         ASSERT_EQ(store.Insert(where, std::to_string(i)), where);
         ref.insert(ref.begin() + where, i);
     }
-    for (int i = 0; i < store.GetCount(); ++i)
+    for (int i = 0; i < store.GetCount(); ++i) {
         ASSERT_EQ(store.GetText(i), std::to_string(ref[static_cast<std::size_t>(i)])) << i;
+    }
 }
 
 namespace {
@@ -215,8 +219,9 @@ public:
     }
     bool bByKey = false;
     int CompareItems(const ItemData& a, const ItemData& b) const override {
-        if (bByKey && a.qwKey != b.qwKey)
+        if (bByKey && a.qwKey != b.qwKey) {
             return a.qwKey < b.qwKey ? -1 : 1;
+        }
         return CompareListText(texts.at(a.dw[0]), texts.at(b.dw[0]));
     }
 };
@@ -234,8 +239,9 @@ TEST(ListStore, ItemsWithoutTextsTakeThemFromTheirSource) {
         CListStore store(order, &source);
         EXPECT_EQ(store.Add("text"), -1);
         EXPECT_EQ(store.Insert(0, "text"), -1);
-        for (std::uint32_t tag : {0u, 1u, 2u, 3u})
+        for (std::uint32_t tag : {0u, 1u, 2u, 3u}) {
             store.AddItem(Tag(tag, tag == 3 ? 0 : 1));
+        }
         EXPECT_EQ(store.InsertItem(0, Tag(4)), 0);
         EXPECT_EQ(store.InsertItem(9, Tag(4)), -1);
         std::vector<std::string> want;

@@ -54,8 +54,9 @@ std::string ReadAll(std::FILE* f) {
     std::string s;
     char buf[4096];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
         s.append(buf, n);
+    }
     std::fclose(f);
     return s;
 }
@@ -63,8 +64,9 @@ std::string ReadAll(std::FILE* f) {
 RunResult RunCli(std::vector<std::string> args) {
     args.insert(args.begin(), "tarnwick-report");
     std::vector<const char*> argv;
-    for (auto& a : args)
+    for (auto& a : args) {
         argv.push_back(a.c_str());
+    }
     ReportRequest request;
     std::string error;
     if (!ParseReportArgs(static_cast<int>(argv.size()), argv.data(), &request, &error)) {
@@ -202,25 +204,29 @@ TEST(ReportCommand, UnreadableSubdirectoryIsNamedAndGivesStatusOne) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             close(fds[0]);
-            if (setgid(65534) != 0 || setuid(65534) != 0)
+            if (setgid(65534) != 0 || setuid(65534) != 0) {
                 _exit(77);
+            }
             RunResult r = RunCli({tree.Path()});
             std::string msg = std::to_string(r.status) + "\n" + r.err;
-            if (write(fds[1], msg.data(), msg.size()) < 0)
+            if (write(fds[1], msg.data(), msg.size()) < 0) {
                 _exit(78);
+            }
             _exit(0);
         }
         close(fds[1]);
         std::string got;
         char buf[512];
         ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        while ((n = read(fds[0], buf, sizeof buf)) > 0) {
             got.append(buf, static_cast<size_t>(n));
+        }
         close(fds[0]);
         int wstatus = 0;
         waitpid(pid, &wstatus, 0);
-        if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 77)
+        if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 77) {
             GTEST_SKIP() << "cannot drop root";
+        }
         EXPECT_EQ(got, "1\ntarnwick-report: cannot read " + tree.Path("locked/") +
                            ": Permission denied\n");
         return;
@@ -256,16 +262,19 @@ TEST(ReportCommand, RelativeDirectoryNamesLinesAsGiven) {
 // The command run as an unprivileged user (root reads everything): in a forked child when
 // running as root. Status 77 when the child cannot drop root.
 RunResult RunCliUnprivileged(const std::vector<std::string>& args) {
-    if (geteuid() != 0)
+    if (geteuid() != 0) {
         return RunCli(args);
+    }
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe(fds) != 0) {
         return {77, "", "no pipe"};
+    }
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        if (setgid(65534) != 0 || setuid(65534) != 0)
+        if (setgid(65534) != 0 || setuid(65534) != 0) {
             _exit(77);
+        }
         RunResult r = RunCli(args);
         std::string msg =
             std::to_string(r.status) + "\n" + std::to_string(r.out.size()) + "\n" + r.out + r.err;
@@ -274,13 +283,15 @@ RunResult RunCliUnprivileged(const std::vector<std::string>& args) {
     close(fds[1]);
     std::string got;
     char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) {
         got.append(buf, static_cast<size_t>(n));
+    }
     close(fds[0]);
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
-    if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0)
+    if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) {
         return {77, "", "child failed"};
+    }
     RunResult r{};
     std::size_t a = got.find('\n'), b = got.find('\n', a + 1);
     r.status = std::stoi(got.substr(0, a));
@@ -300,8 +311,9 @@ TEST(ReportCommand, EntriesThatCannotBeMeasuredAreNamedAndGiveStatusOne) {
     chmod(tree.Path().c_str(), 0755);
     chmod(tree.Path("listable").c_str(), 0444);
     RunResult r = RunCliUnprivileged({"--summary", tree.Path()});
-    if (r.status == 77)
+    if (r.status == 77) {
         GTEST_SKIP() << r.err;
+    }
     EXPECT_EQ(r.status, 1);
     std::vector<std::string> errs = Lines(r.err);
     std::sort(errs.begin(), errs.end());

@@ -33,15 +33,17 @@ struct Fixed {
     std::string figure, count, name;
 };
 Fixed FixedColumns(const std::string& text, SortMode mode) {
-    if (mode == SORT_SIZE)
+    if (mode == SORT_SIZE) {
         return {SubString(text, 1, 12), SubString(text, 17, 6), SubString(text, 25, 80)};
+    }
     return {SubString(text, 81, 12), SubString(text, 97, 6), SubString(text, 104, 80)};
 }
 
 std::string Repeat(const std::string& s, int n) {
     std::string out;
-    while (n-- > 0)
+    while (n-- > 0) {
         out += s;
+    }
     return out;
 }
 
@@ -198,11 +200,13 @@ TEST(ReportLine, ListOrders) {
         ReportData report;
         CReportList list(mode);
         report.m_pList = &list;
-        for (const auto& [name, bytes] : dirs)
+        for (const auto& [name, bytes] : dirs) {
             EmitDirectoryLines(report, name, bytes, 1, bytes, 1);
+        }
         std::vector<std::string> names;
-        for (int i = 0; i < list.GetCount(); ++i)
+        for (int i = 0; i < list.GetCount(); ++i) {
             names.emplace_back(list.Line(i).path);
+        }
         return names;
     };
     EXPECT_EQ(order(SORT_SIZE, {{"/big/", 10000000000},
@@ -225,8 +229,9 @@ TEST(ReportOptions, StartupFontAndStoredMasks) {
     EXPECT_STREQ(lf.lfFaceName, "Courier New");
     const CReportOptions fresh;
     EXPECT_EQ(fresh.nSortMode, SORT_ALPHA);
-    for (const std::string& mask : fresh.szMask)
+    for (const std::string& mask : fresh.szMask) {
         EXPECT_EQ(mask, "");
+    }
 
     struct Case {
         std::string typed, stored;
@@ -238,8 +243,9 @@ TEST(ReportOptions, StartupFontAndStoredMasks) {
         {"\xc3\xa9t\xc3\xa9", "\xc3\xa9T\xc3\xa9"},      // only ASCII letters change
         {Repeat("\xc3\xa9", 9), Repeat("\xc3\xa9", 8)},  // 8 characters, not 8 bytes
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(StoredMaskText(c.typed), c.stored) << c.typed;
+    }
 }
 
 // A report takes the caller's masks when it is made; later changes leave it alone.

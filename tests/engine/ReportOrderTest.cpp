@@ -39,10 +39,12 @@ struct CRandomLines {
         }
         const std::size_t lengths[] = {0, 1, 3, 10, 40, 78, 79, 80, 81, 85, 120};
         const std::size_t nMore = lengths[Below(std::size(lengths))];
-        for (std::size_t i = 0; i < nMore; ++i)
+        for (std::size_t i = 0; i < nMore; ++i) {
             path += kBytes[Below(kBytes.size())];
-        if (Below(4) != 0)
+        }
+        if (Below(4) != 0) {
             path += Below(2) != 0 ? '/' : '\\';
+        }
         return path;
     }
 
@@ -74,8 +76,9 @@ struct Added {
 
 TEST(ReportOrder, RecordsSortExactlyAsTheirTexts) {
     ForEachSortMode([](SortMode mode) {
-        if (TraitsOf(mode).order == lst::ListOrder::Unsorted)
+        if (TraitsOf(mode).order == lst::ListOrder::Unsorted) {
             return;
+        }
         for (unsigned seed = 1; seed <= 12; ++seed) {
             SCOPED_TRACE(testing::Message() << TraitsOf(mode).pszCliName << " seed " << seed);
             CRandomLines random(seed);
@@ -98,8 +101,9 @@ TEST(ReportOrder, RecordsSortExactlyAsTheirTexts) {
             // What the list did when it stored the texts: each added after the equal ones.
             const bool bByKey = TraitsOf(mode).order == lst::ListOrder::ByKeyThenText;
             std::stable_sort(added.begin(), added.end(), [&](const Added& a, const Added& b) {
-                if (bByKey && a.key != b.key)
+                if (bByKey && a.key != b.key) {
                     return a.key < b.key;
+                }
                 return lst::CompareListText(a.text, b.text) < 0;
             });
             ASSERT_EQ(list.GetCount(), static_cast<int>(added.size()));

@@ -28,8 +28,9 @@ using Lines = std::vector<std::string>;
 
 std::string JoinLines(const Lines& lines) {
     std::string out;
-    for (const std::string& l : lines)
+    for (const std::string& l : lines) {
         out += l + '\n';
+    }
     return out;
 }
 
@@ -46,8 +47,9 @@ bool PrivateMounts() {
     if (geteuid() != 0) {
         const uid_t uid = geteuid();
         const gid_t gid = getegid();
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
             return false;
+        }
         std::ofstream("/proc/self/setgroups") << "deny";
         std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
         std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
@@ -107,16 +109,19 @@ TEST(ScannerFs, AMountPointIsNotWalked) {
     s.File("a", 1);
     s.Dir("mnt");
     const ChildResult r = RunInChild([&] {
-        if (!PrivateMounts())
+        if (!PrivateMounts()) {
             SkipChild("no private mount namespace here");
-        if (mount("tmpfs", s.At("mnt").c_str(), "tmpfs", 0, "size=64k") != 0)
+        }
+        if (mount("tmpfs", s.At("mnt").c_str(), "tmpfs", 0, "size=64k") != 0) {
             SkipChild(std::string("cannot mount a tmpfs: ") + std::strerror(errno));
+        }
         close(open(s.At("mnt/on-the-mount").c_str(), O_CREAT | O_WRONLY, 0644));
         (void)!truncate(s.At("mnt/on-the-mount").c_str(), 1000);
         return JoinLines(ScanTree(s.Root(), SORT_ALPHA).lines);
     });
-    if (r.nExit == 77)
+    if (r.nExit == 77) {
         GTEST_SKIP() << r.strOut;
+    }
     ASSERT_EQ(r.nExit, 0) << r.strOut;
     EXPECT_EQ(r.strOut, JoinLines(ExpectedLines(SORT_ALPHA, s.Root(), 1, 1, 1, 1)));
 }
@@ -135,16 +140,19 @@ TEST(ScannerFs, AnUnreadableDirectoryCountsAsEmpty) {
             (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
             SkipChild("cannot become nobody");
         }
-        if (access(s.Root().c_str(), R_OK | X_OK) != 0)
+        if (access(s.Root().c_str(), R_OK | X_OK) != 0) {
             SkipChild("nobody cannot reach the scratch folder");
+        }
         CSeamRecorder seams;
         std::string out = JoinLines(ScanTree(s.Root(), SORT_ALPHA).lines);
-        for (const auto& [path, err] : seams.failures)
+        for (const auto& [path, err] : seams.failures) {
             out += "failed " + path + " " + std::to_string(err) + "\n";
+        }
         return out;
     });
-    if (r.nExit == 77)
+    if (r.nExit == 77) {
         GTEST_SKIP() << r.strOut;
+    }
     ASSERT_EQ(r.nExit, 0) << r.strOut;
     EXPECT_EQ(r.strOut, JoinLines({ExpectedLines(SORT_ALPHA, s.Root(), 1, 1, 1, 1)[0],
                                    ExpectedLines(SORT_ALPHA, s.At("locked/"), 0, 0, 0, 0)[0],
@@ -180,8 +188,9 @@ TEST(ScannerFs, SparseFilesPastFourGiB) {
         ASSERT_GE(fd, 0);
         const bool bOk = ftruncate(fd, static_cast<off_t>(big)) == 0;
         close(fd);
-        if (!bOk)
+        if (!bOk) {
             GTEST_SKIP() << "no sparse files of 3 GiB here: " << std::strerror(errno);
+        }
     }
     const ScanResult r = ScanTree(s.Root(), SORT_SIZE);
     EXPECT_EQ(r.totals.dwBytes, 2 * big);

@@ -43,8 +43,9 @@ TEST(ScannerStop, QuitInAPumpAddsNoFurtherLine) {
             CSeamRecorder seams;
             int nPumps = 0, nLinesAtQuit = -1;
             seams.pump = [&] {
-                if (++nPumps < nQuitAt)
+                if (++nPumps < nQuitAt) {
                     return true;
+                }
                 nLinesAtQuit = list.Store().GetCount();
                 return false;
             };

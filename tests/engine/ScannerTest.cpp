@@ -17,8 +17,9 @@ using Lines = std::vector<std::string>;
 
 Lines Join(std::initializer_list<Lines> parts) {
     Lines out;
-    for (const Lines& p : parts)
+    for (const Lines& p : parts) {
         out.insert(out.end(), p.begin(), p.end());
+    }
     return out;
 }
 
@@ -41,12 +42,13 @@ TEST(Scanner, TotalsAndLinesOfATwoLevelTree) {
         EXPECT_EQ(r.totals.nFiles, 3);
         EXPECT_EQ(r.nTotalFiles, 3);
         EXPECT_EQ(r.nFileCount, 3);
-        if (mode == SORT_ALPHA)
+        if (mode == SORT_ALPHA) {
             EXPECT_EQ(r.lines, Join({{rootLines[1], rootLines[0]}, subLine}));
-        else if (mode == SORT_SIZE)
+        } else if (mode == SORT_SIZE) {
             EXPECT_EQ(r.lines, Join({subLine, {rootLines[1], rootLines[0]}}));
-        else
+        } else {
             EXPECT_EQ(r.lines, Join({{rootLines[1]}, subLine, {rootLines[0]}}));
+        }
     }
 }
 
@@ -64,8 +66,9 @@ TEST(Scanner, TheThreeOrdersOfTheFlatExample) {
     const std::string R = s.Root(), A = s.At("A/"), A1 = s.At("A/A1/"), B = s.At("B/");
     Lines listed;
     for (const std::string& n : ListedNames(R)) {
-        if (n != "r")
+        if (n != "r") {
             listed.push_back(n);
+        }
     }
     const bool bAFirst = listed.front() == "A";
 
@@ -78,14 +81,15 @@ TEST(Scanner, TheThreeOrdersOfTheFlatExample) {
         const Lines r = lines(mode, R, 1, 1, 1111, 4), a = lines(mode, A, 10, 1, 110, 2);
         const Lines a1 = lines(mode, A1, 100, 1, 100, 1), b = lines(mode, B, 1000, 1, 1000, 1);
         Lines want;
-        if (mode == SORT_ALPHA)
+        if (mode == SORT_ALPHA) {
             want = {r[1], r[0], a[1], a[0], a1[0], b[0]};
-        else if (mode == SORT_SIZE)
+        } else if (mode == SORT_SIZE) {
             want = {r[1], a[1], a1[0], a[0], b[0], r[0]};
-        else if (bAFirst)
+        } else if (bAFirst) {
             want = {r[1], b[0], a[1], a1[0], a[0], r[0]};
-        else
+        } else {
             want = {r[1], a[1], a1[0], b[0], a[0], r[0]};
+        }
         EXPECT_EQ(ScanTree(R, mode).lines, want);
     }
 }
@@ -100,8 +104,9 @@ TEST(Scanner, ProgressTextsAndAPumpBeforeEachEntry) {
     s.File("d/f3", 1);
     int nFilesBeforeD = 0;
     for (const std::string& n : ListedNames(s.Root())) {
-        if (n == "d")
+        if (n == "d") {
             break;
+        }
         ++nFilesBeforeD;
     }
     CSeamRecorder seams;

@@ -27,8 +27,9 @@ public:
             m_started.fetch_add(1);
             // The deadline only keeps a broken scan from hanging the suite.
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (m_started.load() < 2 && std::chrono::steady_clock::now() < deadline)
+            while (m_started.load() < 2 && std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::yield();
+            }
         }
         return true;
     }
@@ -55,10 +56,12 @@ void RunOne(OneReport& r, CScanHost& host) {
     CReportList list(r.nSortMode);
     report.m_pList = &list;
     ScanDirectory(r.root, report, host);
-    for (int i = 0; i < list.Store().GetCount(); ++i)
+    for (int i = 0; i < list.Store().GetCount(); ++i) {
         r.lines.emplace_back(list.Store().GetText(i));
-    for (int k = 1; k <= MASK_COUNT; ++k)
+    }
+    for (int k = 1; k <= MASK_COUNT; ++k) {
         r.maskBytes[k] = report.m_dwMaskBytes[k];
+    }
     r.nTotalFiles = report.m_lTotalFiles;
 }
 
@@ -118,8 +121,9 @@ TEST(ScannerTwoReports, TwoScansAtOnceEachGetTheirOwnMasksOrderAndHost) {
         // Each host heard its own scan only: 1 + 3 + 120 directories, all below its root.
         for (auto [pHost, pRoot] : {std::pair{&listenA, &one}, std::pair{&listenB, &two}}) {
             EXPECT_EQ(pHost->m_left.size(), 124u);
-            for (const std::string& path : pHost->m_left)
+            for (const std::string& path : pHost->m_left) {
                 EXPECT_EQ(path.rfind(pRoot->Root(), 0), 0u) << path;
+            }
             EXPECT_TRUE(pHost->m_failures.empty());
         }
     }
