@@ -20,12 +20,8 @@ CSavedScanReport::CSavedScanReport(ReportData& report, CScanHost& host,
     : m_report(report),
       m_host(host),
       m_pToken(report.m_pScanToken),
-      m_pfnReadError(std::move(pfnReadError)) {
-    for (int k = 1; k <= MASK_COUNT; ++k) {
-        m_masks[k] = report.m_szMask[k];
-        m_bAnyMask = m_bAnyMask || !m_masks[k].empty();
-    }
-}
+      m_pfnReadError(std::move(pfnReadError)),
+      m_maskCounter(report) {}
 
 bool CSavedScanReport::Header(const SavedScanHeader& header) {
     m_bMarksRepeats = header.progname == "gdu";
@@ -106,21 +102,7 @@ void CSavedScanReport::CountFile(Level& level, const SavedEntry& file) {
     ++m_report.m_nFileCount;
     level.ownBytes += size;
     level.subBytes += size;
-    if (!m_bAnyMask) {
-        return;
-    }
-    // Masks are typed in upper case and meet the name with its letters upper-cased.
-    m_upperName = file.name;
-    for (char& c : m_upperName) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    for (int k = 1; k <= MASK_COUNT; ++k) {
-        if (!m_masks[k].empty() && FindFrom(m_upperName, m_masks[k], 0) != 0) {
-            m_report.m_dwMaskBytes[k] += size;
-        }
-    }
+    m_maskCounter.Count(file.name, size, m_report);
 }
 
 bool CSavedScanReport::EndDirectory() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/MaskCounter.h"
 #include "engine/ReportData.h"
 #include "engine/SavedScanReader.h"
 #include "engine/ScanHost.h"
@@ -52,14 +53,12 @@ private:
     CScanHost& m_host;
     const std::shared_ptr<ScanToken> m_pToken;
     std::function<void(const std::string&)> m_pfnReadError;
-    std::string m_masks[MASK_COUNT + 1];
-    bool m_bAnyMask = false;
+    CMaskCounter m_maskCounter;
     // gdu marks only the repeated sightings of a hard-linked file, and writes no inode for the
     // first: those marks are what to leave out.
     bool m_bMarksRepeats = false;
     std::vector<Level> m_levels;
     std::string m_path;
-    std::string m_upperName;
     unsigned m_nSincePump = 0;
     ScanTotals m_totals;
 };

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/MaskCounter.h"
 #include "engine/ReportLine.h"
 #include "engine/ScanListener.h"
 #include "engine/TextRoutines.h"
@@ -39,11 +40,8 @@ public:
           m_cSeparator(cSeparator),
           m_pListener(pListener),
           // Mount points are listed for a listener only: the report never sees them.
-          m_nMask(pListener ? kAttribMask | fs::A_MOUNT : kAttribMask) {
-        for (int k = 1; k <= MASK_COUNT; ++k) {
-            m_masks[k] = report.m_szMask[k];
-            m_bAnyMask = m_bAnyMask || !m_masks[k].empty();
-        }
+          m_nMask(pListener ? kAttribMask | fs::A_MOUNT : kAttribMask),
+          m_maskCounter(report) {
         m_walk.SetPoll(&CScan::Poll, this);
     }
 
@@ -177,21 +175,7 @@ private:
         ++m_report.m_nFileCount;
         level.ownBytes += size;
         level.subBytes += size;
-        if (!m_bAnyMask) {
-            return;
-        }
-        // Masks are typed in upper case and meet the name with its letters upper-cased.
-        m_upperName = m_entry.name;
-        for (char& c : m_upperName) {
-            if (c >= 'a' && c <= 'z') {
-                c = static_cast<char>(c - 'a' + 'A');
-            }
-        }
-        for (int k = 1; k <= MASK_COUNT; ++k) {
-            if (!m_masks[k].empty() && FindFrom(m_upperName, m_masks[k], 0) != 0) {
-                m_report.m_dwMaskBytes[k] += size;
-            }
-        }
+        m_maskCounter.Count(m_entry.name, size, m_report);
     }
 
     ReportData& m_report;
@@ -200,14 +184,12 @@ private:
     const char m_cSeparator;
     CScanListener* const m_pListener;
     const unsigned m_nMask;
-    std::string m_masks[MASK_COUNT + 1];
-    bool m_bAnyMask = false;
+    CMaskCounter m_maskCounter;
     // The walk before the levels: every search of the walk must be gone before the walk.
     fs::CSearchWalk m_walk;
     std::vector<Level> m_levels;
     fs::FindData m_entry;
     std::string m_path;
-    std::string m_upperName;
     bool m_bStopped = false;
 };
 

@@ -1,0 +1,27 @@
+#include "engine/MaskCounter.h"
+
+#include "engine/TextRoutines.h"
+
+CMaskCounter::CMaskCounter(const ReportData& report) {
+    for (int k = 1; k <= MASK_COUNT; ++k) {
+        m_masks[k] = report.m_szMask[k];
+        m_bAnyMask = m_bAnyMask || !m_masks[k].empty();
+    }
+}
+
+void CMaskCounter::Count(std::string_view name, std::uint64_t size, ReportData& report) {
+    if (!m_bAnyMask) {
+        return;
+    }
+    m_upperName.assign(name);
+    for (char& c : m_upperName) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    for (int k = 1; k <= MASK_COUNT; ++k) {
+        if (!m_masks[k].empty() && FindFrom(m_upperName, m_masks[k], 0) != 0) {
+            report.m_dwMaskBytes[k] += size;
+        }
+    }
+}
