@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -108,16 +107,5 @@ void RunPathReport(const std::string& path) {
         MessageBox(FrameWindowHandle, text.c_str(), "Tarnwick", MB_OK);
         return;
     }
-    if (TheMessageBar != nullptr) {
-        TheMessageBar->SetLeftText(bStopped ? "Stopped." : "Finished.");
-        if (!bStopped) {
-            char szCount[48];
-            std::snprintf(szCount, sizeof szCount, "File Count : %" PRId64,
-                          pReport->m_report.m_nFileCount);
-            TheMessageBar->SetMiddleText(szCount);
-        }
-    }
-    if (!bStopped && !pReport->m_report.m_szMask[1].empty()) {
-        RunJobFileReport(pReport);
-    }
+    EndReportJob(pReport, bStopped);
 }

@@ -14,6 +14,23 @@
 #include "shell/ProgramRefs.h"
 #include "shell/ReportWnd.h"
 
+void EndReportJob(CReportWnd* pReport, bool bStopped) {
+    if (TheMessageBar != nullptr) {
+        TheMessageBar->SetLeftText(bStopped ? "Stopped." : "Finished.");
+        if (!bStopped) {
+            // The scanner showed the count as each directory was entered; the files of the
+            // last ones came after.
+            char szCount[48];
+            std::snprintf(szCount, sizeof szCount, "File Count : %" PRId64,
+                          pReport->m_report.m_nFileCount);
+            TheMessageBar->SetMiddleText(szCount);
+        }
+    }
+    if (!bStopped && !pReport->m_report.m_szMask[1].empty()) {
+        RunJobFileReport(pReport);
+    }
+}
+
 std::string RootPathOfDriveItem(std::string_view item) {
     if (item.size() < 3 || item[2] < 'a' || item[2] > 'z') {
         return {};
@@ -67,21 +84,7 @@ void CDriveWnd::OnDriveListDblClk() {
         // The program is ending: what it destroyed stays untouched, and the quit goes on.
         return;
     }
-    const bool bStopped = pToken->bStopped || !IsWindow(hReport);
-    if (TheMessageBar != nullptr) {
-        TheMessageBar->SetLeftText(bStopped ? "Stopped." : "Finished.");
-        if (!bStopped) {
-            // The scanner showed the count as each directory was entered; the files of the
-            // last ones came after.
-            char szCount[48];
-            std::snprintf(szCount, sizeof szCount, "File Count : %" PRId64,
-                          pReport->m_report.m_nFileCount);
-            TheMessageBar->SetMiddleText(szCount);
-        }
-    }
-    if (!bStopped && !pReport->m_report.m_szMask[1].empty()) {
-        RunJobFileReport(pReport);
-    }
+    EndReportJob(pReport, pToken->bStopped || !IsWindow(hReport));
     if (IsWindow(hList)) {
         ::ShowWindow(hList, SW_SHOWNORMAL);
     }
