@@ -85,7 +85,7 @@ if [ "$ref" != none ]; then
 fi
 
 # Tree shapes at full size: directories, files, shape.
-spec() {
+tree_shape() {
     case $1 in
         wide) echo "100000 1000000 wide" ;;
         flat500k) echo "1 500000 wide" ;;
@@ -97,7 +97,7 @@ spec() {
 }
 tree_path() {  # name -> path, built once and then reused
     local d f shape
-    read -r d f shape <<<"$(spec "$1")"
+    read -r d f shape <<<"$(tree_shape "$1")"
     d=$(( d / scale > 0 ? d / scale : 1 ))
     f=$(( f / scale ))
     local path="$work/tree-$1-$d-$f"

@@ -12,7 +12,7 @@ build=${1:-build}
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 [ -f "$build/CMakeCache.txt" ] || { echo "check-install: $build is not a build folder" >&2; exit 1; }
 
-work=$(mktemp -d /tmp/tarnwick-check-install-XXXXXX)
+work=$(mktemp -d -t tarnwick-check-install-XXXXXX)
 package_installed=0
 cleanup() {
     if [ "$package_installed" = 1 ]; then

@@ -20,7 +20,7 @@ if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
 fi
 cmake --build "$build" --target tarnwick-window-bench >/dev/null
 
-work=$(mktemp -d /tmp/tarnwick-screenshot-XXXXXX)
+work=$(mktemp -d -t tarnwick-screenshot-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 # A home folder's worth of folders with files of plausible sizes (sparse: no disk is used).

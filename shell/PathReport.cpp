@@ -98,7 +98,7 @@ void RunPathReport(const std::string& path) {
     }
     const bool bStopped = pToken->bStopped || !IsWindow(hReport);
     if (bFailed && !bStopped) {
-        // Part of a file is no report: the window goes, and the reason is told.
+        // A file read only in part gives no report: the window goes, and the reason is told.
         const std::string text = path + " is not a saved scan that can be read: " + error;
         pReport->DestroyWindow();
         if (TheMessageBar != nullptr) {

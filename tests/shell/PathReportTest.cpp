@@ -121,7 +121,7 @@ TEST_F(PathReportTest, AFolderAndItsSavedScanGiveTheFoldersReport) {
     EXPECT_EQ(LinesOf(ReportWindows()[1]), EngineLines(native, SORT_FLAT));
     EXPECT_STREQ(TheMessageBar->m_szLeft, "Finished.");
 
-    // Part of a scan is no report: the reason in a box, and no window stays.
+    // A scan read only in part gives no report: the reason in a box, and no window stays.
     std::ofstream(saved, std::ios::trunc) << R"([1,2,{},[{"name":"/r"},{"name":"a")";
     ModalWatcher boxes;
     RunPathReport(saved);
