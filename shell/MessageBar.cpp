@@ -52,28 +52,24 @@ CPoint CMessageBar::PaneTextOrigin(int nPane) {
     return CPoint(kPanes[nPane].nLeft + 2, kPaneTop + 2);
 }
 
-void CMessageBar::SetLeftText(const char* pszText) {
+void CMessageBar::SetPaneText(int nPane, char (&pane)[kTextSize], const char* pszText) {
     RECT rc;
     GetClientRect(&rc);
-    CopyPaneText(m_szLeft, pszText);
-    CRect pane = PaneTextRect(kLeftPane, rc);
-    InvalidateRect(&pane, TRUE);
+    CopyPaneText(pane, pszText);
+    CRect rcPane = PaneTextRect(nPane, rc);
+    InvalidateRect(&rcPane, TRUE);
+}
+
+void CMessageBar::SetLeftText(const char* pszText) {
+    SetPaneText(kLeftPane, m_szLeft, pszText);
 }
 
 void CMessageBar::SetMiddleText(const char* pszText) {
-    RECT rc;
-    GetClientRect(&rc);
-    CopyPaneText(m_szMiddle, pszText);
-    CRect pane = PaneTextRect(kMiddlePane, rc);
-    InvalidateRect(&pane, TRUE);
+    SetPaneText(kMiddlePane, m_szMiddle, pszText);
 }
 
 void CMessageBar::SetRightText(const char* pszText) {
-    RECT rc;
-    GetClientRect(&rc);
-    CopyPaneText(m_szRight, pszText);
-    CRect pane = PaneTextRect(kRightPane, rc);
-    InvalidateRect(&pane, TRUE);
+    SetPaneText(kRightPane, m_szRight, pszText);
 }
 
 void CMessageBar::OnPaint() {

@@ -48,6 +48,8 @@ public:
 
 protected:
     afx_msg void OnPaint();
+    /// Stores the text in pane's buffer and repaints pane nPane only, at the next paint.
+    void SetPaneText(int nPane, char (&pane)[kTextSize], const char* pszText);
     /// Absorbed: the bar is never closed on its own.
     afx_msg void OnClose();
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/OutputText.h"
 #include "tests/fs/TempTree.h"
 
 extern char** environ;
@@ -23,18 +24,6 @@ struct Outcome {
     std::string strOut;
     std::string strErr;
 };
-
-std::string ReadAll(std::FILE* f) {
-    std::rewind(f);
-    std::string s;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        s.append(buf, n);
-    }
-    std::fclose(f);
-    return s;
-}
 
 // Runs PROGRAM with ARGS in this environment less the display, the Qt platform and the runtime
 // folder, plus EXTRA ("NAME=VALUE").

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/ReportCommand.h"
+#include "tests/cli/OutputText.h"
 
 namespace {
 
@@ -49,18 +50,6 @@ struct RunResult {
     std::string err;
 };
 
-std::string ReadAll(std::FILE* f) {
-    std::rewind(f);
-    std::string s;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        s.append(buf, n);
-    }
-    std::fclose(f);
-    return s;
-}
-
 RunResult RunCli(std::vector<std::string> args) {
     args.insert(args.begin(), "tarnwick-report");
     std::vector<const char*> argv;
@@ -76,18 +65,6 @@ RunResult RunCli(std::vector<std::string> args) {
     std::FILE* err = std::tmpfile();
     int status = RunReport(request, out, err);
     return {status, ReadAll(out), ReadAll(err)};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            lines.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    return lines;
 }
 
 std::string Pad(const std::string& s, std::size_t n) {
