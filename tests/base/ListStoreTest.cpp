@@ -265,3 +265,64 @@ TEST(ListStore, ItemsWithoutTextsTakeThemFromTheirSource) {
     EXPECT_EQ(plain.AddItem(Tag(1)), -1);
     EXPECT_EQ(plain.InsertItem(0, Tag(1)), -1);
 }
+
+// The data-only layout of a store with a source, across many chunks: sorted adds with many
+// equal items, and inserts by index, agree with a plain reference list, and the observer
+// hears each item's final index.
+TEST(ListStore, ItemsFromASourceAgreeWithAReferenceAcrossManyChunks) {
+    std::mt19937 rng(777);
+    CTagTexts source;
+    for (int i = 0; i < 3000; ++i) {
+        source.texts.push_back("dir " + std::to_string(i));
+    }
+    struct Recorder : lst::IListObserver {
+        std::vector<int> inserted;
+        void OnItemInserted(int nIndex) override { inserted.push_back(nIndex); }
+        void OnReset() override {}
+    } rec;
+    for (ListOrder order : {ListOrder::ByText, ListOrder::Unsorted}) {
+        CListStore store(order, &source);
+        store.SetObserver(&rec);
+        rec.inserted.clear();
+        std::vector<std::uint32_t> ref;  // the tags in list order
+        std::vector<int> returned;
+        for (std::uint32_t i = 0; i < 40000; ++i) {
+            const std::uint32_t text = static_cast<std::uint32_t>(rng() % 3000);
+            ItemData data = Tag(text);
+            data.dw[1] = i;
+            int at;
+            if (order == ListOrder::ByText) {
+                at = store.AddItem(data);
+                const auto place = std::upper_bound(
+                    ref.begin(), ref.end(), text, [&](std::uint32_t a, std::uint32_t b) {
+                        return CompareListText(source.texts[a], source.texts[b]) < 0;
+                    });
+                ASSERT_EQ(at, place - ref.begin()) << i;
+            } else {
+                const int want = static_cast<int>(rng() % (ref.size() + 1));
+                at = store.InsertItem(want, data);
+                ASSERT_EQ(at, want) << i;
+            }
+            ref.insert(ref.begin() + at, text);
+            returned.push_back(at);
+        }
+        EXPECT_EQ(rec.inserted, returned);
+        ASSERT_EQ(store.GetCount(), 40000);
+        for (int i = 0; i < store.GetCount(); ++i) {
+            ASSERT_EQ(store.GetItemData(i).dw[0], ref[static_cast<std::size_t>(i)]) << i;
+            ASSERT_EQ(store.GetText(i), source.texts[ref[static_cast<std::size_t>(i)]]) << i;
+        }
+        // Equal items keep their arrival order: the second word grows within each text.
+        for (int i = 1; order == ListOrder::ByText && i < store.GetCount(); ++i) {
+            if (store.GetItemData(i).dw[0] == store.GetItemData(i - 1).dw[0]) {
+                ASSERT_LT(store.GetItemData(i - 1).dw[1], store.GetItemData(i).dw[1]) << i;
+            }
+        }
+        ItemData changed = store.GetItemData(12345);
+        changed.dw[3] = 99;
+        EXPECT_TRUE(store.SetItemData(12345, changed));
+        EXPECT_EQ(store.GetItemData(12345).dw[3], 99u);
+        EXPECT_EQ(store.GetItemData(12344).dw[3], 0u);
+        store.SetObserver(nullptr);
+    }
+}
