@@ -41,8 +41,14 @@ void WriteLine(SortMode nSortMode, const ReportLine& line, Sink& sink, bool bFro
         }
         return sink.Text(field) && sink.Blanks(fill);
     };
+    // The name field: the path, from the line or from its directory's record, then blanks.
+    auto name = [&] {
+        const std::uint64_t nLen = line.pPaths ? line.pPaths->Length(line.nDir) : line.path.size();
+        const bool bGoOn = line.pPaths ? sink.Path(*line.pPaths, line.nDir) : sink.Text(line.path);
+        return bGoOn && sink.Blanks(nLen < NAME_FIELD_WIDTH ? NAME_FIELD_WIDTH - nLen : 0);
+    };
     const bool bFigureFirst = TraitsOf(nSortMode).bFigureFirst;
-    if (!bFigureFirst && !padded(line.path, NAME_FIELD_WIDTH, false)) {
+    if (!bFigureFirst && !name()) {
         return;
     }
     if (!(bFigureFirst && bFromName)) {
@@ -56,7 +62,7 @@ void WriteLine(SortMode nSortMode, const ReportLine& line, Sink& sink, bool bFro
             return;
         }
     }
-    if (!padded(line.path, NAME_FIELD_WIDTH, false)) {
+    if (!name()) {
         return;
     }
     if (line.kind == LineKind::SubTree) {
@@ -76,6 +82,10 @@ struct CTextSink {
         pOut->append(n, ' ');
         return true;
     }
+    bool Path(const CDirPaths& paths, CDirPaths::Id nDir) {
+        paths.AppendPath(nDir, pOut);
+        return true;
+    }
 };
 
 // Compares a text with the pieces of a line as they come, as CompareListText compares two
@@ -84,6 +94,10 @@ struct CCompareSink {
     std::string_view text;
     std::size_t nAt = 0;
     int nResult = 0;
+    // The text's own line's directory, when the text is a line of the same paths.
+    const CDirPaths* pTextPaths = nullptr;
+    const std::vector<CDirPaths::Id>* pTextChain = nullptr;
+    std::string scratch;
 
     bool Piece(std::string_view piece) {
         const std::size_t n = std::min(piece.size(), text.size() - nAt);
@@ -103,6 +117,31 @@ struct CCompareSink {
         }
         return Piece(kBlanks.substr(0, n));
     }
+    // A path of the text's own paths: the text holds the text line's path here, so the part the
+    // two paths share (their common ancestor's path) is equal and passed over; then the first
+    // name apart decides, almost always, and only otherwise is the rest of the path made.
+    bool Path(const CDirPaths& paths, CDirPaths::Id nDir) {
+        if (pTextChain != nullptr && pTextPaths == &paths) {
+            const CDirPaths::Id apart = paths.FirstApart(nDir, *pTextChain);
+            const CDirPaths::Id shared = apart == CDirPaths::kNone ? nDir : paths.Parent(apart);
+            const std::uint64_t nShared = shared == CDirPaths::kNone ? 0 : paths.Length(shared);
+            if (nShared <= text.size() - nAt) {
+                nAt += static_cast<std::size_t>(nShared);
+                if (apart == CDirPaths::kNone) {
+                    return true;
+                }
+                if (!Piece(paths.Name(apart))) {
+                    return false;
+                }
+                scratch.clear();
+                paths.AppendBelow(nDir, apart, &scratch);
+                return Piece(scratch);
+            }
+        }
+        scratch.clear();
+        paths.AppendPath(nDir, &scratch);
+        return Piece(scratch);
+    }
 };
 
 }  // namespace
@@ -115,8 +154,13 @@ std::string_view FormatReportLine(SortMode nSortMode, const ReportLine& line, st
 }
 
 int CompareWithLineText(SortMode nSortMode, std::string_view text, const ReportLine& line,
-                        const ReportLine* pTextLine) {
-    CCompareSink sink{text};
+                        const ReportLine* pTextLine, const std::vector<CDirPaths::Id>* pTextChain) {
+    CCompareSink sink;
+    sink.text = text;
+    if (pTextLine != nullptr && pTextChain != nullptr && pTextLine->pPaths != nullptr) {
+        sink.pTextPaths = pTextLine->pPaths;
+        sink.pTextChain = pTextChain;
+    }
     bool bFromName = false;
     if (pTextLine != nullptr && TraitsOf(nSortMode).bFigureFirst &&
         pTextLine->bytes == line.bytes && pTextLine->files == line.files) {
@@ -156,8 +200,13 @@ void ReadReportLine(SortMode nSortMode, const ReportLine& line, ReportLineFields
     if (TraitsOf(nSortMode).bFigureFirst) {
         f.name += ' ';
     }
-    f.name.append(line.path);
-    const std::size_t width = f.name.size() - line.path.size() + NAME_FIELD_WIDTH;
+    const std::size_t nBefore = f.name.size();
+    if (line.pPaths != nullptr) {
+        line.pPaths->AppendPath(line.nDir, &f.name);
+    } else {
+        f.name.append(line.path);
+    }
+    const std::size_t width = nBefore + NAME_FIELD_WIDTH;
     if (f.name.size() < width) {
         f.name.append(width - f.name.size(), ' ');
     }

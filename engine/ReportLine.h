@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/ByteTotal.h"
+#include "engine/DirPaths.h"
 #include "engine/ReportOptions.h"
 
 /// What a line stands for. None: no report line.
@@ -27,6 +29,9 @@ struct ReportLine {
     ByteTotal bytes = 0;
     /// The file count the line shows.
     std::int64_t files = 0;
+    /// When set, the path is directory nDir of these paths instead (path is then unused).
+    const CDirPaths* pPaths = nullptr;
+    CDirPaths::Id nDir = CDirPaths::kNone;
 };
 
 /// Where the list takes a line: LB_ADDSTRING (sorted place, or last) or the top.
@@ -43,9 +48,12 @@ std::string_view FormatReportLine(SortMode nSortMode, const ReportLine& line, st
 /// <0, 0 or >0 as text sorts before, with or after the text of line in the layout of
 /// nSortMode, by the list's collation (CompareListText): the same answer as formatting line and
 /// comparing the two texts, without formatting more of line than the answer needs. pTextLine
-/// (when given) is the line that text is the text of, which lets equal fields be passed over.
+/// (when given) is the line that text is the text of, which lets equal fields be passed over;
+/// pTextChain (when given with it) the chain of pTextLine's directory in its paths
+/// (CDirPaths::Chain), which lets the part of the paths they share be passed over.
 int CompareWithLineText(SortMode nSortMode, std::string_view text, const ReportLine& line,
-                        const ReportLine* pTextLine = nullptr);
+                        const ReportLine* pTextLine = nullptr,
+                        const std::vector<CDirPaths::Id>* pTextChain = nullptr);
 
 /// How the report list of nSortMode takes a line of this kind.
 LinePlace PlaceOfLine(SortMode nSortMode, LineKind kind);

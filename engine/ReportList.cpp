@@ -4,20 +4,16 @@
 
 namespace {
 
-constexpr std::size_t kBlockSize = 64 * 1024;
-constexpr std::size_t kOwnBlockFrom = 8 * 1024;
 constexpr std::uint64_t kCountMask = (std::uint64_t{1} << 62) - 1;
 
 // A line's record in the item data of its list item: qwKey and qwKeyHigh the figure (all 128
-// bits); dw[0] and dw[1] where its directory's path is kept (its length, then its bytes);
-// dw[2] and dw[3] the count (62 bits) and, in the top two bits, the kind. So a comparison
-// reaches the path in one step from the item.
+// bits); dw[0] its directory; dw[2] and dw[3] the count (62 bits) and, in the top two bits, the
+// kind.
 lst::ItemData PackLine(CReportList::DirId dir, LineKind kind, ByteTotal bytes, std::int64_t files) {
     lst::ItemData d;
     d.qwKey = static_cast<std::uint64_t>(bytes);
     d.qwKeyHigh = static_cast<std::uint64_t>(bytes >> 64);
-    d.dw[0] = static_cast<std::uint32_t>(dir);
-    d.dw[1] = static_cast<std::uint32_t>(dir >> 32);
+    d.dw[0] = dir;
     const std::uint64_t count = static_cast<std::uint64_t>(files) & kCountMask;
     const std::uint64_t packed = count | static_cast<std::uint64_t>(kind) << 62;
     d.dw[2] = static_cast<std::uint32_t>(packed);
@@ -50,25 +46,11 @@ CReportList::CReportList(SortMode nSortMode)
 CReportList::~CReportList() = default;
 
 CReportList::DirId CReportList::AddDirectory(std::string_view path) {
-    const std::uint32_t nLen = static_cast<std::uint32_t>(path.size());
-    const std::size_t nNeed = sizeof nLen + path.size();
-    char* p;
-    if (nNeed >= kOwnBlockFrom) {
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(nNeed));
-        p = m_blocks.back().get();
-    } else {
-        if (nNeed > m_nFree) {
-            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
-            m_pFree = m_blocks.back().get();
-            m_nFree = kBlockSize;
-        }
-        p = m_pFree;
-        m_pFree += nNeed;
-        m_nFree -= nNeed;
-    }
-    std::memcpy(p, &nLen, sizeof nLen);
-    std::memcpy(p + sizeof nLen, path.data(), path.size());
-    return reinterpret_cast<std::uintptr_t>(p);
+    return m_paths.Add(CDirPaths::kNone, path);
+}
+
+CReportList::DirId CReportList::AddDirectory(DirId parent, std::string_view name) {
+    return m_paths.Add(parent, name);
 }
 
 int CReportList::AddLine(DirId nDir, LineKind kind, ByteTotal bytes, std::int64_t files) {
@@ -82,14 +64,11 @@ int CReportList::AddLine(DirId nDir, LineKind kind, ByteTotal bytes, std::int64_
 ReportLine CReportList::LineOf(const lst::ItemData& data) const {
     ReportLine line;
     line.kind = KindOfLine(data);
-    const std::uint64_t dir = static_cast<std::uint64_t>(data.dw[1]) << 32 | data.dw[0];
-    if (line.kind == LineKind::None || dir == 0) {
+    if (line.kind == LineKind::None || data.dw[0] == CDirPaths::kNone) {
         return ReportLine{};
     }
-    const char* p = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(dir));
-    std::uint32_t nLen;
-    std::memcpy(&nLen, p, sizeof nLen);
-    line.path = std::string_view(p + sizeof nLen, nLen);
+    line.pPaths = &m_paths;
+    line.nDir = data.dw[0];
     line.bytes = static_cast<ByteTotal>(data.qwKeyHigh) << 64 | data.qwKey;
     line.files = FilesOf(data);
     return line;
@@ -102,6 +81,18 @@ ReportLine CReportList::Line(int nIndex) const {
     return LineOf(m_store.GetItemData(nIndex));
 }
 
+ReportLine CReportList::Line(int nIndex, std::string* pPath) const {
+    pPath->clear();
+    ReportLine line = Line(nIndex);
+    if (line.pPaths != nullptr) {
+        line.pPaths->AppendPath(line.nDir, pPath);
+        line.path = *pPath;
+        line.pPaths = nullptr;
+        line.nDir = CDirPaths::kNone;
+    }
+    return line;
+}
+
 std::string_view CReportList::LineText(int nIndex, std::string* pScratch) const {
     if (nIndex < 0 || nIndex >= m_store.GetCount()) {
         pScratch->clear();
@@ -111,11 +102,15 @@ std::string_view CReportList::LineText(int nIndex, std::string* pScratch) const 
 }
 
 std::string_view CReportList::ItemText(const lst::ItemData& data, std::string* pScratch) const {
-    const ReportLine line = LineOf(data);
+    ReportLine line = LineOf(data);
     if (line.kind == LineKind::None) {
         pScratch->clear();
         return *pScratch;
     }
+    // Texts are mostly asked for in list order, one after the other.
+    m_paths.MoveCursor(&m_made, line.nDir);
+    line.path = m_made.path;
+    line.pPaths = nullptr;
     return FormatReportLine(m_nSortMode, line, pScratch);
 }
 
@@ -135,9 +130,18 @@ int CReportList::CompareItems(const lst::ItemData& a, const lst::ItemData& b) co
     }
     // The store compares the line it adds with many others: its text is made once.
     if (!m_bAddedText || !SameData(a, m_addedData)) {
-        ItemText(a, &m_addedText);
         m_addedData = a;
         m_addedLine = LineOf(a);
+        // Lines are added mostly near the one before: the path moves from there.
+        m_paths.MoveCursor(&m_added, m_addedLine.nDir);
+        if (m_addedLine.kind == LineKind::None) {
+            m_addedText.clear();
+        } else {
+            ReportLine line = m_addedLine;
+            line.path = m_added.path;
+            line.pPaths = nullptr;
+            FormatReportLine(m_nSortMode, line, &m_addedText);
+        }
         m_bAddedText = true;
     }
     const ReportLine other = LineOf(b);
@@ -145,5 +149,5 @@ int CReportList::CompareItems(const lst::ItemData& a, const lst::ItemData& b) co
         return lst::CompareListText(m_addedText,
                                     other.kind == LineKind::None ? "" : ItemText(b, &m_otherText));
     }
-    return CompareWithLineText(m_nSortMode, m_addedText, other, &m_addedLine);
+    return CompareWithLineText(m_nSortMode, m_addedText, other, &m_addedLine, &m_added.chain);
 }

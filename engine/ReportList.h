@@ -1,6 +1,7 @@
 // A report's list of lines as the scanner sees it: one typed record per line (ReportLine) and
-// each directory's path once, kept in the list's order; the report's SortMode, fixed when the
-// list is made. The lines' texts are made when asked for, never stored. The report window's
+// each directory once, as its parent and its own name (CDirPaths), kept in the list's order;
+// the report's SortMode, fixed when the list is made. The lines' texts and paths are made when
+// asked for, never stored. The report window's
 // list box shows this very store; the command-line report prints it.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/DirPaths.h"
 #include "engine/ReportLine.h"
 #include "engine/ReportOptions.h"
 #include "platform/base/ListStore.h"
@@ -21,10 +23,13 @@ public:
     CReportList(const CReportList&) = delete;
     CReportList& operator=(const CReportList&) = delete;
 
-    /// A directory whose path the list keeps, as AddDirectory hands it out.
-    using DirId = std::uint64_t;
-    /// Keeps a directory's path for its lines; what its lines are added with.
+    /// A directory whose path the list keeps, as AddDirectory hands it out; never 0.
+    using DirId = CDirPaths::Id;
+    /// Keeps a directory's whole path for its lines; what its lines are added with.
     DirId AddDirectory(std::string_view path);
+    /// Keeps a directory under parent (a directory of this list) by its own name, ending in
+    /// its separator: its path is its parent's followed by name.
+    DirId AddDirectory(DirId parent, std::string_view name);
     /// A line of directory nDir where the mode's list takes it: LB_ADDSTRING (its sorted place
     /// on a sorted list, last on an unsorted one) or LB_INSERTSTRING at the top. Its index.
     /// files: at most 2^62 - 1.
@@ -32,8 +37,11 @@ public:
 
     /// The number of lines.
     int GetCount() const { return m_store.GetCount(); }
-    /// Line nIndex; a record of kind None out of range. Its path lives as long as the list.
+    /// Line nIndex, its path in the list's own paths (pPaths, nDir), which live as long as the
+    /// list; a record of kind None out of range. ReadReportLine and FormatReportLine take it.
     ReportLine Line(int nIndex) const;
+    /// Line nIndex with its path made into *pPath (line.path views it).
+    ReportLine Line(int nIndex, std::string* pPath) const;
     /// The line's text as the list answers LB_GETTEXT, made into *pScratch.
     std::string_view LineText(int nIndex, std::string* pScratch) const;
 
@@ -47,14 +55,14 @@ private:
     int CompareItems(const lst::ItemData& a, const lst::ItemData& b) const override;
     ReportLine LineOf(const lst::ItemData& data) const;
 
-    // Paths are copied into large blocks rather than one heap string each.
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    char* m_pFree = nullptr;
-    std::size_t m_nFree = 0;
-    // A sorted add compares the new line with many: its text is made once.
+    CDirPaths m_paths;
+    // A sorted add compares the new line with many: its text and its directory's chain are
+    // made once.
     mutable lst::ItemData m_addedData;
     mutable std::string m_addedText;
     mutable ReportLine m_addedLine;
+    mutable CDirPaths::Cursor m_added;  // the added line's path and chain
+    mutable CDirPaths::Cursor m_made;   // the path of the line whose text was made last
     mutable std::string m_otherText;
     mutable bool m_bAddedText = false;
     // The store last: its observer may still ask for texts while it goes.

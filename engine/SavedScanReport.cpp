@@ -55,6 +55,14 @@ bool CSavedScanReport::Directory(const SavedEntry& dir) {
             m_path += '/';
         }
     }
+    if (!level.bSkipped && m_report.m_pList != nullptr) {
+        // Kept now, so that those below can name it as their parent.
+        CReportList& list = *m_report.m_pList;
+        level.nDir = m_levels.empty()
+                         ? list.AddDirectory(m_path)
+                         : list.AddDirectory(m_levels.back().nDir,
+                                             std::string_view(m_path).substr(level.nParentPathLen));
+    }
     m_levels.push_back(level);
     if (level.bSkipped) {
         return true;
@@ -114,7 +122,7 @@ bool CSavedScanReport::EndDirectory() {
     if (!Pump()) {
         return false;
     }
-    EmitDirectoryLines(m_report, m_path, level.ownBytes, level.ownFiles, level.subBytes,
+    EmitDirectoryLines(m_report, level.nDir, m_path, level.ownBytes, level.ownFiles, level.subBytes,
                        level.subFiles);
     m_path.resize(level.nParentPathLen);
     m_totals = ScanTotals{level.subBytes, level.subFiles};

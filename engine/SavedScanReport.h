@@ -42,7 +42,8 @@ private:
         std::int64_t ownFiles = 0;
         std::int64_t subFiles = 0;
         std::size_t nParentPathLen = 0;
-        bool bSkipped = false;  // excluded, or inside an excluded directory
+        CReportList::DirId nDir = CDirPaths::kNone;  // its record in the report's list
+        bool bSkipped = false;                       // excluded, or inside an excluded directory
     };
 
     // The pump between entries, as the walk calls it; false once the reading is to stop.

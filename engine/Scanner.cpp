@@ -26,6 +26,7 @@ struct Level {
     std::int64_t ownFiles = 0;
     std::int64_t subFiles = 0;
     std::size_t nParentPathLen = 0;
+    CReportList::DirId nDir = CDirPaths::kNone;  // its record in the report's list
     bool bHaveEntry = false;
 };
 
@@ -57,6 +58,7 @@ public:
         if (!Enter(root, bResolved ? 0 : ENOENT)) {
             return ScanTotals{};
         }
+        KeepDirectory(CDirPaths::kNone, 0);
         ScanTotals result;
         while (!m_levels.empty()) {
             Level& level = m_levels.back();
@@ -88,10 +90,12 @@ public:
                         if (m_pListener) {
                             m_pListener->EnterDirectory(&m_entry);
                         }
+                        const CReportList::DirId nParent = level.nDir;
                         if (!Enter(m_entry.sub, 0)) {
                             return ScanTotals{};
                         }
                         m_levels.back().nParentPathLen = nLen;
+                        KeepDirectory(nParent, nLen);
                         continue;
                     }
                 } else {
@@ -103,8 +107,8 @@ public:
                 level.bHaveEntry = level.pSearch->FindNext(&m_entry);
                 continue;
             }
-            EmitDirectoryLines(m_report, m_path, level.ownBytes, level.ownFiles, level.subBytes,
-                               level.subFiles);
+            EmitDirectoryLines(m_report, level.nDir, m_path, level.ownBytes, level.ownFiles,
+                               level.subBytes, level.subFiles);
             if (m_pListener) {
                 m_pListener->LeaveDirectory();
             }
@@ -162,6 +166,17 @@ private:
         }
         m_levels.push_back(std::move(level));
         return true;
+    }
+
+    // The directory just entered gets its record in the report's list now, so that those
+    // below it can name it as their parent: its own name, the end of the path from nNameAt
+    // (under no parent, the whole path).
+    void KeepDirectory(CReportList::DirId nParent, std::size_t nNameAt) {
+        if (CReportList* pList = m_report.m_pList) {
+            const std::string_view name = std::string_view(m_path).substr(nNameAt);
+            m_levels.back().nDir = nParent == CDirPaths::kNone ? pList->AddDirectory(name)
+                                                               : pList->AddDirectory(nParent, name);
+        }
     }
 
     void CountFile(Level& level) {
@@ -228,11 +243,19 @@ ScanTotals ScanDirectory(const std::string& path, ReportData& report, CScanHost&
 
 void EmitDirectoryLines(ReportData& report, const std::string& path, ByteTotal ownBytes,
                         std::int64_t ownFiles, ByteTotal subBytes, std::int64_t subFiles) {
+    const CReportList::DirId nDir =
+        report.m_pList != nullptr ? report.m_pList->AddDirectory(path) : CDirPaths::kNone;
+    EmitDirectoryLines(report, nDir, path, ownBytes, ownFiles, subBytes, subFiles);
+}
+
+void EmitDirectoryLines(ReportData& report, CReportList::DirId nDir, const std::string& path,
+                        ByteTotal ownBytes, std::int64_t ownFiles, ByteTotal subBytes,
+                        std::int64_t subFiles) {
     report.m_strName = path;
     CReportList* pList = report.m_pList;
-    if (pList != nullptr) {
-        // The path is kept once for both lines; each line is a record, its text made when asked.
-        const CReportList::DirId nDir = pList->AddDirectory(path);
+    if (pList != nullptr && nDir != CDirPaths::kNone) {
+        // The directory is kept once for both lines; each line is a record, its text made when
+        // asked.
         if (ownBytes == subBytes) {
             pList->AddLine(nDir, LineKind::Single, subBytes, ownFiles);
         } else {

@@ -24,3 +24,7 @@ ScanTotals ScanDirectory(const std::string& path, ReportData& report, CScanHost&
 /// sets m_lTotalFiles from m_nFileCount. m_strName becomes the directory's path.
 void EmitDirectoryLines(ReportData& report, const std::string& path, ByteTotal ownBytes,
                         std::int64_t ownFiles, ByteTotal subBytes, std::int64_t subFiles);
+/// The same for a directory the list keeps already (nDir, whose path is path).
+void EmitDirectoryLines(ReportData& report, CReportList::DirId nDir, const std::string& path,
+                        ByteTotal ownBytes, std::int64_t ownFiles, ByteTotal subBytes,
+                        std::int64_t subFiles);

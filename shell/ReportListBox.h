@@ -19,8 +19,10 @@ public:
     /// Lets the list box part go of the lines' store before the lines go.
     ~CReportListBox() override;
 
-    /// Line nIndex of the report.
+    /// Line nIndex of the report, its path in the report's own paths.
     ReportLine Line(int nIndex) const { return m_lines.Line(nIndex); }
+    /// Line nIndex with its path made into *pPath.
+    ReportLine Line(int nIndex, std::string* pPath) const { return m_lines.Line(nIndex, pPath); }
 
     /// Every item is m_nItemHeight pixels high. A new line also widens the report's columns to
     /// its figure and count (and then has every line drawn again in them) and the horizontal

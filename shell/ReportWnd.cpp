@@ -93,7 +93,8 @@ void CReportWnd::OnReportLineDblClk() {
         return;
     }
     // The line's record holds its directory's path whole, whatever bytes it holds.
-    const std::string path(pList->Line(nSel).path);
+    std::string path;
+    pList->Line(nSel, &path);
     if (path.empty()) {
         return;
     }

@@ -188,7 +188,8 @@ TEST(ReportLine, EmitPlacesLinesByTheReportsSortMode) {
         }
         EXPECT_EQ(list.Line(0).kind, LineKind::Own);
         EXPECT_EQ(KindOfLine(s.GetItemData(0)), LineKind::Own);
-        EXPECT_EQ(list.Line(0).path, "C:\\DOS\\");
+        std::string path;
+        EXPECT_EQ(list.Line(0, &path).path, "C:\\DOS\\");
         EXPECT_EQ(list.Line(0).bytes, 100u);
     }
 }
@@ -205,7 +206,8 @@ TEST(ReportLine, ListOrders) {
         }
         std::vector<std::string> names;
         for (int i = 0; i < list.GetCount(); ++i) {
-            names.emplace_back(list.Line(i).path);
+            std::string path;
+            names.emplace_back(list.Line(i, &path).path);
         }
         return names;
     };

@@ -2,12 +2,14 @@
 // texts sorted with the list's collation (by size: by figure value first), equal ones in the
 // order they came. Checked on random lines whose names run past their field, hold the bytes
 // that sort around the blank, the brackets and the separators, and whose figures and counts
-// are wider than their columns.
+// are wider than their columns; their directories kept with whole paths, or as a tree of names
+// whose siblings differ only in case or begin one another.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ReportLine.h"
@@ -74,43 +76,106 @@ struct Added {
 
 }  // namespace
 
+// How a list's directories come: each with its whole path, or as a tree of names under parents,
+// the way a scan keeps them.
+enum class DirsAs { WholePaths, Tree };
+
+// A directory for the next line: its id in list and its whole path.
+struct CRandomDirs {
+    CRandomDirs(CRandomLines& r, CReportList& l, DirsAs a) : random(r), list(l), as(a) {}
+
+    CRandomLines& random;
+    CReportList& list;
+    DirsAs as;
+    std::vector<std::string> paths;
+    std::vector<CReportList::DirId> ids;
+
+    // Names under one parent that differ only in case, that begin one another, that hold the
+    // separator, or that sort around it.
+    std::string Name() {
+        const char* names[] = {"a/", "A/", "ab/", "a b/", "a/b/", "a\\", "a!/", "a(/", "b/", "B/"};
+        if (random.Below(2) == 0) {
+            return names[random.Below(std::size(names))];
+        }
+        std::string name;
+        const std::size_t lengths[] = {1, 2, 5, 30, 79, 81};
+        for (std::size_t i = lengths[random.Below(std::size(lengths))]; i > 0; --i) {
+            name += kBytes[random.Below(kBytes.size())];
+        }
+        return name + '/';
+    }
+
+    // A new directory, or again one made before (its other line).
+    std::pair<CReportList::DirId, std::string> Next() {
+        if (!ids.empty() && random.Below(4) == 0) {
+            const std::size_t i = random.Below(ids.size());
+            return {ids[i], paths[i]};
+        }
+        if (as == DirsAs::WholePaths) {
+            paths.push_back(random.Path(paths));
+            ids.push_back(list.AddDirectory(paths.back()));
+        } else if (ids.empty() || random.Below(40) == 0) {
+            // Roots, now and then another: a drive path or a native one.
+            paths.push_back(random.Below(2) == 0 ? "C:\\" : "/data/");
+            ids.push_back(list.AddDirectory(paths.back()));
+        } else {
+            // Under a recent directory mostly, so that the tree grows deep.
+            const std::size_t nBack = std::min<std::size_t>(ids.size(), 8);
+            const std::size_t parent = random.Below(3) != 0 ? ids.size() - 1 - random.Below(nBack)
+                                                            : random.Below(ids.size());
+            const std::string name = Name();
+            paths.push_back(paths[parent] + name);
+            ids.push_back(list.AddDirectory(ids[parent], name));
+        }
+        return {ids.back(), paths.back()};
+    }
+};
+
 TEST(ReportOrder, RecordsSortExactlyAsTheirTexts) {
     ForEachSortMode([](SortMode mode) {
         if (TraitsOf(mode).order == lst::ListOrder::Unsorted) {
             return;
         }
-        for (unsigned seed = 1; seed <= 12; ++seed) {
-            SCOPED_TRACE(testing::Message() << TraitsOf(mode).pszCliName << " seed " << seed);
-            CRandomLines random(seed);
-            CReportList list(mode);
-            std::vector<std::string> paths;
-            std::vector<Added> added;
-            for (int i = 0; i < 600; ++i) {
-                paths.push_back(random.Path(paths));
-                const CReportList::DirId nDir = list.AddDirectory(paths.back());
-                const LineKind kinds[] = {LineKind::Single, LineKind::Own, LineKind::SubTree};
-                const LineKind kind = kinds[random.Below(3)];
-                const ByteTotal figure = random.Figure();
-                const std::int64_t count = random.Count();
-                list.AddLine(nDir, kind, figure, count);
-                std::string text;
-                FormatReportLine(mode, ReportLine{kind, paths.back(), figure, count}, &text);
-                const bool bByFiles = TraitsOf(mode).key == LineKey::Files;
-                added.push_back({text, bByFiles ? static_cast<ByteTotal>(count) : figure});
-            }
-            // What the list did when it stored the texts: each added after the equal ones.
-            const bool bByKey = TraitsOf(mode).order == lst::ListOrder::ByKeyThenText;
-            std::stable_sort(added.begin(), added.end(), [&](const Added& a, const Added& b) {
-                if (bByKey && a.key != b.key) {
-                    return a.key < b.key;
+        for (const DirsAs as : {DirsAs::WholePaths, DirsAs::Tree}) {
+            for (unsigned seed = 1; seed <= 12; ++seed) {
+                SCOPED_TRACE(testing::Message() << TraitsOf(mode).pszCliName << " seed " << seed
+                                                << (as == DirsAs::Tree ? " tree" : " paths"));
+                CRandomLines random(seed);
+                CReportList list(mode);
+                CRandomDirs dirs{random, list, as};
+                std::vector<Added> added;
+                for (int i = 0; i < 600; ++i) {
+                    const auto [nDir, path] = dirs.Next();
+                    const LineKind kinds[] = {LineKind::Single, LineKind::Own, LineKind::SubTree};
+                    const LineKind kind = kinds[random.Below(3)];
+                    const ByteTotal figure = random.Figure();
+                    const std::int64_t count = random.Count();
+                    list.AddLine(nDir, kind, figure, count);
+                    std::string text;
+                    FormatReportLine(mode, ReportLine{kind, path, figure, count}, &text);
+                    const bool bByFiles = TraitsOf(mode).key == LineKey::Files;
+                    added.push_back({text, bByFiles ? static_cast<ByteTotal>(count) : figure});
                 }
-                return lst::CompareListText(a.text, b.text) < 0;
-            });
-            ASSERT_EQ(list.GetCount(), static_cast<int>(added.size()));
-            std::string text;
-            for (int i = 0; i < list.GetCount(); ++i) {
-                ASSERT_EQ(list.LineText(i, &text), added[static_cast<std::size_t>(i)].text) << i;
-                ASSERT_EQ(list.Store().GetText(i), text) << i;
+                // What the list did when it stored the texts: each added after the equal ones.
+                const bool bByKey = TraitsOf(mode).order == lst::ListOrder::ByKeyThenText;
+                std::stable_sort(added.begin(), added.end(), [&](const Added& a, const Added& b) {
+                    if (bByKey && a.key != b.key) {
+                        return a.key < b.key;
+                    }
+                    return lst::CompareListText(a.text, b.text) < 0;
+                });
+                ASSERT_EQ(list.GetCount(), static_cast<int>(added.size()));
+                std::string text;
+                for (int i = 0; i < list.GetCount(); ++i) {
+                    ASSERT_EQ(list.LineText(i, &text), added[static_cast<std::size_t>(i)].text)
+                        << i;
+                    ASSERT_EQ(list.Store().GetText(i), text) << i;
+                }
+                // The texts asked for out of order too: each line's path is its own.
+                for (int i = list.GetCount() - 1; i >= 0; i -= 7) {
+                    ASSERT_EQ(list.LineText(i, &text), added[static_cast<std::size_t>(i)].text)
+                        << i;
+                }
             }
         }
     });

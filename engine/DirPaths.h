@@ -1,0 +1,86 @@
+// The paths of a report's directories, each kept as its parent and its own name: a tree of any
+// depth costs the same per directory, and a path is made whole only when asked for. Each
+// directory also keeps one jump to a farther ancestor (a skew-binary ladder), so that where two
+// paths part is found in steps that grow with the logarithm of the depth, not the depth.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CDirPaths {
+public:
+    /// A directory; 0 is none.
+    using Id = std::uint32_t;
+    static constexpr Id kNone = 0;
+
+    CDirPaths() = default;
+    CDirPaths(const CDirPaths&) = delete;
+    CDirPaths& operator=(const CDirPaths&) = delete;
+
+    /// A directory under parent whose own name (with its separator) is name; under kNone, a
+    /// root, whose name is its whole path. Its path is its parent's followed by name.
+    Id Add(Id parent, std::string_view name);
+
+    Id Parent(Id id) const { return At(id).parent; }
+    std::uint32_t Depth(Id id) const { return At(id).depth; }
+    std::string_view Name(Id id) const { return {At(id).pName, At(id).nNameLen}; }
+    /// The length of the whole path.
+    std::uint64_t Length(Id id) const { return At(id).nPathLen; }
+    /// Appends the whole path to *pOut.
+    void AppendPath(Id id, std::string* pOut) const;
+    /// Appends the part of id's path below from, which is id or one of its ancestors (kNone: the
+    /// whole path).
+    void AppendBelow(Id id, Id from, std::string* pOut) const;
+
+    /// id and its ancestors, indexed by depth: (*pChain)[0] its root, (*pChain)[Depth(id)] id.
+    void Chain(Id id, std::vector<Id>* pChain) const;
+    /// The highest ancestor of id (id itself included) that is not on chain (as Chain makes it):
+    /// the first directory of id's path past the part it shares with the chain's directory's.
+    /// kNone when id is on the chain (its path begins the other's, or is the same directory).
+    Id FirstApart(Id id, const std::vector<Id>& chain) const;
+
+    /// One directory's whole path and chain, moved from one directory to the next at the cost
+    /// of the names between the two, not of the depth: the next line is mostly a near one.
+    struct Cursor {
+        Id id = kNone;
+        std::string path;
+        std::vector<Id> chain;
+    };
+    /// Moves *pCursor (made by this store, or empty) to id.
+    void MoveCursor(Cursor* pCursor, Id id) const;
+
+private:
+    // A climb reads only the record it stands on: the depths of where it may go next are here.
+    struct Record {
+        const char* pName;
+        std::uint64_t nPathLen;
+        Id parent;
+        Id jump;  // an ancestor: the parent, or farther as the ladder says
+        Id root;
+        Id top;  // the ancestor just below the root (itself at depth 1; none for the root)
+        std::uint32_t depth;
+        std::uint32_t jumpDepth;
+        std::uint32_t nNameLen;
+    };
+    static constexpr std::size_t kRecordsPerBlock = 4096;
+    static constexpr std::size_t kNameBlock = 64 * 1024;
+
+    const Record& At(Id id) const {
+        const std::size_t n = id - 1;
+        return m_aRecords[n / kRecordsPerBlock][n % kRecordsPerBlock];
+    }
+    static bool OnChain(Id id, std::uint32_t depth, const std::vector<Id>& chain) {
+        return depth < chain.size() && chain[depth] == id;
+    }
+    const char* KeepName(std::string_view name);
+
+    // Blocks, never moved once made: a path store of millions grows without copying.
+    std::vector<std::unique_ptr<Record[]>> m_aRecords;
+    std::size_t m_nRecords = 0;
+    std::vector<std::unique_ptr<char[]>> m_aNames;
+    char* m_pFree = nullptr;
+    std::size_t m_nFree = 0;
+};
