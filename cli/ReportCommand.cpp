@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "cli/LineWriter.h"
 #include "cli/SavedScanCommand.h"
 #include "engine/ReportData.h"
 #include "engine/ReportList.h"
@@ -311,10 +312,7 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         return host.ReadFailures() > 0 ? 1 : 0;  // standard output holds the saved scan
     }
 
-    const lst::CListStore& store = list.Store();
-    for (int i = 0, n = store.GetCount(); i < n; ++i) {
-        WriteEscapedLine(out, store.GetText(i));
-    }
+    WriteReportLines(out, list);
     if (request.bSummary) {
         std::fputc('\n', out);
         for (int k = 1; k <= MASK_COUNT; ++k) {

@@ -101,15 +101,29 @@ std::string_view CReportList::LineText(int nIndex, std::string* pScratch) const 
     return ItemText(m_store.GetItemData(nIndex), pScratch);
 }
 
+std::string_view CReportList::LineText(int nIndex, std::string* pScratch,
+                                       CDirPaths::Cursor* pCursor) const {
+    if (nIndex < 0 || nIndex >= m_store.GetCount()) {
+        pScratch->clear();
+        return *pScratch;
+    }
+    return MakeText(m_store.GetItemData(nIndex), pScratch, pCursor);
+}
+
 std::string_view CReportList::ItemText(const lst::ItemData& data, std::string* pScratch) const {
+    // Texts are mostly asked for in list order, one after the other.
+    return MakeText(data, pScratch, &m_made);
+}
+
+std::string_view CReportList::MakeText(const lst::ItemData& data, std::string* pScratch,
+                                       CDirPaths::Cursor* pCursor) const {
     ReportLine line = LineOf(data);
     if (line.kind == LineKind::None) {
         pScratch->clear();
         return *pScratch;
     }
-    // Texts are mostly asked for in list order, one after the other.
-    m_paths.MoveCursor(&m_made, line.nDir);
-    line.path = m_made.path;
+    m_paths.MoveCursor(pCursor, line.nDir);
+    line.path = pCursor->path;
     line.pPaths = nullptr;
     return FormatReportLine(m_nSortMode, line, pScratch);
 }

@@ -44,6 +44,9 @@ public:
     ReportLine Line(int nIndex, std::string* pPath) const;
     /// The line's text as the list answers LB_GETTEXT, made into *pScratch.
     std::string_view LineText(int nIndex, std::string* pScratch) const;
+    /// The same with the caller's own cursor, which makes the path of each line from the one
+    /// before: while nothing is added, several threads may ask at once, each with its cursor.
+    std::string_view LineText(int nIndex, std::string* pScratch, CDirPaths::Cursor* pCursor) const;
 
     lst::CListStore& Store() { return m_store; }
     const lst::CListStore& Store() const { return m_store; }
@@ -52,6 +55,8 @@ public:
 
 private:
     std::string_view ItemText(const lst::ItemData& data, std::string* pScratch) const override;
+    std::string_view MakeText(const lst::ItemData& data, std::string* pScratch,
+                              CDirPaths::Cursor* pCursor) const;
     int CompareItems(const lst::ItemData& a, const lst::ItemData& b) const override;
     ReportLine LineOf(const lst::ItemData& data) const;
 

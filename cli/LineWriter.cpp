@@ -1,0 +1,108 @@
+#include "cli/LineWriter.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/ReportList.h"
+#include "engine/TextRoutines.h"
+#include "platform/fs/DirSearch.h"
+
+namespace {
+
+// Small enough that the blocks in flight hold a few megabytes, large enough that handing one
+// over costs nothing beside making its lines.
+constexpr int kBlockLines = 1024;
+
+// Lines [from, to) of list, each escaped and ended, into *pOut.
+void MakeBlock(const CReportList& list, int from, int to, CDirPaths::Cursor* pCursor,
+               std::string* pOut) {
+    thread_local std::string text;
+    thread_local std::string escaped;
+    pOut->clear();
+    for (int i = from; i < to; ++i) {
+        std::string_view line = list.LineText(i, &text, pCursor);
+        if (EscapeControlBytes(line, &escaped)) {
+            line = escaped;
+        }
+        pOut->append(line);
+        pOut->push_back('\n');
+    }
+}
+
+}  // namespace
+
+void WriteReportLines(std::FILE* out, const CReportList& list) {
+    WriteReportLines(out, list, fs::UsableProcessors());
+}
+
+void WriteReportLines(std::FILE* out, const CReportList& list, unsigned nThreads) {
+    const int nLines = list.GetCount();
+    const int nBlocks = (nLines + kBlockLines - 1) / kBlockLines;
+    nThreads = std::min<unsigned>(std::max(nThreads, 1u), static_cast<unsigned>(nBlocks / 2));
+    if (nThreads <= 1) {
+        CDirPaths::Cursor cursor;
+        std::string block;
+        for (int b = 0; b < nBlocks; ++b) {
+            MakeBlock(list, b * kBlockLines, std::min(nLines, (b + 1) * kBlockLines), &cursor,
+                      &block);
+            std::fwrite(block.data(), 1, block.size(), out);
+        }
+        return;
+    }
+    // The makers run at most nWindow blocks ahead of the writer, each into its slot.
+    const int nWindow = static_cast<int>(2 * nThreads);
+    std::vector<std::string> slots(static_cast<std::size_t>(nWindow));
+    std::vector<char> ready(static_cast<std::size_t>(nWindow), 0);
+    std::mutex mutex;
+    std::condition_variable cvReady, cvRoom;
+    int nNext = 0;     // the next block to make
+    int nWritten = 0;  // blocks written so far
+    auto maker = [&] {
+        CDirPaths::Cursor cursor;
+        std::string block;
+        for (;;) {
+            int b;
+            {
+                std::unique_lock lk(mutex);
+                cvRoom.wait(lk, [&] { return nNext >= nBlocks || nNext < nWritten + nWindow; });
+                if (nNext >= nBlocks) {
+                    return;
+                }
+                b = nNext++;
+            }
+            MakeBlock(list, b * kBlockLines, std::min(nLines, (b + 1) * kBlockLines), &cursor,
+                      &block);
+            {
+                std::lock_guard lk(mutex);
+                const auto slot = static_cast<std::size_t>(b % nWindow);
+                slots[slot].swap(block);
+                ready[slot] = 1;
+            }
+            cvReady.notify_one();
+        }
+    };
+    std::vector<std::thread> makers;
+    for (unsigned i = 0; i < nThreads; ++i) {
+        makers.emplace_back(maker);
+    }
+    std::string block;
+    for (int b = 0; b < nBlocks; ++b) {
+        const auto slot = static_cast<std::size_t>(b % nWindow);
+        {
+            std::unique_lock lk(mutex);
+            cvReady.wait(lk, [&] { return ready[slot] != 0; });
+            block.swap(slots[slot]);
+            ready[slot] = 0;
+            nWritten = b + 1;
+        }
+        cvRoom.notify_all();
+        std::fwrite(block.data(), 1, block.size(), out);
+    }
+    for (std::thread& t : makers) {
+        t.join();
+    }
+}
