@@ -2,6 +2,7 @@
 // anywhere moves at most a few chunks' items and a big list never needs one block of its size.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -12,9 +13,9 @@ namespace lst::detail {
 
 /// Trivially copyable items in order, in chunks of at most kMax. A Fenwick tree over the chunk
 /// sizes finds the chunk of an index in O(log chunks). Chunks stay nearly full in any order of
-/// inserts: a full chunk first shares with a neighbour that has room, and only a run of full
-/// chunks is split, into one chunk more; adds at either end of a full chunk that has no room
-/// beside it start a fresh chunk, so a list filled in order keeps its chunks full.
+/// inserts: a full chunk first takes room from a chunk up to two away, and only where five
+/// chunks in a row are full do three of them become four; adds at either end of a full chunk
+/// with no room beside it start a fresh chunk, so a list filled in order keeps its chunks full.
 template <typename T, int kMax>
 class CChunkList {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -102,36 +103,16 @@ public:
             RebuildFenwick();
             return;
         }
-        const bool bLeftRoom = ci > 0 && m_sizes[ci - 1] < kMax;
-        const bool bRightRoom = ci + 1 < m_chunks.size() && m_sizes[ci + 1] < kMax;
-        if (bLeftRoom && (!bRightRoom || m_sizes[ci - 1] <= m_sizes[ci + 1])) {
-            // Half the neighbour's room, so that the next inserts here find room at once. A
-            // new item among the moved ones can only arise with room left for it beside them.
-            const int k = (kMax - m_sizes[ci - 1] + 1) / 2;
-            MoveHeadLeft(ci, k);
-            if (local < k) {
-                PutInto(ci - 1, m_sizes[ci - 1] - k + local, item);
-            } else {
-                PutInto(ci, local - k, item);
-            }
+        if (Share(ci, local, item)) {
             return;
         }
-        if (bRightRoom) {
-            const int k = (kMax - m_sizes[ci + 1] + 1) / 2;
-            MoveTailRight(ci, k);
-            if (local > kMax - k) {
-                PutInto(ci + 1, local - (kMax - k), item);
-            } else {
-                PutInto(ci, local, item);
-            }
-            return;
-        }
-        // The chunk and its neighbours are full: spread them over one chunk more.
+        // No room within two chunks: the chunk and its neighbours become one chunk more.
         const std::size_t first = ci > 0 ? ci - 1 : ci;
         const std::size_t last = ci + 1 < m_chunks.size() ? ci + 1 : ci;
         Spread(first, last - first + 1, ItemsBefore(ci) + local - ItemsBefore(first), item);
     }
 
+    /// Empties the list and gives back all its memory.
     void Clear() {
         m_chunks.clear();
         m_sizes.clear();
@@ -163,6 +144,47 @@ private:
         items[local] = item;
         ++m_sizes[ci];
         AddToChunkSize(ci, 1);
+    }
+
+    // Room for the new item in the full chunk ci, from the nearest chunk with room within two
+    // on either side: half its room, passed on through the full chunk between (half again), so
+    // that the next inserts here find room at once. Only where room is left beside the moved
+    // items can the new item fall among them. False when there is no such room.
+    bool Share(std::size_t ci, int local, const T& item) {
+        const std::size_t n = m_chunks.size();
+        for (std::size_t d = 1; d <= 2; ++d) {
+            const int roomLeft = ci >= d ? kMax - m_sizes[ci - d] : 0;
+            const int roomRight = ci + d < n ? kMax - m_sizes[ci + d] : 0;
+            if (roomLeft == 0 && roomRight == 0) {
+                continue;
+            }
+            int moved = (std::max(roomLeft, roomRight) + 1) / 2;
+            if (roomLeft >= roomRight) {
+                for (std::size_t from = ci - d + 1; from < ci; ++from) {
+                    MoveHeadLeft(from, moved);
+                    moved = (moved + 1) / 2;
+                }
+                MoveHeadLeft(ci, moved);
+                if (local < moved) {
+                    PutInto(ci - 1, m_sizes[ci - 1] - moved + local, item);
+                } else {
+                    PutInto(ci, local - moved, item);
+                }
+            } else {
+                for (std::size_t from = ci + d - 1; from > ci; --from) {
+                    MoveTailRight(from, moved);
+                    moved = (moved + 1) / 2;
+                }
+                MoveTailRight(ci, moved);
+                if (local > kMax - moved) {
+                    PutInto(ci + 1, local - (kMax - moved), item);
+                } else {
+                    PutInto(ci, local, item);
+                }
+            }
+            return true;
+        }
+        return false;
     }
 
     // The first k items of chunk ci to the end of chunk ci - 1.

@@ -10,8 +10,8 @@ using lst::detail::CChunkList;
 
 namespace {
 
-// Small chunks, so that a few thousand inserts cross every boundary, share with neighbours on
-// both sides and split often.
+// Small chunks, so that a few thousand inserts cross every boundary, take room from chunks one
+// and two away on both sides and split often.
 constexpr int kSmall = 8;
 
 // Where each insert goes: at random, in ascending runs from random points (a sorted list fed
@@ -101,7 +101,7 @@ TEST(ChunkList, UpperBoundFindsTheFirstItemAbove) {
 }
 
 // A list filled in order keeps every chunk full, also at the front; one filled at random
-// keeps them mostly full, as the neighbours share before any split.
+// keeps them mostly full, as chunks near a full one share their room before any split.
 TEST(ChunkList, ChunksStayFull) {
     std::mt19937 rng(7);
     for (Pattern pattern : {Pattern::End, Pattern::Front}) {
