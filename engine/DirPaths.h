@@ -23,6 +23,8 @@ public:
     /// A directory under parent whose own name (with its separator) is name; under kNone, a
     /// root, whose name is its whole path. Its path is its parent's followed by name.
     Id Add(Id parent, std::string_view name);
+    /// How many directories there are: their ids are 1 to Size(), in the order of adding.
+    std::size_t Size() const { return m_nRecords; }
 
     Id Parent(Id id) const { return At(id).parent; }
     std::uint32_t Depth(Id id) const { return At(id).depth; }

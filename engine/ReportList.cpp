@@ -40,20 +40,27 @@ LineKind KindOfLine(const lst::ItemData& data) {
     return static_cast<LineKind>(PackedOf(data) >> 62);
 }
 
-CReportList::CReportList(SortMode nSortMode)
-    : m_nSortMode(nSortMode), m_store(TraitsOf(nSortMode).order, this) {}
-
-CReportList::~CReportList() = default;
-
 CReportList::DirId CReportList::AddDirectory(std::string_view path) {
-    return m_paths.Add(CDirPaths::kNone, path);
+    return AddDirectory(CDirPaths::kNone, path);
 }
 
 CReportList::DirId CReportList::AddDirectory(DirId parent, std::string_view name) {
+    return m_pFeed ? FeedDirectory(parent, name) : KeepDirectory(parent, name);
+}
+
+CReportList::DirId CReportList::KeepDirectory(DirId parent, std::string_view name) {
     return m_paths.Add(parent, name);
 }
 
 int CReportList::AddLine(DirId nDir, LineKind kind, ByteTotal bytes, std::int64_t files) {
+    if (m_pFeed) {
+        FeedLine(nDir, kind, bytes, files);
+        return -1;
+    }
+    return PlaceLine(nDir, kind, bytes, files);
+}
+
+int CReportList::PlaceLine(DirId nDir, LineKind kind, ByteTotal bytes, std::int64_t files) {
     const lst::ItemData data = PackLine(nDir, kind, bytes, files);
     if (PlaceOfLine(m_nSortMode, kind) == LinePlace::Top) {
         return m_store.InsertItem(0, data);

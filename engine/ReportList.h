@@ -35,6 +35,14 @@ public:
     /// files: at most 2^62 - 1.
     int AddLine(DirId nDir, LineKind kind, ByteTotal bytes, std::int64_t files);
 
+    /// From now on the directories and lines given are added by a thread of the list's own, in
+    /// the order given, so that a scan need not wait for the sorted adds: AddDirectory hands out
+    /// the directory's id at once, AddLine returns -1. Nothing else of the list may be used
+    /// until Settle. Nothing happens on a machine of one processor.
+    void AddInBackground();
+    /// Waits until everything given is added, and adds on the caller's thread again.
+    void Settle();
+
     /// The number of lines.
     int GetCount() const { return m_store.GetCount(); }
     /// Line nIndex, its path in the list's own paths (pPaths, nDir), which live as long as the
@@ -59,6 +67,14 @@ private:
                               CDirPaths::Cursor* pCursor) const;
     int CompareItems(const lst::ItemData& a, const lst::ItemData& b) const override;
     ReportLine LineOf(const lst::ItemData& data) const;
+    DirId KeepDirectory(DirId parent, std::string_view name);
+    DirId FeedDirectory(DirId parent, std::string_view name);
+    void FeedLine(DirId nDir, LineKind kind, ByteTotal bytes, std::int64_t files);
+    int PlaceLine(DirId nDir, LineKind kind, ByteTotal bytes, std::int64_t files);
+
+    // The background adder, while there is one (ReportListFeed.cpp).
+    class CFeed;
+    std::unique_ptr<CFeed> m_pFeed;
 
     CDirPaths m_paths;
     // A sorted add compares the new line with many: its text and its directory's chain are

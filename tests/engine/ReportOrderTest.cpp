@@ -215,3 +215,37 @@ TEST(ReportOrder, ComparingWithARecordIsComparingWithItsText) {
         }
     });
 }
+
+// Added by the list's own thread, the lines come out as added in turn: the same ids handed out,
+// the same order, the same texts; a name too long for one batch among them.
+TEST(ReportOrder, LinesAddedInTheBackgroundAreTheLinesAddedInTurn) {
+    for (const SortMode mode : {SORT_ALPHA, SORT_SIZE}) {
+        CRandomLines random(7), again(7);
+        CReportList inTurn(mode), background(mode);
+        background.AddInBackground();
+        CRandomDirs dirsInTurn(random, inTurn, DirsAs::Tree);
+        CRandomDirs dirsBehind(again, background, DirsAs::Tree);
+        for (int i = 0; i < 12000; ++i) {
+            auto [nDir, path] = dirsInTurn.Next();
+            auto [nDirBehind, pathBehind] = dirsBehind.Next();
+            ASSERT_EQ(nDirBehind, nDir);
+            if (i == 5000) {
+                const std::string huge(300 * 1024, 'h');
+                nDir = inTurn.AddDirectory(nDir, huge + "/");
+                ASSERT_EQ(background.AddDirectory(nDirBehind, huge + "/"), nDir);
+            }
+            const ByteTotal figure = random.Figure();
+            const std::int64_t count = random.Count();
+            again.Figure();
+            again.Count();
+            inTurn.AddLine(nDir, LineKind::SubTree, figure, count);
+            background.AddLine(nDir, LineKind::SubTree, figure, count);
+        }
+        background.Settle();
+        ASSERT_EQ(background.GetCount(), inTurn.GetCount());
+        std::string a, b;
+        for (int i = 0; i < inTurn.GetCount(); ++i) {
+            ASSERT_EQ(background.LineText(i, &a), inTurn.LineText(i, &b)) << i;
+        }
+    }
+}
