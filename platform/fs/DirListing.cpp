@@ -134,11 +134,29 @@ bool StatEntry(int dirFd, const RawDirent* d, std::uint64_t walkDev, ListedEntry
 }
 
 // Makes room for n more, doubling, so that a directory of any size is copied a bounded number
-// of times per entry.
+// of times per entry. An empty v (a listing used before) whose room is far more than n first
+// gives that room back: a small directory costs what it holds, not what the last one held.
 template <typename V>
 void Grow(V& v, std::size_t n) {
+    if (v.empty() && v.capacity() > 2 * n + 16) {
+        V().swap(v);
+    }
     if (v.size() + n > v.capacity()) {
         v.reserve(std::max(v.size() + n, v.capacity() * 2));
+    }
+}
+
+// What a batch of raw records holds beside "." and "..": the entries and their names' bytes.
+void CountBatch(const char* buf, long n, std::size_t* pEntries, std::size_t* pNameBytes) {
+    *pEntries = 0;
+    *pNameBytes = 0;
+    for (long off = 0; off < n;) {
+        const auto* d = reinterpret_cast<const RawDirent*>(buf + off);
+        off += d->d_reclen;
+        if (!IsDotOrDotDot(d->d_name)) {
+            ++*pEntries;
+            *pNameBytes += std::strlen(d->d_name);
+        }
     }
 }
 
@@ -196,6 +214,20 @@ bool CPoller::Wait() {
     return Poll();
 }
 
+std::size_t CDirListing::Footprint() const {
+    // What the allocator adds to every block it hands out, as glibc's does.
+    constexpr std::size_t kChunk = 16;
+    static const std::size_t kInlineNames = std::string().capacity();
+    std::size_t n = sizeof(CDirListing) + kChunk;
+    if (m_aEntries.capacity() != 0) {
+        n += m_aEntries.capacity() * sizeof(ListedEntry) + kChunk;
+    }
+    if (m_strNames.capacity() > kInlineNames) {
+        n += m_strNames.capacity() + 1 + kChunk;
+    }
+    return n;
+}
+
 void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CFdBudget& budget,
                        const std::atomic<bool>* pStop, CPoller* pPoller) {
     for (;;) {
@@ -214,10 +246,13 @@ void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CF
             m_nErr = errno;
             return;
         }
-        // Room for what this batch of records can hold (a record takes at least 24 bytes, and
-        // more than its name).
-        Grow(m_aEntries, static_cast<std::size_t>(n) / 24);
-        Grow(m_strNames, static_cast<std::size_t>(n));
+        // Room for exactly what this batch holds: most directories are read in one batch, and
+        // a listing read ahead waits with all its room.
+        std::size_t nEntries = 0;
+        std::size_t nNameBytes = 0;
+        CountBatch(buf.data(), n, &nEntries, &nNameBytes);
+        Grow(m_aEntries, nEntries);
+        Grow(m_strNames, nNameBytes);
         for (long off = 0; off < n;) {
             const auto* d = reinterpret_cast<const RawDirent*>(buf.data() + off);
             off += d->d_reclen;
@@ -258,8 +293,8 @@ void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CF
     }
 }
 
-int OpenListedDir(int dirFd, const std::string& name, std::uint64_t dev, std::uint64_t ino) {
-    int fd = openat(dirFd, name.c_str(), kOpenFlags);
+int OpenListedDir(int dirFd, const char* name, std::uint64_t dev, std::uint64_t ino) {
+    int fd = openat(dirFd, name, kOpenFlags);
     if (fd < 0) {
         // Gone, or a link or a file in its place: what was listed is not there now.
         if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) {

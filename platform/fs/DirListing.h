@@ -97,6 +97,10 @@ struct CDirListing {
     std::string m_strNames;
     int m_nErr = 0;
     std::uint32_t m_nPool = 0;  // which worker's pool it goes back to; 0: none
+    std::size_t m_nHeld = 0;    // what the walk counted for it while it is held
+
+    /// The bytes it takes from the heap, its own included: what holding it costs.
+    std::size_t Footprint() const;
 
     /// Reads the open directory fd to its end. Sub-directories whose device is not walkDev are
     /// left out; those opened on the budget keep their descriptor in their entry. buf is the
@@ -110,6 +114,6 @@ struct CDirListing {
 /// Opens the sub-directory name of the directory open as dirFd, one component, never through a
 /// link, and checks that it is the directory (dev, ino) that was listed there. Returns the fd,
 /// or -1 with errno set (E_WALK_CHANGED when another directory is there now).
-int OpenListedDir(int dirFd, const std::string& name, std::uint64_t dev, std::uint64_t ino);
+int OpenListedDir(int dirFd, const char* name, std::uint64_t dev, std::uint64_t ino);
 
 }  // namespace fs::detail

@@ -65,7 +65,8 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
         }
     }
     auto p = ReadNode(nNode, CWalkQueue::UrgentKey(), m_scratch, 0);
-    m_nHeld += p->m_aEntries.size();
+    p->m_nHeld = p->Footprint();
+    m_nHeld += p->m_nHeld;
     node.state.store(Taken, std::memory_order_release);
     if (m_poller.Stopped()) {
         StopWorkers();
@@ -106,7 +107,7 @@ bool CSearchWalk::Impl::AwaitReading(std::uint32_t nNode, bool bQueued) {
 }
 
 void CSearchWalk::Impl::Release(std::unique_ptr<CDirListing> pListing) {
-    m_nReleased += pListing->m_aEntries.size();
+    m_nReleased += pListing->m_nHeld;
     if (pListing->m_nPool != 0) {
         m_apPools[pListing->m_nPool - 1]->Give(std::move(pListing));
     }

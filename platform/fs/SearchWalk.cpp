@@ -44,6 +44,7 @@ DirRef CSearchWalk::Root(const std::string& nativePath) {
 }
 
 CSearchWalk::Impl::Impl(unsigned nThreads) {
+    static_assert(sizeof(Node) <= 48, "one node per directory of the walk: keep it small");
     if (nThreads == 0) {
         nThreads = UsableProcessors();
     }
@@ -60,6 +61,7 @@ CSearchWalk::Impl::Impl(unsigned nThreads) {
     m_aNodes.Add(1, &none);  // node 0 is "none"
     for (unsigned i = 0; i < m_nWorkers; ++i) {
         m_apPools.push_back(std::make_unique<detail::CListingPool>());
+        m_apScratch.push_back(std::make_unique<Scratch>());
     }
 }
 
@@ -149,7 +151,7 @@ void CSearchWalk::Impl::WakeWorkers(unsigned n) {
 
 void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
     pthread_setname_np(pthread_self(), "fs-read-ahead");  // for top, gdb and perf
-    Scratch scratch;
+    Scratch& scratch = *m_apScratch[nPool - 1];
     std::vector<CWalkQueue::Task> mine;  // taken from the queue, the next one last
     std::unique_lock lk(m_mutex);
     // One turn of the lock per batch: queue what the last batch found, take the next one.
@@ -218,7 +220,8 @@ bool CSearchWalk::Impl::ReadQueued(const CWalkQueue::Task& task, std::uint32_t n
     if (std::int64_t pause = g_nWorkerPauseUs.load(std::memory_order_relaxed); pause && nPool) {
         std::this_thread::sleep_for(std::chrono::microseconds(pause));
     }
-    m_nHeld += p->m_aEntries.size();
+    p->m_nHeld = p->Footprint();
+    m_nHeld += p->m_nHeld;
     node.pListing = std::move(p);
     node.state.store(Ready);
     // The scanner may sleep on this very node; its wait and this look are both sequentially
@@ -237,6 +240,21 @@ unsigned CSearchWalk::Impl::QueueFound(Scratch& scratch) {
     const unsigned found = static_cast<unsigned>(scratch.aFound.size());
     scratch.aFound.clear();
     return std::min(found, m_nIdle.load());
+}
+
+bool CSearchWalk::Impl::Resting() {
+    std::lock_guard lk(m_mutex);
+    return m_nIdle.load() == m_nWorkers && (m_queue.Empty() || m_bThrottled.load());
+}
+
+std::size_t CSearchWalk::Impl::WaitingFootprint() {
+    std::size_t n = 0;
+    for (std::uint32_t i = 1; i < m_aNodes.Size(); ++i) {
+        if (m_aNodes[i].state.load() == Ready) {
+            n += m_aNodes[i].pListing->Footprint();
+        }
+    }
+    return n;
 }
 
 }  // namespace fs

@@ -28,6 +28,7 @@
 #include "platform/fs/DirListing.h"
 #include "platform/fs/DirSearch.h"
 #include "platform/fs/ListingPool.h"
+#include "platform/fs/NameBlocks.h"
 #include "platform/fs/SpinMutex.h"
 #include "platform/fs/StableArray.h"
 #include "platform/fs/WalkQueue.h"
@@ -50,10 +51,12 @@ struct CSearchWalk::Impl {
     /// The scanner is done with a listing it took; read-ahead may go further.
     void Release(std::unique_ptr<detail::CDirListing> pListing);
 
-    /// Entries read ahead (and still held by searches) beyond which the workers wait.
-    static constexpr std::size_t kHeldLimit = 256 * 1024;
-    /// Walks made from now on hold at most limit entries ahead (0: kHeldLimit); for tests
-    /// that need the limit reached in a small tree.
+    /// The bytes of listings read ahead (and still held by searches) beyond which the workers
+    /// wait. Counted in bytes, not entries: a tree of small directories holds many listings
+    /// per entry.
+    static constexpr std::size_t kHeldLimit = 8 << 20;
+    /// Walks made from now on hold at most limit bytes ahead (0: kHeldLimit); for tests that
+    /// need the limit reached in a small tree.
     static void SetHeldLimit(std::size_t limit);
     /// Workers pause this long after reading each directory, as if they had lost their
     /// processor; for tests of a scanner that waits. 0: no pause.
@@ -64,23 +67,31 @@ struct CSearchWalk::Impl {
     /// How many workers read ahead.
     unsigned Workers() const { return m_nWorkers; }
 
+    /// For tests: the inside of a walk.
+    static Impl& Of(CSearchWalk& walk) { return *walk.m_pImpl; }
+    /// For tests: whether every worker waits with nothing it may read yet, and the bytes the
+    /// listings read ahead and not yet taken hold. Only while the scanner takes nothing.
+    bool Resting();
+    std::size_t WaitingFootprint();
+
 private:
     enum NodeState : std::uint8_t { Unread, Queued, Reading, ScannerReading, Ready, Taken };
+    // One per directory for the whole walk, so it is kept small. Its device is its root's:
+    // a sub-directory on another device is a mount point, never walked.
     struct Node {
-        std::string strName;
-        std::uint64_t dev = 0;  // as its parent's listing measured it
-        std::uint64_t ino = 0;
-        std::uint32_t nParent = 0;  // 0 for a root's node
+        const char* pName = nullptr;  // in the name blocks of the reader of its parent
+        std::uint64_t ino = 0;        // as its parent's listing measured it
+        std::unique_ptr<detail::CDirListing> pListing;  // while Ready
+        std::uint32_t nParent = 0;                      // 0 for a root's node
         std::uint32_t nRoot = 0;
         // Before its first reading: opened while its parent was listed, the reader's to use.
         // After it: kept open for its sub-directories, while nPending of them still need it.
         std::atomic<int> fd{-1};
         std::atomic<std::uint32_t> nPending{0};
-        int nPresetErr = 0;         // its entry could not be measured: its search fails so
+        int nPresetErr = 0;  // its entry could not be measured: its search fails so
+        std::atomic<std::uint8_t> state{Unread};
         bool bHoldsParent = false;  // holds one of its parent's nPending until it is opened
         bool bRead = false;         // read once already: its first descriptor is used
-        std::atomic<std::uint8_t> state{Unread};
-        std::unique_ptr<detail::CDirListing> pListing;  // while Ready
     };
     struct RootDir {
         int fd = -1;
@@ -88,10 +99,13 @@ private:
         std::uint64_t dev = 0;
         std::uint64_t ino = 0;
     };
+    // A reader's own: the scanner's, or a worker's. It lives as long as the walk, since the
+    // names of the nodes its reader made are in it.
     struct Scratch {
         std::vector<char> aBuf = std::vector<char>(64 * 1024);
         std::vector<std::uint32_t> aChain;             // nodes on the way down to a reopening
         std::vector<detail::CWalkQueue::Task> aFound;  // found since the queue was last touched
+        detail::CNameBlocks names;
     };
 
     /// Reads a node's directory into a listing from pool nPool (0: the scanner's, a new one)
@@ -142,7 +156,8 @@ private:
     unsigned m_nWorkers = 0;
     std::vector<std::unique_ptr<detail::CListingPool>> m_apPools;  // one per worker
     std::vector<std::thread> m_aWorkers;
-    Scratch m_scratch;  // the scanner's own
+    Scratch m_scratch;                                  // the scanner's own
+    std::vector<std::unique_ptr<Scratch>> m_apScratch;  // the workers', by pool less one
     // The scanner's sleep while a worker reads what it needs.
     std::mutex m_waitMutex;
     std::condition_variable m_cvReady;

@@ -31,13 +31,16 @@ void CSearchWalk::Impl::Unpin(Node& node) {
 }
 
 bool CSearchWalk::Impl::IsOnPath(std::uint32_t nNode, std::uint64_t dev, std::uint64_t ino) {
+    // Every directory of the path is on its root's device.
+    if (dev != m_aRoots[m_aNodes[nNode].nRoot].dev) {
+        return false;
+    }
     for (std::uint32_t a = nNode;; a = m_aNodes[a].nParent) {
         const Node& node = m_aNodes[a];
         if (node.nParent == 0) {
-            const RootDir& root = m_aRoots[node.nRoot];
-            return root.dev == dev && root.ino == ino;
+            return m_aRoots[node.nRoot].ino == ino;
         }
-        if (node.dev == dev && node.ino == ino) {
+        if (node.ino == ino) {
             return true;
         }
     }
@@ -68,11 +71,12 @@ int CSearchWalk::Impl::OpenNode(std::uint32_t nNode, Scratch& scratch) {
         }
         a = m_aNodes[a].nParent;
     }
+    const std::uint64_t dev = m_aRoots[node.nRoot].dev;
     int fd = base;
     int err = 0;
     for (std::size_t i = chain.size(); i-- > 0;) {
         const Node& step = m_aNodes[chain[i]];
-        int next = detail::OpenListedDir(fd, step.strName, step.dev, step.ino);
+        int next = detail::OpenListedDir(fd, step.pName, dev, step.ino);
         err = errno;
         if (fd != base) {
             close(fd);
@@ -191,8 +195,7 @@ bool CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
         }
         const std::uint32_t c = first + pos;
         Node& child = m_aNodes[c];
-        child.strName.assign(listing.m_strNames, e.nameOff, e.nameLen);
-        child.dev = e.dev;
+        child.pName = scratch.names.Add(listing.m_strNames.data() + e.nameOff, e.nameLen);
         child.ino = e.ino;
         child.nParent = nNode;
         child.nRoot = nRoot;
