@@ -30,7 +30,7 @@ public:
     /// holds much memory.
     void Give(std::unique_ptr<CDirListing> p) {
         const std::uint32_t head = m_nHead.load(std::memory_order_relaxed);
-        if (p->m_aEntries.capacity() > kKeepEntries || p->m_strNames.capacity() > kKeepNames) {
+        if (p->Footprint() > kKeepBytes) {
             return;  // freed here
         }
         // The taker's position is read again only when the ring looks full.
@@ -57,8 +57,8 @@ public:
 
 private:
     static constexpr std::uint32_t kSlots = 64;
-    static constexpr std::size_t kKeepEntries = 256;
-    static constexpr std::size_t kKeepNames = 8192;
+    // The ring is not counted as held: what it may keep is small beside the held limit.
+    static constexpr std::size_t kKeepBytes = 4096;
 
     CDirListing* Pop() {
         const std::uint32_t tail = m_nTail.load(std::memory_order_relaxed);

@@ -181,7 +181,10 @@ void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
         }
         lk.unlock();
         WakeWorkers(wake);
-        while (!mine.empty() && !m_bStop) {
+        // Down a chain of sub-directories too the held bytes are looked at before each one,
+        // or a deep tree would be read ahead whole.
+        while (!mine.empty() && !m_bStop &&
+               m_nHeld.load(std::memory_order_relaxed) < m_nHeldLimit) {
             CWalkQueue::Task task = std::move(mine.back());
             mine.pop_back();
             const std::size_t nFoundBefore = scratch.aFound.size();
@@ -201,6 +204,10 @@ void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
                     WakeWorkers(n);
                 }
             }
+        }
+        // What is left goes back to the queue, for whoever may read on first.
+        for (CWalkQueue::Task& t : mine) {
+            scratch.aFound.push_back(std::move(t));
         }
         mine.clear();
         lk.lock();

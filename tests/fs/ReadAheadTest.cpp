@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -68,7 +69,7 @@ std::vector<std::string> ReadAheadTest::s_plain;
 TEST_P(ReadAheadTest, WholeWalkEqualsThePlainWalk) {
     ASSERT_GT(s_plain.size(), 3000u);
     // A small limit keeps the workers stopping and starting again all through the walk.
-    for (std::size_t limit : {std::size_t{0}, std::size_t{0}, std::size_t{40}, std::size_t{1}}) {
+    for (std::size_t limit : {std::size_t{0}, std::size_t{0}, std::size_t{4096}, std::size_t{1}}) {
         fs::CSearchWalk::Impl::SetHeldLimit(limit);
         fs::CSearchWalk walk(GetParam());
         EXPECT_EQ(WalkLines(walk, walk.Root(s_pTree->Path())), s_plain) << "limit " << limit;
@@ -137,6 +138,43 @@ TEST_P(ReadAheadTest, FewDescriptorsStillGiveThePlainWalk) {
     }
     setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_EQ(lines, s_plain);
+}
+
+TEST_P(ReadAheadTest, TinyDirectoriesReadAheadHoldNoMoreThanTheLimit) {
+    // Chains of directories of one file and one sub-directory each: a listing of two entries
+    // costs far more than two entries' worth, and a chain goes deeper than any batch.
+    CTempTree tree;
+    for (int c = 0; c < 16; ++c) {
+        std::string path = "c" + std::to_string(c);
+        for (int d = 0; d < 60; ++d, path += "/d") {
+            tree.Dir(path);
+            tree.File(path + "/f");
+        }
+    }
+    constexpr std::size_t kLimit = 16 * 1024;
+    fs::CSearchWalk::Impl::SetHeldLimit(kLimit);
+    fs::CSearchWalk walk(GetParam());
+    fs::CSearchWalk::Impl& inside = fs::CSearchWalk::Impl::Of(walk);
+    {
+        fs::CDirSearch search(walk);
+        fs::FindData found;
+        ASSERT_TRUE(search.FindFirst(walk.Root(tree.Path()), 0x37, &found));
+        // The scanner takes nothing more: the workers read on until the limit stops them.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!inside.Resting() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(inside.Resting());
+        // Each reader may finish the listing it began as the limit was reached.
+        const std::size_t slack = (inside.Workers() + 1) * 1024;
+        EXPECT_LE(inside.WaitingFootprint(), kLimit + slack);
+        if (inside.Workers() > 0) {
+            EXPECT_GT(inside.WaitingFootprint(), 0u);
+        }
+    }
+    // What was held back is read still.
+    EXPECT_EQ(WalkLines(walk, walk.Root(tree.Path())).size(), 16u * 60 * 2);
+    fs::CSearchWalk::Impl::SetHeldLimit(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ReadAheadTest, ::testing::Values(2u, 8u, 0u));
