@@ -38,7 +38,7 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
             !m_bThrottled.load(std::memory_order_relaxed)) {
             {
                 std::lock_guard lk(m_mutex);
-                m_queue.Push(CWalkQueue::MakeTask(CWalkQueue::UrgentKey(), nNode));
+                m_queue.Push(CWalkQueue::MakeTask(NextUrgentKey(), nNode));
             }
             m_cvWork.notify_one();
             bHanded = true;
@@ -64,7 +64,7 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
             break;
         }
     }
-    auto p = ReadNode(nNode, CWalkQueue::UrgentKey(), m_scratch, 0);
+    auto p = ReadNode(nNode, NextUrgentKey(), m_scratch, 0);
     p->m_nHeld = p->Footprint();
     m_nHeld += p->m_nHeld;
     node.state.store(Taken, std::memory_order_release);
@@ -82,6 +82,12 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
         WakeWorkers(std::min(wake, 1u));  // the woken worker wakes the next
     }
     return p;
+}
+
+std::string CSearchWalk::Impl::NextUrgentKey() {
+    const std::uint32_t nth = m_nUrgent;
+    m_nUrgent += m_nUrgent != UINT32_MAX;  // past that only the order of the read-ahead suffers
+    return CWalkQueue::UrgentKey(nth);
 }
 
 bool CSearchWalk::Impl::AwaitReading(std::uint32_t nNode, bool bQueued) {

@@ -134,6 +134,8 @@ private:
     /// on the budget already; bMayKeep: the node's first reading). True when it kept fd.
     bool MakeChildren(std::uint32_t nNode, detail::CDirListing& listing, const std::string& key,
                       Scratch& scratch, int fd, bool bBudgeted, bool bMayKeep);
+    /// The scanner's: the walk key of the next directory it needs before it was read.
+    std::string NextUrgentKey();
     /// Under the lock: queues scratch.aFound. Returns how many idle workers to wake.
     unsigned QueueFound(Scratch& scratch);
     void WakeWorkers(unsigned n);
@@ -150,6 +152,7 @@ private:
     detail::CFdBudget m_fdBudget;
     std::atomic<std::size_t> m_nHeld{0};
     std::size_t m_nReleased = 0;  // the scanner's, not yet taken off m_nHeld
+    std::uint32_t m_nUrgent = 0;  // the scanner's: directories it needed before they were read
     std::size_t m_nHeldLimit = kHeldLimit;
     std::atomic<bool> m_bThrottled{false};
     std::atomic<bool> m_bStop{false};

@@ -28,6 +28,16 @@ std::string CWalkQueue::RootKey(std::uint32_t nRoot) {
     return key;
 }
 
+std::string CWalkQueue::UrgentKey(std::uint32_t nth) {
+    // The later, the smaller: four bytes, the highest first, of the count down from the top.
+    const std::uint32_t down = UINT32_MAX - nth;
+    std::string key(1, '\0');
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        key += static_cast<char>((down >> shift) & 0xFF);
+    }
+    return key;
+}
+
 std::string CWalkQueue::ChildKey(const std::string& parent, std::uint32_t pos) {
     std::string key = parent;
     // A position takes at most five bytes.

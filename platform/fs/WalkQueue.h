@@ -31,9 +31,12 @@ public:
 
     /// The key of a walk's root.
     static std::string RootKey(std::uint32_t nRoot);
-    /// A key before every root's: for the sub-directories of a directory that the scanner read
-    /// itself, since it is about to need them.
-    static std::string UrgentKey() { return std::string(1, '\0'); }
+    /// The key of the nth directory that the scanner needed before it was read (and read itself
+    /// or handed to an idle worker): before every root's, and before every earlier such key,
+    /// since the directory is where the scanner is now and what is left below an earlier one
+    /// comes after it in the walk. One key for all of them would mix their sub-trees and send
+    /// the workers far ahead of the scanner.
+    static std::string UrgentKey(std::uint32_t nth);
     /// The key of the sub-directory at position pos of the directory with key parent.
     static std::string ChildKey(const std::string& parent, std::uint32_t pos);
     /// The task for a node with the given walk key, and a task's key back.

@@ -73,9 +73,18 @@ TEST(WalkQueue, UrgentFirstAndDeepChainsStayBounded) {
         ASSERT_LE(key.size(), CWalkQueue::kMaxKey);
         queue.Push(CWalkQueue::MakeTask(key, 1000 + depth));
     }
-    queue.Push(CWalkQueue::MakeTask(CWalkQueue::ChildKey(CWalkQueue::UrgentKey(), 5), 7));
+    // Below directories the scanner needed before they were read: the latest one's first, then
+    // what is left of the earlier ones', then the rest.
+    queue.Push(CWalkQueue::MakeTask(CWalkQueue::ChildKey(CWalkQueue::UrgentKey(0), 5), 7));
+    queue.Push(CWalkQueue::MakeTask(CWalkQueue::ChildKey(CWalkQueue::UrgentKey(0), 0), 6));
+    queue.Push(CWalkQueue::MakeTask(CWalkQueue::ChildKey(CWalkQueue::UrgentKey(1), 9), 5));
+    queue.Push(CWalkQueue::MakeTask(CWalkQueue::ChildKey(CWalkQueue::UrgentKey(300), 0), 3));
+    queue.Push(CWalkQueue::MakeTask(CWalkQueue::UrgentKey(300), 2));
+    queue.Push(CWalkQueue::MakeTask(CWalkQueue::ChildKey(CWalkQueue::UrgentKey(300), 200), 4));
     queue.Push(CWalkQueue::MakeTask(CWalkQueue::RootKey(0), 1000));
-    EXPECT_EQ(queue.PopNearest().nNode, 7u);
+    for (std::uint32_t want = 2; want <= 7; ++want) {
+        ASSERT_EQ(queue.PopNearest().nNode, want);
+    }
     for (std::uint32_t want = 1000; want <= 2000; ++want) {
         ASSERT_EQ(queue.PopNearest().nNode, want);
     }
