@@ -5,8 +5,9 @@
 # cost in a report list of 1,000 lines and of 1,000,000. See bench/README.md.
 #
 # Environment: BUILD (build folder, default build), RUNS (timed runs of each, default 5),
-# DIRS and FILES (tree size, as run-bench.sh), BENCH_WORK (default bench/cache), XVFB=1 to show
-# the windows on an Xvfb display instead of Qt's offscreen platform.
+# DIRS and FILES (tree size, as run-bench.sh), BENCH_WORK (default bench/cache), TREE (a folder
+# to report on instead, made by nobody here and left as it is), XVFB=1 to show the windows on an
+# Xvfb display instead of Qt's offscreen platform.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,7 +17,7 @@ build=${BUILD:-$root/build}
 runs=${RUNS:-5}
 dirs=${DIRS:-100000}
 files=${FILES:-1000000}
-tree="$work/tree-$dirs-$files"
+tree=${TREE:-$work/tree-$dirs-$files}
 bin="$work/window-bin"
 
 die() { echo "run-window-bench: $*" >&2; exit 1; }
@@ -50,8 +51,11 @@ cmake --build "$build" --target tarnwick-window-bench tarnwick-report >/dev/null
 program="$build/bench/tarnwick-window-bench"
 report="$build/tarnwick-report"
 
-# The same tree as run-bench.sh: built once, reused, built again when cut short.
-if [ ! -f "$tree.done" ]; then
+# The same tree as run-bench.sh: built once, reused, built again when cut short. A tree named
+# by TREE is someone else's: never built or removed here.
+if [ -n "${TREE:-}" ]; then
+    [ -d "$tree" ] || die "TREE=$tree is no folder"
+elif [ ! -f "$tree.done" ]; then
     rm -rf "$tree"
     "$bin/make-tree" "$tree" "$dirs" "$files"
     touch "$tree.done"
@@ -72,27 +76,36 @@ run_program() {  # the bench's arguments; prints its output
 window_run() { run_program "$tree"; }
 
 : > "$work/window-bench.err"
-declare -a t_window t_report rates gaps
+: > "$work/window-bench.runs"
+declare -a t_window t_report rates gaps waits
+field() {  # the value after the word $1 in the bench line $2
+    echo "$2" | awk -v k="$1" '{ for (i = 1; i < NF; ++i) if ($i == k) { print $(i + 1); exit } }'
+}
 round() {
     local line
     line=$(window_run 2>>"$work/window-bench.err" | grep '^bench:') ||
         die "the program gave no bench line (see $work/window-bench.err)"
+    echo "$line" >> "$work/window-bench.runs"
     # bench: seconds S lines N paint-passes P (R a second) bar-paints B list-paints L
-    #        longest-gap-ms G
-    t_window+=("$(echo "$line" | awk '{ print $3 }')")
+    #        longest-gap-ms G gap-from-ms F longest-wait-ms W
+    t_window+=("$(field seconds "$line")")
     rates+=("$(echo "$line" | sed -n 's/.*(\([0-9.]*\) a second).*/\1/p')")
-    gaps+=("$(echo "$line" | awk '{ print $NF }')")
-    lines_window=$(echo "$line" | awk '{ print $5 }')
+    gaps+=("$(field longest-gap-ms "$line")")
+    waits+=("$(field longest-wait-ms "$line")")
+    lines_window=$(field lines "$line")
     "$bin/measure" -o "$work/window-measure.out" "$report" "$tree" >/dev/null \
         2>>"$work/window-bench.err" || die "tarnwick-report failed (see $work/window-bench.err)"
     t_report+=("$(awk '{ print $1 }' "$work/window-measure.out")")
 }
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "run-window-bench: warming the cache"
 round
-t_window=(); t_report=(); rates=(); gaps=()
+t_window=(); t_report=(); rates=(); gaps=(); waits=()
+: > "$work/window-bench.runs"
 echo "run-window-bench: $runs timed runs of each on $(nproc) cores"
 for _ in $(seq "$runs"); do round; done
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 smallest() { printf '%s\n' "$@" | sort -n | head -n 1; }
@@ -100,20 +113,29 @@ largest() { printf '%s\n' "$@" | sort -n | tail -n 1; }
 tw=$(median "${t_window[@]}")
 tr=$(median "${t_report[@]}")
 rate=$(smallest "${rates[@]}")
+gap_median=$(median "${gaps[@]}")
 gap=$(largest "${gaps[@]}")
+wait_median=$(median "${waits[@]}")
+wait_most=$(largest "${waits[@]}")
 lines_report=$("$report" "$tree" 2>>"$work/window-bench.err" | wc -l)
 
-awk -v w="$tw" -v r="$tr" -v rate="$rate" -v gap="$gap" -v n="$runs" -v tn="$(basename "$tree")" \
-    -v lw="$lines_window" -v lr="$lines_report" 'BEGIN {
-    printf "\nTree %s: medians of %d warm runs, SortMode 1 (by name)\n", tn, n
+awk -v w="$tw" -v r="$tr" -v rate="$rate" -v gap="$gap" -v gm="$gap_median" -v wm="$wait_median" \
+    -v wx="$wait_most" -v n="$runs" -v tn="$(basename "$tree")" -v lw="$lines_window" \
+    -v lr="$lines_report" -v cores="$(nproc)" -v l0="$load_before" -v l1="$load_after" 'BEGIN {
+    printf "\nTree %s: medians of %d warm runs, SortMode 1 (by name), %d cores\n", tn, n, cores
+    printf "  load average before %s, after %s\n", l0, l1
     printf "  %-52s %8.3f s  %d lines\n", "report window, double-click to \"Finished.\"", w, lw
     printf "  %-52s %8.3f s  %d lines\n", "tarnwick-report (whole process)", r, lr
-    printf "\n  window / tarnwick-report   %5.2f   (target at most 1.5)\n", w / r
+    printf "\n  window / tarnwick-report   %5.2f   (target at most 1.2)\n", w / r
     printf "  repaints during the scan   %5.1f a second at the least (target at least 10)\n", rate
-    printf "  longest time without one   %5.1f ms at the most\n", gap
-    printf "  verdicts: ratio %s, repaints %s, lines %s\n", (w / r <= 1.5) ? "met" : "MISSED",
-        (rate >= 10) ? "met" : "MISSED", (lw == lr) ? "agree" : "DIFFER"
+    printf "  longest time without one   %5.1f ms median, %.1f ms at the most (target at most 100)\n",
+        gm, gap
+    printf "  longest time unanswered    %5.1f ms median, %.1f ms at the most\n", wm, wx
+    printf "  verdicts: ratio %s, repaints %s, gap %s, lines %s\n",
+        (w / r <= 1.2) ? "met" : "MISSED", (rate >= 10) ? "met" : "MISSED",
+        (gap <= 100) ? "met" : "MISSED", (lw == lr) ? "agree" : "DIFFER"
 }'
+echo "  (each run's line: $work/window-bench.runs)"
 
 # The list alone at two lengths: the costs of one line added (sorted, as a scan adds them),
 # one scroll step painted and one repaint of the whole view.

@@ -44,7 +44,8 @@ double MillisecondsSince(Clock::time_point t) {
 
 /// A hidden window that gets the bench's messages. Its look is posted again and again while
 /// the job runs: the scan's message handling delivers it once per turn of the event loop, so
-/// it sees every paint pass, and the first look after the job has ended times it.
+/// it sees every paint pass and every wait between two turns (how long the windows could not
+/// answer), and the first look after the job has ended times it.
 class CBenchWnd : public CWnd {
 public:
     LRESULT OnGo(WPARAM, LPARAM) {
@@ -61,6 +62,7 @@ public:
         const LPARAM at = MAKELPARAM(rc.left + 40, rc.top + 10);
         m_t0 = Clock::now();
         m_tLastPaint = m_t0;
+        m_tLastLook = m_t0;
         PostMessage(WM_BENCH_LOOK);
         pList->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
         pList->SendMessage(WM_LBUTTONUP, 0, at);
@@ -78,6 +80,10 @@ public:
                 }
             }
         }
+        const auto now = Clock::now();
+        m_longestWait = std::max(
+            m_longestWait, std::chrono::duration<double, std::milli>(now - m_tLastLook).count());
+        m_tLastLook = now;
         const HWND hBar = TheMessageBar != nullptr ? TheMessageBar->m_hWnd : nullptr;
         const int nBar = GetWindowPaintCount(hBar);
         const int nList = GetWindowPaintCount(m_hReportList);
@@ -88,7 +94,7 @@ public:
             m_nBarSeen = nBar;
             m_nListSeen = nList;
             ++m_nPaintPasses;
-            m_longestGap = std::max(m_longestGap, MillisecondsSince(m_tLastPaint));
+            NoteGap();
             m_tLastPaint = Clock::now();
         }
         CDriveWnd* pDrives = dynamic_cast<CDriveWnd*>(CWnd::FromHandle(DriveWindowHandle));
@@ -101,14 +107,14 @@ public:
             return 0;
         }
         const double ms = MillisecondsSince(m_t0);
-        m_longestGap = std::max(m_longestGap, MillisecondsSince(m_tLastPaint));
+        NoteGap();
         auto* pList = dynamic_cast<CListBox*>(CWnd::FromHandle(m_hReportList));
         std::printf(
             "bench: seconds %.3f lines %d paint-passes %d (%.1f a second) bar-paints %d "
-            "list-paints %d longest-gap-ms %.1f\n",
+            "list-paints %d longest-gap-ms %.1f gap-from-ms %.1f longest-wait-ms %.1f\n",
             ms / 1000.0, pList != nullptr ? pList->GetCount() : 0, m_nPaintPasses,
             ms > 0 ? m_nPaintPasses * 1000.0 / ms : 0.0, nBar - m_nBarPaints0,
-            nList - m_nListPaints0, m_longestGap);
+            nList - m_nListPaints0, m_longestGap, m_gapFrom, m_longestWait);
         std::fflush(stdout);
         Close();
         return 0;
@@ -166,6 +172,16 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The stretch since the last paint pass, kept when it is the longest so far, with where it
+    // began: a gap at the start, inside the scan or at its end has different causes.
+    void NoteGap() {
+        const double gap = MillisecondsSince(m_tLastPaint);
+        if (gap > m_longestGap) {
+            m_longestGap = gap;
+            m_gapFrom = std::chrono::duration<double, std::milli>(m_tLastPaint - m_t0).count();
+        }
+    }
+
     void Close() {
         // A run that is to be photographed stays for the photograph, which closes it.
         const char* shot = std::getenv("TARNWICK_SCREENSHOT");
@@ -176,6 +192,7 @@ private:
 
     Clock::time_point m_t0;
     Clock::time_point m_tLastPaint;
+    Clock::time_point m_tLastLook;
     HWND m_hReportList = nullptr;
     int m_nBarPaints0 = -1;
     int m_nListPaints0 = 0;
@@ -183,6 +200,8 @@ private:
     int m_nListSeen = -1;
     int m_nPaintPasses = 0;
     double m_longestGap = 0;
+    double m_gapFrom = 0;
+    double m_longestWait = 0;
 };
 
 BEGIN_MESSAGE_MAP(CBenchWnd, CWnd)
