@@ -175,7 +175,7 @@ void CListBox::OnItemInserted(int nIndex) {
     } else {
         ItemsChanged(nIndex);
     }
-    m_pListImpl->QueueLayout(this);
+    m_pListImpl->QueueLayout(this, true);
 }
 
 void CListBox::OnReset() {
@@ -184,7 +184,7 @@ void CListBox::OnReset() {
     m_nTop = 0;
     if (m_pImpl != nullptr) {
         Invalidate(TRUE);
-        m_pListImpl->QueueLayout(this);
+        m_pListImpl->QueueLayout(this, false);
     }
 }
 

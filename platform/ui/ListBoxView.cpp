@@ -1,5 +1,6 @@
 // The list box's widgets: frame, view and scroll bars, and their layout.
 #include <QtCore/QSignalBlocker>
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
@@ -180,22 +181,33 @@ void CListBox::Impl::Layout(CListBox* pList) {
     bInLayout = false;
 }
 
-void CListBox::Impl::QueueLayout(CListBox* pList) {
+void CListBox::Impl::QueueLayout(CListBox* pList, bool bItemsAdded) {
     if (bBarsQueued || !pFrame) {
         return;
     }
     bBarsQueued = true;
     const HWND h = pList->m_hWnd;
-    QMetaObject::invokeMethod(
-        pFrame.data(),
-        [h] {
-            if (auto* p = dynamic_cast<CListBox*>(CWnd::FromHandle(h))) {
-                if (p->m_pListImpl->bBarsQueued) {
-                    p->m_pListImpl->Layout(p);
+    auto run = [h, bItemsAdded] {
+        if (auto* p = dynamic_cast<CListBox*>(CWnd::FromHandle(h))) {
+            if (p->m_pListImpl->bBarsQueued) {
+                p->m_pListImpl->Layout(p);
+                if (bItemsAdded) {
+                    p->m_pListImpl->sinceItemsLayout.start();
                 }
             }
-        },
-        Qt::QueuedConnection);
+        }
+    };
+    // Lines that stream in during a long job would have the bars repainted at every turn of
+    // the event loop, and a tall bar's patterned groove is filled by Qt's worker threads while
+    // this thread waits for them behind the job's own: it cost a scan more than all its other
+    // painting. Ten refreshes a second look the same.
+    const qint64 nWait =
+        bItemsAdded && sinceItemsLayout.isValid() ? kItemsLayoutMs - sinceItemsLayout.elapsed() : 0;
+    if (nWait > 0) {
+        QTimer::singleShot(static_cast<int>(nWait), pFrame.data(), run);
+    } else {
+        QMetaObject::invokeMethod(pFrame.data(), run, Qt::QueuedConnection);
+    }
 }
 
 void CListBox::Impl::SyncBarValues(CListBox* pList) {

@@ -2,6 +2,7 @@
 // window's backing image, and the scroll bars, with the layout that places them.
 #pragma once
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
@@ -46,12 +47,16 @@ struct CListBox::Impl {
     /// A scroll bar refresh is queued (items come faster than anyone can look).
     bool bBarsQueued = false;
     bool bInLayout = false;
+    /// When the last queued refresh for added items ran; invalid before the first.
+    QElapsedTimer sinceItemsLayout;
 
     /// Places the view and the scroll bars that the items need, then tells the window its
     /// client size and sets the bars' ranges.
     void Layout(CListBox* pList);
-    /// Queues Layout for the next turn of the event loop (once however often it is asked).
-    void QueueLayout(CListBox* pList);
+    /// Queues Layout (once however often it is asked): for the next turn of the event loop,
+    /// or, when bItemsAdded and such a refresh ran less than kItemsLayoutMs ago, for then.
+    void QueueLayout(CListBox* pList, bool bItemsAdded);
+    static constexpr int kItemsLayoutMs = 100;
     /// Brings the bars' positions in line with the list's top index and horizontal position.
     void SyncBarValues(CListBox* pList);
 };
