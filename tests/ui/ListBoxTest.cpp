@@ -277,6 +277,23 @@ TEST_F(ListBoxTest, TheLastItemsCanBeScrolledIntoViewAndNoFurther) {
     EXPECT_EQ(p->GetTopIndex(), 0);
 }
 
+// Items that come in bursts, as a scan adds them, refresh the bar less often than they come;
+// the last burst still reaches it, and so does one item alone after the list was cleared.
+TEST_F(ListBoxTest, EveryBurstOfItemsReachesTheScrollBarInTheEnd) {
+    CListBox* p = MakeList();
+    auto* bar = p->m_pImpl->outer->findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    // Items of 20 pixels in a view of 198: from item n - 9 on the rest fits.
+    for (const int nItems : {30, 40, 41, 60}) {
+        Fill(nItems - p->GetCount());
+        EXPECT_TRUE(DeliverUntil([&] { return bar->maximum() == nItems - 9; })) << nItems;
+    }
+    p->SendMessage(LB_RESETCONTENT);
+    EXPECT_TRUE(DeliverUntil([&] { return !bar->isVisible(); }));
+    Fill(12);
+    EXPECT_TRUE(DeliverUntil([&] { return bar->isVisible() && bar->maximum() == 3; }));
+}
+
 // The horizontal extent: items as wide as it, a bar that scrolls them sideways while they are
 // wider than the view, and back in place once they fit.
 TEST_F(ListBoxTest, TheHorizontalExtentScrollsTheItemsSideways) {
