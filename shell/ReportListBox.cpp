@@ -45,6 +45,27 @@ void CReportListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
     TakeLine(static_cast<int>(lpMeasureItemStruct->itemID));
 }
 
+bool CReportListBox::CannotWiden(const ReportLine& line) const {
+    // A figure or count is written no wider than a larger one: a line within the largest taken
+    // so far fits the columns as they are.
+    if (!m_bTakenAny || line.bytes > m_maxBytesTaken || line.files < 0 ||
+        line.files > m_nMaxFilesTaken) {
+        return false;
+    }
+    // The name field holds the path (after a blank, by size): a path of printable ASCII no
+    // longer than the widest name so far allows, even in the widest letters, leaves it.
+    const std::size_t nMost = line.path.size() + (TraitsOf(m_nSortMode).bFigureFirst ? 1 : 0);
+    if (static_cast<std::int64_t>(nMost) * m_nWidestAscii > m_nNameWidth) {
+        return false;
+    }
+    // No early exit, so that the compiler can look at many bytes at a time.
+    bool bOther = false;
+    for (const char c : line.path) {
+        bOther |= static_cast<unsigned char>(c - ' ') >= 0x7F - ' ';
+    }
+    return !bOther;
+}
+
 void CReportListBox::TakeLine(int nItem) {
     if (m_dcMeasure.m_hDC == nullptr) {
         m_dcMeasure.CreateCompatibleDC(nullptr);
@@ -54,8 +75,15 @@ void CReportListBox::TakeLine(int nItem) {
             m_nWidestAscii = std::max<int>(m_nWidestAscii, m_dcMeasure.GetTextExtent(&c, 1).cx);
         }
     }
+    const ReportLine line = Line(nItem);
+    if (CannotWiden(line)) {
+        return;
+    }
     ReportLineFields& fields = m_fields;
-    ReadReportLine(m_nSortMode, Line(nItem), &fields);
+    ReadReportLine(m_nSortMode, line, &fields);
+    m_bTakenAny = true;
+    m_maxBytesTaken = std::max(m_maxBytesTaken, line.bytes);
+    m_nMaxFilesTaken = std::max(m_nMaxFilesTaken, line.files);
     // A wider figure or count moves the columns of every line, the ones drawn already too (the
     // root's line, with the largest figure, comes last).
     if (m_columns.Take(fields)) {

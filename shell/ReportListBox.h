@@ -4,6 +4,8 @@
 // with the open folder.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/ReportFields.h"
 #include "engine/ReportList.h"
 #include "platform/ui/DC.h"
@@ -54,6 +56,9 @@ protected:
 private:
     /// Takes line nItem into the columns and the horizontal extent.
     void TakeLine(int nItem);
+    /// True when the line is sure to fit the columns and the extent as they are: most lines of
+    /// a scan, which then cost next to nothing to take.
+    bool CannotWiden(const ReportLine& line) const;
 
     /// A context with the report font, for measuring the lines as they come.
     CDC m_dcMeasure;
@@ -62,6 +67,10 @@ private:
     int m_nWidestAscii = 0;
     /// The widest name so far in pixels, its filling blanks left out.
     int m_nNameWidth = 0;
+    /// The largest figure and count of the lines taken whole so far, once there is one.
+    bool m_bTakenAny = false;
+    ByteTotal m_maxBytesTaken = 0;
+    std::int64_t m_nMaxFilesTaken = 0;
     /// The fields of the line being measured or drawn, their buffers kept.
     ReportLineFields m_fields;
 };

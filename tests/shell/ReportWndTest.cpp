@@ -250,6 +250,46 @@ TEST_F(ReportWndTest, FiguresOfAnySizeShowWholeInColumnsOfTheWidest) {
     }
 }
 
+// Each line widens the figure's column, the count's or the extent by what it alone holds, even
+// when its other fields are smaller than those before; a line within all of them changes
+// nothing.
+TEST_F(ReportWndTest, EachLineWidensTheColumnsOrTheExtentByItsOwnFields) {
+    const int w0 = 7;
+    struct Step {
+        const char* pszPath;
+        ByteTotal bytes;
+        std::int64_t files;
+        int nFigure, nCount;   // the columns afterwards
+        std::size_t nLongest;  // the longest path so far
+    };
+    const std::string longName = "D:\\" + std::string(60, 'm') + "\\";
+    const Step steps[] = {
+        {"D:\\FIRST\\", 1000000000000, 5, 17, 6, 9},               // a wider figure
+        {"D:\\A\\", 5, 12345678, 17, 8, 9},                        // a wider count only
+        {longName.c_str(), 1, 1, 17, 8, longName.size()},          // a longer name only
+        {"D:\\B\\", 7, 3, 17, 8, longName.size()},                 // nothing wider
+        {"D:\\C\\", 2000000000000000, 2, 21, 8, longName.size()},  // a wider figure only
+    };
+    for (SortMode mode : {SORT_ALPHA, SORT_SIZE}) {
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode));
+        ReportOptions.nSortMode = mode;
+        auto* p = new CReportWnd;
+        ASSERT_TRUE(IsWindow(p->m_hWnd));
+        CReportListBox* pList = p->ReportList();
+        for (const Step& s : steps) {
+            EmitDirectoryLines(p->m_report, s.pszPath, s.bytes, s.files, s.bytes, s.files);
+            EXPECT_EQ(pList->m_columns.nFigure, s.nFigure) << s.pszPath;
+            EXPECT_EQ(pList->m_columns.nCount, s.nCount) << s.pszPath;
+            // By size the name's field starts with a blank.
+            const int nInk = static_cast<int>(s.nLongest) + (mode == SORT_SIZE ? 1 : 0);
+            EXPECT_EQ(pList->GetHorizontalExtent(),
+                      20 + pList->m_columns.NameColumn() * w0 + nInk * w0)
+                << s.pszPath;
+        }
+        p->SendMessage(WM_CLOSE);
+    }
+}
+
 // A line longer than the window can be scrolled to its end: a folder inside a name of 250 bytes
 // is told from its parent there, and the scrolling ends where the longest line ends.
 TEST_F(ReportWndTest, TheWindowScrollsSidewaysToTheEndOfItsLongestLine) {
