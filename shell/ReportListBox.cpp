@@ -45,7 +45,43 @@ void CReportListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
     TakeLine(static_cast<int>(lpMeasureItemStruct->itemID));
 }
 
-bool CReportListBox::CannotWiden(const ReportLine& line) const {
+namespace {
+
+bool IsPrintableAscii(std::string_view text) {
+    // No early exit, so that the compiler can look at many bytes at a time.
+    bool bOther = false;
+    for (const char c : text) {
+        bOther |= static_cast<unsigned char>(c - ' ') >= 0x7F - ' ';
+    }
+    return !bOther;
+}
+
+}  // namespace
+
+bool CReportListBox::PathIsAscii(const CDirPaths& paths, CDirPaths::Id nDir) {
+    enum : std::uint8_t { kUnknown, kAscii, kOther };
+    if (m_aPathKind.size() <= paths.Size()) {
+        m_aPathKind.resize(paths.Size() + 1, kUnknown);
+    }
+    // Up to the first directory already known (a directory's lines come after its
+    // sub-directories', so its parent is mostly not known yet), then down again: each name is
+    // looked at once.
+    std::vector<CDirPaths::Id>& climb = m_aClimb;
+    climb.clear();
+    CDirPaths::Id id = nDir;
+    while (id != CDirPaths::kNone && m_aPathKind[id] == kUnknown) {
+        climb.push_back(id);
+        id = paths.Parent(id);
+    }
+    bool bAscii = id == CDirPaths::kNone || m_aPathKind[id] == kAscii;
+    for (auto it = climb.rbegin(); it != climb.rend(); ++it) {
+        bAscii = bAscii && IsPrintableAscii(paths.Name(*it));
+        m_aPathKind[*it] = bAscii ? kAscii : kOther;
+    }
+    return bAscii;
+}
+
+bool CReportListBox::CannotWiden(const ReportLine& line) {
     // A figure or count is written no wider than a larger one: a line within the largest taken
     // so far fits the columns as they are.
     if (!m_bTakenAny || line.bytes > m_maxBytesTaken || line.files < 0 ||
@@ -54,16 +90,13 @@ bool CReportListBox::CannotWiden(const ReportLine& line) const {
     }
     // The name field holds the path (after a blank, by size): a path of printable ASCII no
     // longer than the widest name so far allows, even in the widest letters, leaves it.
-    const std::size_t nMost = line.path.size() + (TraitsOf(m_nSortMode).bFigureFirst ? 1 : 0);
-    if (static_cast<std::int64_t>(nMost) * m_nWidestAscii > m_nNameWidth) {
+    const std::uint64_t nPath = line.pPaths ? line.pPaths->Length(line.nDir) : line.path.size();
+    const std::uint64_t nMost = nPath + (TraitsOf(m_nSortMode).bFigureFirst ? 1 : 0);
+    if (nMost > static_cast<std::uint64_t>(m_nNameWidth) ||
+        static_cast<std::int64_t>(nMost) * m_nWidestAscii > m_nNameWidth) {
         return false;
     }
-    // No early exit, so that the compiler can look at many bytes at a time.
-    bool bOther = false;
-    for (const char c : line.path) {
-        bOther |= static_cast<unsigned char>(c - ' ') >= 0x7F - ' ';
-    }
-    return !bOther;
+    return line.pPaths ? PathIsAscii(*line.pPaths, line.nDir) : IsPrintableAscii(line.path);
 }
 
 void CReportListBox::TakeLine(int nItem) {

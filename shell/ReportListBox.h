@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/ReportFields.h"
 #include "engine/ReportList.h"
@@ -58,7 +59,10 @@ private:
     void TakeLine(int nItem);
     /// True when the line is sure to fit the columns and the extent as they are: most lines of
     /// a scan, which then cost next to nothing to take.
-    bool CannotWiden(const ReportLine& line) const;
+    bool CannotWiden(const ReportLine& line);
+    /// Whether directory nDir's whole path is printable ASCII; remembered for every directory
+    /// on the way.
+    bool PathIsAscii(const CDirPaths& paths, CDirPaths::Id nDir);
 
     /// A context with the report font, for measuring the lines as they come.
     CDC m_dcMeasure;
@@ -71,6 +75,9 @@ private:
     bool m_bTakenAny = false;
     ByteTotal m_maxBytesTaken = 0;
     std::int64_t m_nMaxFilesTaken = 0;
+    /// By directory id: whether its path is printable ASCII (0 not known yet, 1 yes, 2 no).
+    std::vector<std::uint8_t> m_aPathKind;
+    std::vector<CDirPaths::Id> m_aClimb;
     /// The fields of the line being measured or drawn, their buffers kept.
     ReportLineFields m_fields;
 };
