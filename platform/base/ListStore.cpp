@@ -78,6 +78,12 @@ struct CListStore::Impl {
     char* pFree = nullptr;
     std::size_t nFree = 0;
     IListObserver* pObserver = nullptr;
+    // Sorted adds come in runs at one place (a report adds a directory's lines one after
+    // another): while every item came by a sorted add and kept its data, the list is in order,
+    // and two comparisons beside the last add tell whether the next one goes there too.
+    bool bInOrder = true;
+    bool bRun = false;  // the last add went beside the one before it
+    int nLastAdd = -1;
 
     int Count() const { return pSource != nullptr ? items.GetCount() : texts.GetCount(); }
 
@@ -126,10 +132,40 @@ struct CListStore::Impl {
     // The index after every item that does not sort above the new one.
     int UpperBound(std::string_view text, const ItemData& data) const {
         if (pSource != nullptr) {
-            return items.UpperBound(
-                [&](const ItemData& e) { return pSource->CompareItems(data, e) < 0; });
+            return UpperBoundIn(
+                items, [&](const ItemData& e) { return pSource->CompareItems(data, e) < 0; });
         }
-        return texts.UpperBound([&](const TextItem& e) { return CompareNew(text, data, e) < 0; });
+        return UpperBoundIn(texts,
+                            [&](const TextItem& e) { return CompareNew(text, data, e) < 0; });
+    }
+
+    // In a list in order, the place is the one index with no item above the new one before it
+    // and one above it at it: found there, it is the place the search would find.
+    template <typename List, typename IsAbove>
+    int UpperBoundIn(const List& list, IsAbove isAbove) const {
+        if (bInOrder && bRun) {
+            const int p = nLastAdd;
+            if (isAbove(*list.At(p))) {
+                if (p == 0 || !isAbove(*list.At(p - 1))) {
+                    return p;
+                }
+            } else if (p + 1 == list.GetCount() || isAbove(*list.At(p + 1))) {
+                return p + 1;
+            }
+        }
+        return list.UpperBound(isAbove);
+    }
+
+    // Whether the list may have left its order: then every add searches it whole.
+    void NoteOrder(bool bSortedAdd, int nIndex) {
+        if (order == ListOrder::Unsorted) {
+            return;
+        }
+        if (!bSortedAdd) {
+            bInOrder = false;
+        }
+        bRun = nIndex == nLastAdd || nIndex == nLastAdd + 1;
+        nLastAdd = nIndex;
     }
 
     // An item where the order puts it (bSorted) or at nIndex (-1: last), and its news to the
@@ -149,6 +185,7 @@ struct CListStore::Impl {
         } else {
             texts.Insert(nIndex, TextItem{StoreText(text), text.size(), data});
         }
+        NoteOrder(bSorted, nIndex);
         if (pObserver != nullptr) {
             pObserver->OnItemInserted(nIndex);
         }
@@ -205,6 +242,9 @@ bool CListStore::SetItemData(int nIndex, const ItemData& data) {
     if (p == nullptr) {
         return false;
     }
+    if (std::memcmp(p, &data, sizeof data) != 0) {
+        m_pImpl->bInOrder = false;
+    }
     *p = data;
     return true;
 }
@@ -216,6 +256,9 @@ void CListStore::Clear() {
     s.blocks.clear();
     s.pFree = nullptr;
     s.nFree = 0;
+    s.bInOrder = true;
+    s.bRun = false;
+    s.nLastAdd = -1;
     if (s.pObserver != nullptr) {
         s.pObserver->OnReset();
     }

@@ -326,3 +326,71 @@ TEST(ListStore, ItemsFromASourceAgreeWithAReferenceAcrossManyChunks) {
         store.SetObserver(nullptr);
     }
 }
+
+// Sorted adds in runs at one place, each new item before the last one, after it or equal to
+// it, between random ones: every index and the whole order agree with a stable sort.
+TEST(ListStore, SortedAddsInRunsAgreeWithAStableSort) {
+    std::mt19937 rng(99);
+    CListStore store(ListOrder::ByKeyThenText);
+    struct Ref {
+        std::uint64_t key;
+        std::string text;
+        std::uint32_t tag;
+    };
+    std::vector<Ref> ref;
+    const auto before = [](const Ref& a, const Ref& b) {
+        return a.key != b.key ? a.key < b.key : CompareListText(a.text, b.text) < 0;
+    };
+    std::uint32_t tag = 0;
+    for (int run = 0; run < 600; ++run) {
+        const std::uint64_t key = rng() % 40;
+        const int step = static_cast<int>(rng() % 3) - 1;  // down, equal, up
+        int n = 500 + static_cast<int>(rng() % 100);
+        for (int len = static_cast<int>(rng() % 60); len > 0; --len, n += step, ++tag) {
+            const Ref item{key, "t" + std::to_string(n), tag};
+            const int want = static_cast<int>(
+                std::upper_bound(ref.begin(), ref.end(), item, before) - ref.begin());
+            ASSERT_EQ(store.Add(item.text, Tag(tag, key)), want) << run;
+            ref.insert(ref.begin() + want, item);
+        }
+    }
+    ASSERT_EQ(store.GetCount(), static_cast<int>(ref.size()));
+    for (int i = 0; i < store.GetCount(); ++i) {
+        ASSERT_EQ(store.GetItemData(i).dw[0], ref[static_cast<std::size_t>(i)].tag) << i;
+    }
+}
+
+// A sorted list put out of order (by an insert at an index, or new data) answers adds as the
+// whole search does, not from where the last add went: the same items inserted by index into
+// a fresh store give every add the same place.
+TEST(ListStore, AListOutOfOrderIsSearchedWhole) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 200; ++round) {
+        CListStore store(ListOrder::ByKeyThenText);
+        for (int op = 0; op < 60; ++op) {
+            const std::uint64_t key = rng() % 8;
+            const std::string text(1, static_cast<char>('a' + rng() % 4));
+            switch (rng() % 8) {
+                case 0:
+                    store.Insert(static_cast<int>(rng() % (store.GetCount() + 1)), text,
+                                 Tag(0, key));
+                    continue;
+                case 1:
+                    if (store.GetCount() > 0) {
+                        store.SetItemData(static_cast<int>(rng() % store.GetCount()), Tag(0, key));
+                    }
+                    continue;
+            }
+            CListStore fresh(ListOrder::ByKeyThenText);
+            for (int i = 0; i < store.GetCount(); ++i) {
+                fresh.Insert(i, store.GetText(i), store.GetItemData(i));
+            }
+            ASSERT_EQ(store.Add(text, Tag(0, key)), fresh.Add(text, Tag(0, key)))
+                << round << " " << op;
+        }
+        store.Clear();
+        store.Add("b", Tag(0, 1));
+        store.Add("a", Tag(0, 1));
+        EXPECT_EQ(store.Add("c", Tag(0, 1)), 2);  // a cleared store is a new one
+    }
+}
