@@ -22,11 +22,12 @@ class CChunkList {
     static_assert(kMax >= 8);
 
 public:
+    /// Items in the list.
     int GetCount() const { return m_nCount; }
     /// Chunks in use; with GetCount, how full they are.
     std::size_t GetChunkCount() const { return m_chunks.size(); }
 
-    /// The item at nIndex; nullptr out of range.
+    /// The item at nIndex, valid until the next insert; nullptr out of range.
     T* At(int nIndex) {
         if (nIndex < 0 || nIndex >= m_nCount) {
             return nullptr;
