@@ -13,9 +13,9 @@
 
 namespace {
 
-// Small enough that the blocks in flight hold a few megabytes, large enough that handing one
+// Small enough that the blocks in flight hold a megabyte or two, large enough that handing one
 // over costs nothing beside making its lines.
-constexpr int kBlockLines = 1024;
+constexpr int kBlockLines = 256;
 
 // Lines [from, to) of list, each escaped and ended, into *pOut.
 void MakeBlock(const CReportList& list, int from, int to, CDirPaths::Cursor* pCursor,
@@ -54,7 +54,7 @@ void WriteReportLines(std::FILE* out, const CReportList& list, unsigned nThreads
         return;
     }
     // The makers run at most nWindow blocks ahead of the writer, each into its slot.
-    const int nWindow = static_cast<int>(2 * nThreads);
+    const int nWindow = static_cast<int>(nThreads + 2);
     std::vector<std::string> slots(static_cast<std::size_t>(nWindow));
     std::vector<char> ready(static_cast<std::size_t>(nWindow), 0);
     std::mutex mutex;
