@@ -1,48 +1,68 @@
 // Names kept for the whole of a walk, one after another in blocks that never move, so that a
-// directory's record holds one pointer instead of a string of its own. Private to the
+// directory's record holds a 32-bit handle instead of a string of its own. Private to the
 // directory search.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
-#include <vector>
+
+#include "platform/fs/StableArray.h"
 
 namespace fs::detail {
 
-/// Append-only store of NUL-terminated names. One thread adds; a name added is never moved or
-/// changed, so any thread that was handed its pointer may read it while the store lives.
+/// The blocks of all the name stores of one walk, by number; a handle is a block's number and
+/// a place in it.
+using NameTable = CStableArray<std::unique_ptr<char[]>>;
+
+/// One reader's append-only store of NUL-terminated names in the walk's table. Only its owner
+/// adds; a name added is never moved or changed, so any thread that was handed its handle may
+/// read it while the table lives.
 class CNameBlocks {
 public:
-    /// A copy of the n bytes at p, NUL-terminated, valid while the store lives.
-    const char* Add(const char* p, std::size_t n) {
-        if (m_nLeft < n + 1) {
-            NewBlock(n + 1);
+    /// A name's bytes and its NUL fit one block: a directory entry's record is less than 64 KB.
+    static constexpr std::size_t kBlock = std::size_t{1} << 16;
+
+    explicit CNameBlocks(NameTable& table) : m_table(table) {}
+
+    /// Copies the n bytes at p, NUL-terminated; false when the table is full (4 GB of names).
+    bool Add(const char* p, std::size_t n, std::uint32_t* pHandle) {
+        if (n + 1 > kBlock) {
+            return false;
         }
-        char* pName = m_pNext;
-        std::memcpy(pName, p, n);
-        pName[n] = '\0';
-        m_pNext += n + 1;
-        m_nLeft -= n + 1;
-        return pName;
+        if (m_nUsed + n + 1 > kBlock && !NewBlock()) {
+            return false;
+        }
+        std::memcpy(m_pBlock + m_nUsed, p, n);
+        m_pBlock[m_nUsed + n] = '\0';
+        *pHandle = m_nBlock << 16 | static_cast<std::uint32_t>(m_nUsed);
+        m_nUsed += n + 1;
+        return true;
+    }
+
+    /// The name with the given handle.
+    static const char* Name(NameTable& table, std::uint32_t handle) {
+        return table[handle >> 16].get() + (handle & 0xFFFF);
     }
 
 private:
-    // Large enough that a block's unused end is a small share of it, small enough that a walk
-    // of a few directories costs little.
-    static constexpr std::size_t kBlock = 64 * 1024;
-
-    void NewBlock(std::size_t n) {
-        const std::size_t size = std::max(kBlock, n);
-        m_apBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
-        m_pNext = m_apBlocks.back().get();
-        m_nLeft = size;
+    bool NewBlock() {
+        std::uint32_t n = 0;
+        if (m_table.Size() > 0xFFFF || !m_table.Add(1, &n) || n > 0xFFFF) {
+            return false;
+        }
+        m_table[n] = std::make_unique_for_overwrite<char[]>(kBlock);
+        m_pBlock = m_table[n].get();
+        m_nBlock = n;
+        m_nUsed = 0;
+        return true;
     }
 
-    std::vector<std::unique_ptr<char[]>> m_apBlocks;
-    char* m_pNext = nullptr;
-    std::size_t m_nLeft = 0;
+    NameTable& m_table;
+    char* m_pBlock = nullptr;
+    std::uint32_t m_nBlock = 0;
+    std::size_t m_nUsed = kBlock;  // no block yet
 };
 
 }  // namespace fs::detail

@@ -44,7 +44,7 @@ DirRef CSearchWalk::Root(const std::string& nativePath) {
 }
 
 CSearchWalk::Impl::Impl(unsigned nThreads) {
-    static_assert(sizeof(Node) <= 48, "one node per directory of the walk: keep it small");
+    static_assert(sizeof(Node) <= 40, "one node per directory of the walk: keep it small");
     if (nThreads == 0) {
         nThreads = UsableProcessors();
     }
@@ -61,7 +61,7 @@ CSearchWalk::Impl::Impl(unsigned nThreads) {
     m_aNodes.Add(1, &none);  // node 0 is "none"
     for (unsigned i = 0; i < m_nWorkers; ++i) {
         m_apPools.push_back(std::make_unique<detail::CListingPool>());
-        m_apScratch.push_back(std::make_unique<Scratch>());
+        m_apScratch.push_back(std::make_unique<Scratch>(m_names));
     }
 }
 
@@ -117,7 +117,7 @@ std::uint32_t CSearchWalk::Impl::AddRoot(const std::string& nativePath) {
     }
     std::uint32_t n = 0;
     std::uint32_t nRoot = 0;
-    if (!m_aNodes.Add(1, &n) || !m_aRoots.Add(1, &nRoot)) {
+    if (m_aRoots.Size() > UINT16_MAX || !m_aNodes.Add(1, &n) || !m_aRoots.Add(1, &nRoot)) {
         if (root.fd >= 0) {
             close(root.fd);
         }
@@ -125,7 +125,7 @@ std::uint32_t CSearchWalk::Impl::AddRoot(const std::string& nativePath) {
     }
     m_aRoots[nRoot] = root;
     Node& node = m_aNodes[n];
-    node.nRoot = nRoot;
+    node.nRoot = static_cast<std::uint16_t>(nRoot);
     if (m_nWorkers == 0) {
         return n;
     }

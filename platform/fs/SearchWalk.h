@@ -79,16 +79,16 @@ private:
     // One per directory for the whole walk, so it is kept small. Its device is its root's:
     // a sub-directory on another device is a mount point, never walked.
     struct Node {
-        const char* pName = nullptr;  // in the name blocks of the reader of its parent
-        std::uint64_t ino = 0;        // as its parent's listing measured it
+        std::uint64_t ino = 0;                          // as its parent's listing measured it
         std::unique_ptr<detail::CDirListing> pListing;  // while Ready
+        std::uint32_t nName = 0;                        // its name's handle in m_names
         std::uint32_t nParent = 0;                      // 0 for a root's node
-        std::uint32_t nRoot = 0;
         // Before its first reading: opened while its parent was listed, the reader's to use.
         // After it: kept open for its sub-directories, while nPending of them still need it.
         std::atomic<int> fd{-1};
         std::atomic<std::uint32_t> nPending{0};
-        int nPresetErr = 0;  // its entry could not be measured: its search fails so
+        std::uint16_t nRoot = 0;
+        std::uint16_t nPresetErr = 0;  // its entry could not be measured: its search fails so
         std::atomic<std::uint8_t> state{Unread};
         bool bHoldsParent = false;  // holds one of its parent's nPending until it is opened
         bool bRead = false;         // read once already: its first descriptor is used
@@ -105,6 +105,7 @@ private:
         std::vector<char> aBuf = std::vector<char>(64 * 1024);
         std::vector<std::uint32_t> aChain;             // nodes on the way down to a reopening
         std::vector<detail::CWalkQueue::Task> aFound;  // found since the queue was last touched
+        explicit Scratch(detail::NameTable& table) : names(table) {}
         detail::CNameBlocks names;
     };
 
@@ -147,6 +148,7 @@ private:
     detail::CWalkQueue m_queue;
     std::atomic<unsigned> m_nIdle{0};  // changed under the lock; looked at without it
 
+    detail::NameTable m_names;  // before the readers' scratch, whose name stores fill it
     detail::CStableArray<Node> m_aNodes;
     detail::CStableArray<RootDir> m_aRoots;
     detail::CFdBudget m_fdBudget;
@@ -159,7 +161,7 @@ private:
     unsigned m_nWorkers = 0;
     std::vector<std::unique_ptr<detail::CListingPool>> m_apPools;  // one per worker
     std::vector<std::thread> m_aWorkers;
-    Scratch m_scratch;                                  // the scanner's own
+    Scratch m_scratch{m_names};                         // the scanner's own
     std::vector<std::unique_ptr<Scratch>> m_apScratch;  // the workers', by pool less one
     // The scanner's sleep while a worker reads what it needs.
     std::mutex m_waitMutex;

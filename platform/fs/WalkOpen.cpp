@@ -76,7 +76,8 @@ int CSearchWalk::Impl::OpenNode(std::uint32_t nNode, Scratch& scratch) {
     int err = 0;
     for (std::size_t i = chain.size(); i-- > 0;) {
         const Node& step = m_aNodes[chain[i]];
-        int next = detail::OpenListedDir(fd, step.pName, dev, step.ino);
+        const char* name = detail::CNameBlocks::Name(m_names, step.nName);
+        int next = detail::OpenListedDir(fd, name, dev, step.ino);
         err = errno;
         if (fd != base) {
             close(fd);
@@ -165,6 +166,16 @@ bool CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
             continue;
         }
         ++count;
+        // Its name, kept for reopening it, stays in e.sub until its node is made. With 4 GB of
+        // names kept already its search fails.
+        if (e.nErr == 0 &&
+            !scratch.names.Add(listing.m_strNames.data() + e.nameOff, e.nameLen, &e.sub)) {
+            e.nErr = ENOMEM;
+            if (e.fd >= 0) {
+                close(std::exchange(e.fd, -1));
+                m_fdBudget.Give();
+            }
+        }
         nWithout += e.nErr == 0 && e.fd < 0;
     }
     if (count == 0) {
@@ -174,6 +185,7 @@ bool CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
     if (!m_aNodes.Add(count, &first)) {
         // Without numbers left the sub-directories' searches fail.
         for (detail::ListedEntry& e : listing.m_aEntries) {
+            e.sub = 0;
             if (e.fd >= 0) {
                 close(std::exchange(e.fd, -1));
                 m_fdBudget.Give();
@@ -187,7 +199,7 @@ bool CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
     // Only a first reading keeps it: a second one finds it perhaps still kept.
     const bool bKeep =
         nWithout > 0 && node.nParent != 0 && bMayKeep && (bBudgeted || m_fdBudget.Take());
-    const std::uint32_t nRoot = node.nRoot;
+    const std::uint16_t nRoot = node.nRoot;
     std::uint32_t pos = 0;
     for (detail::ListedEntry& e : listing.m_aEntries) {
         if ((e.attrib & (A_SUBDIR | A_MOUNT)) != A_SUBDIR || e.nErr == E_WALK_LOOP) {
@@ -195,11 +207,13 @@ bool CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
         }
         const std::uint32_t c = first + pos;
         Node& child = m_aNodes[c];
-        child.pName = scratch.names.Add(listing.m_strNames.data() + e.nameOff, e.nameLen);
         child.ino = e.ino;
         child.nParent = nNode;
         child.nRoot = nRoot;
-        child.nPresetErr = std::exchange(e.nErr, 0);  // told by its own search
+        // Told by its own search; errno values are small.
+        const int err = std::exchange(e.nErr, 0);
+        child.nPresetErr = static_cast<std::uint16_t>(err <= UINT16_MAX ? err : EIO);
+        child.nName = err == 0 ? e.sub : 0;
         child.fd.store(std::exchange(e.fd, -1), std::memory_order_relaxed);
         child.bHoldsParent = bKeep && child.nPresetErr == 0 && child.fd.load() < 0;
         e.sub = c;
