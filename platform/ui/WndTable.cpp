@@ -2,6 +2,7 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 
+#include <iterator>
 #include <map>
 
 #include "platform/ui/WinApp.h"
@@ -15,6 +16,19 @@ std::map<std::uintptr_t, CWndImpl*>& Table() {
     return *pTable;
 }
 std::uintptr_t g_nNextHandle = 0x10;
+
+// The windows asked for most (a list and its owner while a scan adds lines, the message bar)
+// are found here without a walk down the table. Handles are never used twice, so only a
+// window's destruction can make an entry wrong.
+struct RecentWnd {
+    std::uintptr_t nHandle = 0;
+    CWndImpl* p = nullptr;
+};
+RecentWnd g_aRecent[16];
+
+RecentWnd& RecentSlot(std::uintptr_t nHandle) {
+    return g_aRecent[nHandle % std::size(g_aRecent)];
+}
 const char* const kHandleProperty = "tarnwick.hwnd";
 
 }  // namespace
@@ -39,6 +53,10 @@ void CWndImpl::DestroyTree(CWndImpl* p) {
         ReleaseCapture();
     }
     Table().erase(reinterpret_cast<std::uintptr_t>(h));
+    if (RecentWnd& r = RecentSlot(reinterpret_cast<std::uintptr_t>(h));
+        r.nHandle == reinterpret_cast<std::uintptr_t>(h)) {
+        r = RecentWnd{};
+    }
     if (QWidget* pOuter = p->outer) {
         pOuter->hide();
         if (auto* pSub = qobject_cast<QMdiSubWindow*>(pOuter); pSub != nullptr && pSub->mdiArea()) {
@@ -61,9 +79,18 @@ void CWndImpl::DestroyTree(CWndImpl* p) {
 }
 
 CWndImpl* CWndImpl::FromHwnd(HWND hWnd) {
+    const auto nHandle = reinterpret_cast<std::uintptr_t>(hWnd);
+    RecentWnd& r = RecentSlot(nHandle);
+    if (r.nHandle == nHandle && r.p != nullptr) {
+        return r.p;
+    }
     auto& t = Table();
-    auto it = t.find(reinterpret_cast<std::uintptr_t>(hWnd));
-    return it == t.end() ? nullptr : it->second;
+    auto it = t.find(nHandle);
+    if (it == t.end()) {
+        return nullptr;
+    }
+    r = RecentWnd{nHandle, it->second};
+    return it->second;
 }
 
 CWndImpl* CWndImpl::FromWidget(const QWidget* pWidget) {
