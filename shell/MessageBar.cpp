@@ -12,8 +12,11 @@
 namespace {
 
 void CopyPaneText(char (&pane)[CMessageBar::kTextSize], const char* pszText) {
-    std::strncpy(pane, pszText ? pszText : "", sizeof pane - 1);
-    pane[sizeof pane - 1] = '\0';
+    const std::size_t n = pszText != nullptr ? strnlen(pszText, sizeof pane - 1) : 0;
+    if (n > 0) {
+        std::memcpy(pane, pszText, n);
+    }
+    pane[n] = '\0';
 }
 
 }  // namespace
@@ -53,11 +56,21 @@ CPoint CMessageBar::PaneTextOrigin(int nPane) {
 }
 
 void CMessageBar::SetPaneText(int nPane, char (&pane)[kTextSize], const char* pszText) {
+    CopyPaneText(pane, pszText);
+    // A scan sets two panes for every directory, far more often than the bar paints: a pane
+    // that waits for its paint already shows whatever text it holds by then.
+    const unsigned nBit = 1u << nPane;
+    if ((m_nPanesToPaint & nBit) != 0) {
+        return;
+    }
     RECT rc;
     GetClientRect(&rc);
-    CopyPaneText(pane, pszText);
     CRect rcPane = PaneTextRect(nPane, rc);
     InvalidateRect(&rcPane, TRUE);
+    // Only a paint on the way clears the mark again.
+    if (GetUpdateRect(nullptr, FALSE)) {
+        m_nPanesToPaint |= nBit;
+    }
 }
 
 void CMessageBar::SetLeftText(const char* pszText) {
@@ -74,6 +87,7 @@ void CMessageBar::SetRightText(const char* pszText) {
 
 void CMessageBar::OnPaint() {
     CPaintDC dc(this);
+    m_nPanesToPaint = 0;
     RECT rc;
     GetClientRect(&rc);
     const int b = rc.bottom;

@@ -53,5 +53,8 @@ protected:
     /// Absorbed: the bar is never closed on its own.
     afx_msg void OnClose();
 
+    /// The panes invalidated since the last paint, one bit each.
+    unsigned m_nPanesToPaint = 0;
+
     DECLARE_MESSAGE_MAP()
 };

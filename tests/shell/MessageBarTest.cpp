@@ -124,6 +124,46 @@ TEST_F(MessageBarTest, SettersInvalidateOnlyTheirPane) {
     EXPECT_STREQ(m_pBar->m_szMiddle, "File Count : 12");
 }
 
+// A scan sets the panes far more often than the bar paints: each paint shows the last texts
+// set before it, and the first setter after a paint asks for the next one.
+TEST_F(MessageBarTest, APaintShowsTheLastTextsSetBeforeIt) {
+    RECT client;
+    m_pBar->GetClientRect(&client);
+    const auto paneShot = [&](int nPane) {
+        const CRect in = CMessageBar::PaneTextRect(nPane, client);
+        CClientDC dc(m_pBar);
+        std::vector<COLORREF> shot;
+        for (int y = in.top; y < in.bottom; ++y) {
+            for (int x = in.left; x < in.right; ++x) {
+                shot.push_back(dc.GetPixel(x, y));
+            }
+        }
+        return shot;
+    };
+    const char* const lefts[] = {"C:\\A\\", "C:\\WINDOWS\\SYSTEM\\", "C:\\DOS\\"};
+    const char* const middles[] = {"File Count : 1", "File Count : 2", "File Count : 30"};
+    // What the last texts look like set alone.
+    m_pBar->SetLeftText(lefts[2]);
+    m_pBar->SetMiddleText(middles[2]);
+    m_pBar->UpdateWindow();
+    const std::vector<COLORREF> left = paneShot(CMessageBar::kLeftPane);
+    const std::vector<COLORREF> middle = paneShot(CMessageBar::kMiddlePane);
+    for (int round = 0; round < 2; ++round) {
+        m_pBar->SetLeftText("");
+        m_pBar->SetMiddleText("");
+        m_pBar->UpdateWindow();
+        ASSERT_FALSE(m_pBar->GetUpdateRect(nullptr)) << round;
+        for (int i = 0; i < 3; ++i) {
+            m_pBar->SetLeftText(lefts[i]);
+            m_pBar->SetMiddleText(middles[i]);
+            ASSERT_TRUE(m_pBar->GetUpdateRect(nullptr)) << round << " " << i;
+        }
+        m_pBar->UpdateWindow();
+        EXPECT_EQ(paneShot(CMessageBar::kLeftPane), left) << round;
+        EXPECT_EQ(paneShot(CMessageBar::kMiddlePane), middle) << round;
+    }
+}
+
 TEST_F(MessageBarTest, ASetterRepaintsItsPaneAndNothingElse) {
     Smear();
     m_pBar->SetLeftText("C:\\DOS\\");
