@@ -4,7 +4,9 @@
 #include <QtCore/QObject>
 #include <QtWidgets/QWidget>
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "platform/ui/DC.h"
@@ -69,8 +71,11 @@ const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
     return &map;
 }
 
-const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT nMessage, WPARAM wParam) const {
-    for (const AFX_MSGMAP* pMap = GetMessageMap(); pMap != nullptr;
+namespace {
+
+// The first entry for the message in pTop or its bases' maps.
+const AFX_MSGMAP_ENTRY* SearchMessageMaps(const AFX_MSGMAP* pTop, UINT nMessage, WPARAM wParam) {
+    for (const AFX_MSGMAP* pMap = pTop; pMap != nullptr;
          pMap = pMap->pfnGetBaseMap ? pMap->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* e = pMap->lpEntries; e->pfn != nullptr; ++e) {
             if (e->nMessage != nMessage) {
@@ -86,6 +91,35 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT nMessage, WPARAM wPara
         }
     }
     return nullptr;
+}
+
+}  // namespace
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT nMessage, WPARAM wParam) const {
+    // Maps are fixed tables: what a class does with a message (other than a command, which
+    // depends on its id) is looked up once. Long work sends some messages for every line it
+    // adds, most of them to windows that leave them to the default.
+    struct Known {
+        const AFX_MSGMAP* pMap = nullptr;
+        UINT nMessage = 0;
+        const AFX_MSGMAP_ENTRY* pEntry = nullptr;
+    };
+    thread_local Known s_known[64];
+    const AFX_MSGMAP* const pTop = GetMessageMap();
+    Known* pKnown = nullptr;
+    if (nMessage != WM_COMMAND) {
+        pKnown =
+            &s_known[(reinterpret_cast<std::uintptr_t>(pTop) / alignof(AFX_MSGMAP) ^ nMessage) %
+                     std::size(s_known)];
+        if (pKnown->pMap == pTop && pKnown->nMessage == nMessage) {
+            return pKnown->pEntry;
+        }
+    }
+    const AFX_MSGMAP_ENTRY* pEntry = SearchMessageMaps(pTop, nMessage, wParam);
+    if (pKnown != nullptr) {
+        *pKnown = Known{pTop, nMessage, pEntry};
+    }
+    return pEntry;
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
