@@ -17,7 +17,7 @@ build=${BUILD:-$root/build}
 runs=${RUNS:-5}
 dirs=${DIRS:-100000}
 files=${FILES:-1000000}
-tree=${TREE:-$work/tree-$dirs-$files}
+tree=${TREE:-$work/tree-wide-$dirs-$files}
 bin="$work/window-bin"
 
 die() { echo "run-window-bench: $*" >&2; exit 1; }
@@ -57,7 +57,7 @@ if [ -n "${TREE:-}" ]; then
     [ -d "$tree" ] || die "TREE=$tree is no folder"
 elif [ ! -f "$tree.done" ]; then
     rm -rf "$tree"
-    "$bin/make-tree" "$tree" "$dirs" "$files"
+    "$bin/make-tree" "$tree" "$dirs" "$files" 0 wide
     touch "$tree.done"
 fi
 
@@ -77,7 +77,7 @@ window_run() { run_program "$tree"; }
 
 : > "$work/window-bench.err"
 : > "$work/window-bench.runs"
-declare -a t_window t_report rates gaps waits
+declare -a t_window t_report rates gaps waits ratios
 field() {  # the value after the word $1 in the bench line $2
     echo "$2" | awk -v k="$1" '{ for (i = 1; i < NF; ++i) if ($i == k) { print $(i + 1); exit } }'
 }
@@ -96,12 +96,14 @@ round() {
     "$bin/measure" -o "$work/window-measure.out" "$report" "$tree" >/dev/null \
         2>>"$work/window-bench.err" || die "tarnwick-report failed (see $work/window-bench.err)"
     t_report+=("$(awk '{ print $1 }' "$work/window-measure.out")")
+    # The two of a round run back to back: their ratio shifts less with the machine's load.
+    ratios+=("$(awk -v w="${t_window[-1]}" -v r="${t_report[-1]}" 'BEGIN { print w / r }')")
 }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "run-window-bench: warming the cache"
 round
-t_window=(); t_report=(); rates=(); gaps=(); waits=()
+t_window=(); t_report=(); rates=(); gaps=(); waits=(); ratios=()
 : > "$work/window-bench.runs"
 echo "run-window-bench: $runs timed runs of each on $(nproc) cores"
 for _ in $(seq "$runs"); do round; done
@@ -112,6 +114,7 @@ smallest() { printf '%s\n' "$@" | sort -n | head -n 1; }
 largest() { printf '%s\n' "$@" | sort -n | tail -n 1; }
 tw=$(median "${t_window[@]}")
 tr=$(median "${t_report[@]}")
+ratio_rounds=$(median "${ratios[@]}")
 rate=$(smallest "${rates[@]}")
 gap_median=$(median "${gaps[@]}")
 gap=$(largest "${gaps[@]}")
@@ -119,14 +122,16 @@ wait_median=$(median "${waits[@]}")
 wait_most=$(largest "${waits[@]}")
 lines_report=$("$report" "$tree" 2>>"$work/window-bench.err" | wc -l)
 
-awk -v w="$tw" -v r="$tr" -v rate="$rate" -v gap="$gap" -v gm="$gap_median" -v wm="$wait_median" \
-    -v wx="$wait_most" -v n="$runs" -v tn="$(basename "$tree")" -v lw="$lines_window" \
-    -v lr="$lines_report" -v cores="$(nproc)" -v l0="$load_before" -v l1="$load_after" 'BEGIN {
+awk -v w="$tw" -v r="$tr" -v rr="$ratio_rounds" -v rate="$rate" -v gap="$gap" -v gm="$gap_median" \
+    -v wm="$wait_median" -v wx="$wait_most" -v n="$runs" -v tn="$(basename "$tree")" \
+    -v lw="$lines_window" -v lr="$lines_report" -v cores="$(nproc)" -v l0="$load_before" \
+    -v l1="$load_after" 'BEGIN {
     printf "\nTree %s: medians of %d warm runs, SortMode 1 (by name), %d cores\n", tn, n, cores
     printf "  load average before %s, after %s\n", l0, l1
     printf "  %-52s %8.3f s  %d lines\n", "report window, double-click to \"Finished.\"", w, lw
     printf "  %-52s %8.3f s  %d lines\n", "tarnwick-report (whole process)", r, lr
     printf "\n  window / tarnwick-report   %5.2f   (target at most 1.2)\n", w / r
+    printf "  the same, round by round   %5.2f   (median of the rounds\047 ratios)\n", rr
     printf "  repaints during the scan   %5.1f a second at the least (target at least 10)\n", rate
     printf "  longest time without one   %5.1f ms median, %.1f ms at the most (target at most 100)\n",
         gm, gap
