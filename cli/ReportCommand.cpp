@@ -277,8 +277,8 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     // A scan saved to standard output prints no report: its lines need not be kept, and the
     // memory of the walk then does not grow with the tree.
     report.m_pList = request.exportFile == "-" ? nullptr : &list;
-    // Nothing looks at the lines before the end: the walk need not wait for their sorted adds.
-    list.AddInBackground();
+    // Nothing looks at the lines before the end: the walk need not wait for sorted adds.
+    list.DeferOrder();
     report.m_nFileCount = 0;
 
     CCliHost host(err);

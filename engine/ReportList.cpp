@@ -40,28 +40,26 @@ LineKind KindOfLine(const lst::ItemData& data) {
     return static_cast<LineKind>(PackedOf(data) >> 62);
 }
 
+CReportList::CReportList(SortMode nSortMode)
+    : m_nSortMode(nSortMode), m_store(TraitsOf(nSortMode).order, this) {}
+
+CReportList::~CReportList() = default;
+
 CReportList::DirId CReportList::AddDirectory(std::string_view path) {
     return AddDirectory(CDirPaths::kNone, path);
 }
 
 CReportList::DirId CReportList::AddDirectory(DirId parent, std::string_view name) {
-    return m_pFeed ? FeedDirectory(parent, name) : KeepDirectory(parent, name);
-}
-
-CReportList::DirId CReportList::KeepDirectory(DirId parent, std::string_view name) {
     return m_paths.Add(parent, name);
 }
 
 int CReportList::AddLine(DirId nDir, LineKind kind, ByteTotal bytes, std::int64_t files) {
-    if (m_pFeed) {
-        FeedLine(nDir, kind, bytes, files);
+    lst::ItemData data = PackLine(nDir, kind, bytes, files);
+    if (m_bDeferred) {
+        data.dw[1] = static_cast<std::uint32_t>(m_deferred.size());
+        m_deferred.push_back(data);
         return -1;
     }
-    return PlaceLine(nDir, kind, bytes, files);
-}
-
-int CReportList::PlaceLine(DirId nDir, LineKind kind, ByteTotal bytes, std::int64_t files) {
-    const lst::ItemData data = PackLine(nDir, kind, bytes, files);
     if (PlaceOfLine(m_nSortMode, kind) == LinePlace::Top) {
         return m_store.InsertItem(0, data);
     }
@@ -136,6 +134,32 @@ std::string_view CReportList::MakeText(const lst::ItemData& data, std::string* p
 }
 
 int CReportList::CompareItems(const lst::ItemData& a, const lst::ItemData& b) const {
+    // The store compares the line it adds with many others: its text is made once.
+    if (!m_added.bMade || !SameData(a, m_added.data)) {
+        TakePivot(a, &m_added);
+    }
+    return CompareWithPivot(m_added, b);
+}
+
+void CReportList::TakePivot(const lst::ItemData& data, Pivot* pPivot) const {
+    Pivot& p = *pPivot;
+    p.data = data;
+    p.line = LineOf(data);
+    // Lines are mostly taken near the one before: the path moves from there.
+    m_paths.MoveCursor(&p.cursor, p.line.nDir);
+    if (p.line.kind == LineKind::None) {
+        p.text.clear();
+    } else {
+        ReportLine line = p.line;
+        line.path = p.cursor.path;
+        line.pPaths = nullptr;
+        FormatReportLine(m_nSortMode, line, &p.text);
+    }
+    p.bMade = true;
+}
+
+int CReportList::CompareWithPivot(const Pivot& pivot, const lst::ItemData& b) const {
+    const lst::ItemData& a = pivot.data;
     const SortModeTraits traits = TraitsOf(m_nSortMode);
     if (traits.order == lst::ListOrder::ByKeyThenText) {
         // By the key first: all 128 bits of the figure, or the count.
@@ -149,26 +173,16 @@ int CReportList::CompareItems(const lst::ItemData& a, const lst::ItemData& b) co
                                               : (a.qwKey < b.qwKey ? -1 : 1);
         }
     }
-    // The store compares the line it adds with many others: its text is made once.
-    if (!m_bAddedText || !SameData(a, m_addedData)) {
-        m_addedData = a;
-        m_addedLine = LineOf(a);
-        // Lines are added mostly near the one before: the path moves from there.
-        m_paths.MoveCursor(&m_added, m_addedLine.nDir);
-        if (m_addedLine.kind == LineKind::None) {
-            m_addedText.clear();
-        } else {
-            ReportLine line = m_addedLine;
-            line.path = m_added.path;
-            line.pPaths = nullptr;
-            FormatReportLine(m_nSortMode, line, &m_addedText);
-        }
-        m_bAddedText = true;
-    }
     const ReportLine other = LineOf(b);
-    if (m_addedLine.kind == LineKind::None || other.kind == LineKind::None) {
-        return lst::CompareListText(m_addedText,
-                                    other.kind == LineKind::None ? "" : ItemText(b, &m_otherText));
+    if (pivot.line.kind == LineKind::None || other.kind == LineKind::None) {
+        std::string& otherText = pivot.otherText;
+        if (other.kind == LineKind::None) {
+            otherText.clear();
+        } else {
+            CDirPaths::Cursor cursor;
+            MakeText(b, &otherText, &cursor);
+        }
+        return lst::CompareListText(pivot.text, otherText);
     }
-    return CompareWithLineText(m_nSortMode, m_addedText, other, &m_addedLine, &m_added.chain);
+    return CompareWithLineText(m_nSortMode, pivot.text, other, &pivot.line, &pivot.cursor.chain);
 }

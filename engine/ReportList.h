@@ -35,13 +35,13 @@ public:
     /// files: at most 2^62 - 1.
     int AddLine(DirId nDir, LineKind kind, ByteTotal bytes, std::int64_t files);
 
-    /// From now on the directories and lines given are added by a thread of the list's own, in
-    /// the order given, so that a scan need not wait for the sorted adds: AddDirectory hands out
-    /// the directory's id at once, AddLine returns -1. Nothing else of the list may be used
-    /// until Settle. Nothing happens on a machine of one processor.
-    void AddInBackground();
-    /// Waits until everything given is added, and adds on the caller's thread again.
-    void Settle();
+    /// From now on a sorted list keeps the lines given in the order given, and puts them in
+    /// their order only at Settle, on every processor the process may use: a scan then never
+    /// waits for sorted adds. AddLine returns -1 meanwhile, and the list shows none of them.
+    void DeferOrder();
+    /// Puts the lines kept since DeferOrder in the order sorted adds would have given them,
+    /// each after the equal ones, on at most nThreads threads (0: every usable processor).
+    void Settle(unsigned nThreads = 0);
 
     /// The number of lines.
     int GetCount() const { return m_store.GetCount(); }
@@ -67,25 +67,30 @@ private:
                               CDirPaths::Cursor* pCursor) const;
     int CompareItems(const lst::ItemData& a, const lst::ItemData& b) const override;
     ReportLine LineOf(const lst::ItemData& data) const;
-    DirId KeepDirectory(DirId parent, std::string_view name);
-    DirId FeedDirectory(DirId parent, std::string_view name);
-    void FeedLine(DirId nDir, LineKind kind, ByteTotal bytes, std::int64_t files);
-    int PlaceLine(DirId nDir, LineKind kind, ByteTotal bytes, std::int64_t files);
 
-    // The background adder, while there is one (ReportListFeed.cpp).
-    class CFeed;
-    std::unique_ptr<CFeed> m_pFeed;
+    // A line that many are compared with (the one a sorted add places, a sort's pivot): its
+    // text and its directory's chain made once.
+    struct Pivot {
+        lst::ItemData data;
+        ReportLine line;
+        std::string text;
+        CDirPaths::Cursor cursor;
+        mutable std::string otherText;  // the other line's, when one of them is no report line
+        bool bMade = false;
+    };
+    /// Makes *pPivot the line of data.
+    void TakePivot(const lst::ItemData& data, Pivot* pPivot) const;
+    /// <0, 0 or >0 as the pivot goes before, with or after the line of b.
+    int CompareWithPivot(const Pivot& pivot, const lst::ItemData& b) const;
+    // The deferred sort (ReportListOrder.cpp).
+    void SortDeferred(unsigned nThreads);
 
     CDirPaths m_paths;
-    // A sorted add compares the new line with many: its text and its directory's chain are
-    // made once.
-    mutable lst::ItemData m_addedData;
-    mutable std::string m_addedText;
-    mutable ReportLine m_addedLine;
-    mutable CDirPaths::Cursor m_added;  // the added line's path and chain
-    mutable CDirPaths::Cursor m_made;   // the path of the line whose text was made last
-    mutable std::string m_otherText;
-    mutable bool m_bAddedText = false;
+    mutable Pivot m_added;             // the line a sorted add places
+    mutable CDirPaths::Cursor m_made;  // the path of the line whose text was made last
+    // The lines given since DeferOrder, each with its place in that order in dw[1].
+    std::vector<lst::ItemData> m_deferred;
+    bool m_bDeferred = false;
     // The store last: its observer may still ask for texts while it goes.
     lst::CListStore m_store;
 };

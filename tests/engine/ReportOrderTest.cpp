@@ -216,36 +216,42 @@ TEST(ReportOrder, ComparingWithARecordIsComparingWithItsText) {
     });
 }
 
-// Added by the list's own thread, the lines come out as added in turn: the same ids handed out,
-// the same order, the same texts; a name too long for one batch among them.
-TEST(ReportOrder, LinesAddedInTheBackgroundAreTheLinesAddedInTurn) {
-    for (const SortMode mode : {SORT_ALPHA, SORT_SIZE}) {
-        CRandomLines random(7), again(7);
-        CReportList inTurn(mode), background(mode);
-        background.AddInBackground();
-        CRandomDirs dirsInTurn(random, inTurn, DirsAs::Tree);
-        CRandomDirs dirsBehind(again, background, DirsAs::Tree);
-        for (int i = 0; i < 12000; ++i) {
-            auto [nDir, path] = dirsInTurn.Next();
-            auto [nDirBehind, pathBehind] = dirsBehind.Next();
-            ASSERT_EQ(nDirBehind, nDir);
-            if (i == 5000) {
-                const std::string huge(300 * 1024, 'h');
-                nDir = inTurn.AddDirectory(nDir, huge + "/");
-                ASSERT_EQ(background.AddDirectory(nDirBehind, huge + "/"), nDir);
+// Put in order at the end, on one thread or several, the lines come out as added in turn: the
+// same order, the same texts; a name longer than many lines among them.
+TEST(ReportOrder, LinesOrderedAtTheEndAreTheLinesAddedInTurn) {
+    ForEachSortMode([](SortMode mode) {
+        for (const unsigned nThreads : {1u, 3u}) {
+            SCOPED_TRACE(testing::Message() << TraitsOf(mode).pszCliName << " " << nThreads);
+            CRandomLines random(7), again(7), values(11);
+            CReportList inTurn(mode), deferred(mode);
+            deferred.DeferOrder();
+            CRandomDirs dirsInTurn(random, inTurn, DirsAs::Tree);
+            CRandomDirs dirsDeferred(again, deferred, DirsAs::Tree);
+            for (int i = 0; i < 12000; ++i) {
+                auto [nDir, path] = dirsInTurn.Next();
+                const auto nDirDeferred = dirsDeferred.Next().first;
+                ASSERT_EQ(nDirDeferred, nDir);
+                if (i == 5000) {
+                    const std::string huge(300 * 1024, 'h');
+                    nDir = inTurn.AddDirectory(nDir, huge + "/");
+                    ASSERT_EQ(deferred.AddDirectory(nDirDeferred, huge + "/"), nDir);
+                }
+                // Many equal figures, so that the texts decide.
+                const ByteTotal figure = values.Below(3) == 0 ? values.Below(4) : values.Figure();
+                const std::int64_t count = values.Count();
+                const LineKind kind = i % 3 == 0 ? LineKind::Own : LineKind::SubTree;
+                inTurn.AddLine(nDir, kind, figure, count);
+                deferred.AddLine(nDir, kind, figure, count);
             }
-            const ByteTotal figure = random.Figure();
-            const std::int64_t count = random.Count();
-            again.Figure();
-            again.Count();
-            inTurn.AddLine(nDir, LineKind::SubTree, figure, count);
-            background.AddLine(nDir, LineKind::SubTree, figure, count);
+            if (TraitsOf(mode).order != lst::ListOrder::Unsorted) {
+                EXPECT_EQ(deferred.GetCount(), 0);  // nothing shows before the end
+            }
+            deferred.Settle(nThreads);
+            ASSERT_EQ(deferred.GetCount(), inTurn.GetCount());
+            std::string a, b;
+            for (int i = 0; i < inTurn.GetCount(); ++i) {
+                ASSERT_EQ(deferred.LineText(i, &a), inTurn.LineText(i, &b)) << i;
+            }
         }
-        background.Settle();
-        ASSERT_EQ(background.GetCount(), inTurn.GetCount());
-        std::string a, b;
-        for (int i = 0; i < inTurn.GetCount(); ++i) {
-            ASSERT_EQ(background.LineText(i, &a), inTurn.LineText(i, &b)) << i;
-        }
-    }
+    });
 }
