@@ -48,15 +48,16 @@ void CReportList::Settle(unsigned nThreads) {
     }
     m_bDeferred = false;
     SortDeferred(nThreads == 0 ? fs::UsableProcessors() : nThreads);
-    // In order now: each goes last, where the store takes it as it is.
-    for (const lst::ItemData& data : m_deferred) {
-        m_store.InsertItem(m_store.GetCount(), data);
+    // In order now: each goes last, where the store takes it as it is, and leaves the queue.
+    while (!m_deferred.empty()) {
+        m_store.InsertItem(m_store.GetCount(), m_deferred.front());
+        m_deferred.pop_front();
     }
-    std::vector<lst::ItemData>().swap(m_deferred);
+    m_deferred.shrink_to_fit();
 }
 
 void CReportList::SortDeferred(unsigned nThreads) {
-    std::vector<lst::ItemData>& v = m_deferred;
+    std::deque<lst::ItemData>& v = m_deferred;
     if (v.size() < 2) {
         return;
     }
