@@ -14,10 +14,7 @@
 #include <unistd.h>
 
 #include "platform/fs/DirSearch.h"
-
-#ifndef STATX_ATTR_MOUNT_ROOT
-#define STATX_ATTR_MOUNT_ROOT 0x00002000
-#endif
+#include "platform/fs/MeasureTeam.h"
 
 namespace fs::detail {
 namespace {
@@ -32,21 +29,9 @@ struct RawDirent {
 };
 
 constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-constexpr unsigned kStatMask = STATX_TYPE | STATX_SIZE | STATX_NLINK | STATX_INO | STATX_BLOCKS;
 
 bool IsDotOrDotDot(const char* n) {
     return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
-}
-
-// The attribute bits of an entry that could not be measured: its type from the listing only.
-std::uint8_t AttribFromType(unsigned char type) {
-    if (type == DT_DIR) {
-        return A_SUBDIR;
-    }
-    if (type == DT_REG) {
-        return A_ARCH;
-    }
-    return 0;
 }
 
 int CountOpenDescriptors() {
@@ -59,78 +44,6 @@ int CountOpenDescriptors() {
         return n - 1;  // the listing's own
     }
     return 3;
-}
-
-// Fills e from a measurement.
-void TakeMeasure(const struct statx& sx, std::uint64_t walkDev, ListedEntry& e) {
-    e.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    e.ino = sx.stx_ino;
-    e.nlink = sx.stx_nlink;
-    e.blocks = sx.stx_blocks;
-    if (S_ISDIR(sx.stx_mode)) {
-        // A mount point: its entry shows the mounted root, which has another device. It is
-        // listed, for a search that asks for it, and never walked.
-        if (e.dev != walkDev) {
-            e.attrib = A_SUBDIR | A_MOUNT;
-            return;
-        }
-        e.attrib = A_SUBDIR;
-        e.size = sx.stx_size;
-        e.bMountRoot = !(sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) ||
-                       (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-    } else if (S_ISREG(sx.stx_mode)) {
-        e.attrib = A_ARCH;
-        e.size = sx.stx_size;
-    } else if (S_ISLNK(sx.stx_mode)) {
-        e.size = sx.stx_size;
-    }
-}
-
-// Measures a sub-directory by opening it, keeping the descriptor when the budget allows.
-// Returns false when it cannot be opened that way (the caller measures it by name); *pSkip is
-// set when the entry is not to be delivered (gone since it was listed).
-bool OpenSubdir(int dirFd, const char* name, std::uint64_t walkDev, CFdBudget& budget,
-                ListedEntry& e, bool* pSkip) {
-    if (!budget.Take()) {
-        return false;
-    }
-    int fd = openat(dirFd, name, kOpenFlags);
-    struct statx sx;
-    if (fd < 0 || statx(fd, "", AT_EMPTY_PATH, kStatMask, &sx) != 0 || !S_ISDIR(sx.stx_mode)) {
-        *pSkip = fd < 0 && errno == ENOENT;
-        if (fd >= 0) {
-            close(fd);
-        }
-        budget.Give();
-        return false;
-    }
-    TakeMeasure(sx, walkDev, e);
-    if (e.attrib & A_MOUNT) {
-        close(fd);
-        budget.Give();
-        return true;
-    }
-    e.fd = fd;
-    return true;
-}
-
-// Measures an entry by name, without following a link. False when it is to be left out.
-bool StatEntry(int dirFd, const RawDirent* d, std::uint64_t walkDev, ListedEntry& e) {
-    struct statx sx;
-    if (statx(dirFd, d->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatMask, &sx) != 0) {
-        if (errno == ENOENT) {
-            return false;  // gone since it was listed
-        }
-        // Told, not guessed: the entry is delivered with its reason and counts nothing.
-        e.nErr = errno;
-        e.dev = walkDev;
-        e.ino = d->d_ino;
-        e.nlink = 1;
-        e.attrib = AttribFromType(d->d_type);
-        return true;
-    }
-    TakeMeasure(sx, walkDev, e);
-    return true;
 }
 
 // Makes room for n more, doubling, so that a directory of any size is copied a bounded number
@@ -158,6 +71,136 @@ void CountBatch(const char* buf, long n, std::size_t* pEntries, std::size_t* pNa
             *pNameBytes += std::strlen(d->d_name);
         }
     }
+}
+
+// Whether making room for n more in v (as Grow does) would move what v holds.
+template <typename V>
+bool WouldMove(const V& v, std::size_t n) {
+    return (v.empty() && v.capacity() > 2 * n + 16) || v.size() + n > v.capacity();
+}
+
+// Below this many entries a directory is measured on its reader's thread alone: starting
+// helpers costs more than they save.
+constexpr std::size_t kTeamFrom = 4096;
+std::atomic<std::size_t> g_nTeamFrom{0};
+std::atomic<unsigned> g_nTeamHelpers{0};
+
+std::unique_ptr<CMeasureTeam> StartTeam(const MeasureJob& job, std::size_t nFirst) {
+    const unsigned nUsable = UsableProcessors();
+    const unsigned nForced = g_nTeamHelpers.load(std::memory_order_relaxed);
+    const unsigned nWant = nForced != 0 ? nForced : nUsable - 1;
+    if (nWant == 0) {
+        return nullptr;
+    }
+    return CMeasureTeam::Make(job, nFirst, nWant, std::max(nWant, nUsable - 1));
+}
+
+// Measures and appends the records of a batch from offset off on, one after another. False
+// when the reading ends here; m_nErr says why.
+bool MeasureBatch(CDirListing& l, const MeasureJob& job, const char* buf, long off, long n) {
+    while (off < n) {
+        const auto* d = reinterpret_cast<const RawDirent*>(buf + off);
+        off += d->d_reclen;
+        if (IsDotOrDotDot(d->d_name)) {
+            continue;
+        }
+        // A walk that ends stops here, not a batch later: a batch of a cold disk can take
+        // seconds to measure.
+        if (!job.Go()) {
+            l.m_nErr = ECANCELED;
+            return false;
+        }
+        ListedEntry e;
+        const bool bTaken = d->d_type == DT_DIR && job.pBudget->Take();
+        if (!MeasureEntry(job, d->d_name, d->d_ino, d->d_type, bTaken, e)) {
+            continue;
+        }
+        std::size_t len = std::strlen(d->d_name);
+        if (l.m_strNames.size() + len > UINT32_MAX) {
+            if (e.fd >= 0) {
+                close(e.fd);
+                job.pBudget->Give();
+            }
+            l.m_nErr = EOVERFLOW;
+            return false;
+        }
+        e.nameOff = static_cast<std::uint32_t>(l.m_strNames.size());
+        e.nameLen = static_cast<std::uint16_t>(len);
+        l.m_strNames.append(d->d_name, len);
+        l.m_aEntries.push_back(e);
+    }
+    return true;
+}
+
+// Appends the records of a batch unmeasured, for a team to measure, each sub-directory's
+// descriptor taken in the order a reading alone would take them. Returns where it stopped:
+// n, or the record whose name would take the names past what an offset can hold; -1 when the
+// walk stopped.
+long PlaceBatch(CDirListing& l, const MeasureJob& job, const char* buf, long n) {
+    for (long off = 0; off < n;) {
+        const auto* d = reinterpret_cast<const RawDirent*>(buf + off);
+        const long at = off;
+        off += d->d_reclen;
+        if (IsDotOrDotDot(d->d_name)) {
+            continue;
+        }
+        if (!job.Go()) {
+            return -1;
+        }
+        std::size_t len = std::strlen(d->d_name);
+        if (l.m_strNames.size() + len > UINT32_MAX) {
+            return at;
+        }
+        ListedEntry e;
+        e.ino = d->d_ino;
+        e.attrib = d->d_type;
+        e.fd = d->d_type == DT_DIR && job.pBudget->Take() ? kFdTaken : kFdNotTaken;
+        e.nameOff = static_cast<std::uint32_t>(l.m_strNames.size());
+        e.nameLen = static_cast<std::uint16_t>(len);
+        l.m_strNames.append(d->d_name, len);
+        l.m_aEntries.push_back(e);
+    }
+    return n;
+}
+
+// Leaves out the entries from nFirst on that were gone when measured, with their names; the
+// names from nFirst on begin at nNamesFirst.
+void Compact(CDirListing& l, std::size_t nFirst, std::size_t nNamesFirst) {
+    std::vector<ListedEntry>& a = l.m_aEntries;
+    std::size_t nTo = nFirst;
+    std::size_t nNameTo = nNamesFirst;
+    for (std::size_t i = nFirst; i < a.size(); ++i) {
+        ListedEntry e = a[i];
+        // A name's bytes run to where the next begins: its length field may be cut short.
+        const std::size_t nEnd = i + 1 < a.size() ? a[i + 1].nameOff : l.m_strNames.size();
+        if (e.fd == kFdGone) {
+            continue;
+        }
+        const std::size_t len = nEnd - e.nameOff;
+        if (nNameTo != e.nameOff) {
+            std::memmove(&l.m_strNames[nNameTo], &l.m_strNames[e.nameOff], len);
+        }
+        e.nameOff = static_cast<std::uint32_t>(nNameTo);
+        nNameTo += len;
+        a[nTo++] = e;
+    }
+    a.resize(nTo);
+    l.m_strNames.resize(nNameTo);
+}
+
+// A stopped listing gives back every descriptor it took and holds nothing.
+void Abandon(CDirListing& l, CFdBudget& budget) {
+    for (const ListedEntry& e : l.m_aEntries) {
+        if (e.fd >= 0) {
+            close(e.fd);
+        }
+        if (e.fd >= 0 || e.fd == kFdTaken) {
+            budget.Give();
+        }
+    }
+    l.m_aEntries.clear();
+    l.m_strNames.clear();
+    l.m_nErr = ECANCELED;
 }
 
 }  // namespace
@@ -228,68 +271,89 @@ std::size_t CDirListing::Footprint() const {
     return n;
 }
 
+void CDirListing::SetMeasureTeam(std::size_t nFrom, unsigned nHelpers) {
+    g_nTeamFrom = nFrom;
+    g_nTeamHelpers = nHelpers;
+}
+
 void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CFdBudget& budget,
                        const std::atomic<bool>* pStop, CPoller* pPoller) {
+    const MeasureJob job{fd, walkDev, &budget, pStop, pPoller};
+    const std::size_t nTeamFrom = g_nTeamFrom.load() != 0 ? g_nTeamFrom.load() : kTeamFrom;
+    std::unique_ptr<CMeasureTeam> pTeam;
+    std::size_t nTeamFirst = 0;
+    std::size_t nNamesFirst = 0;
+    bool bTeamless = false;
+    // Lets the team measure what it has left, then leaves out what was gone; false (and the
+    // listing abandoned) when the walk stopped first.
+    const auto endTeam = [&] {
+        const bool ok = m_nErr != ECANCELED && pTeam->Finish();
+        pTeam.reset();  // no helper touches the listing any more
+        if (!ok) {
+            Abandon(*this, budget);
+            return false;
+        }
+        Compact(*this, nTeamFirst, nNamesFirst);
+        return true;
+    };
     for (;;) {
         if (pStop && pStop->load(std::memory_order_relaxed)) {
             m_nErr = ECANCELED;
-            return;
+            break;
         }
         long n = syscall(SYS_getdents64, fd, buf.data(), buf.size());
         if (n == 0) {
-            return;
+            break;
         }
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
             m_nErr = errno;
-            return;
+            break;
         }
         // Room for exactly what this batch holds: most directories are read in one batch, and
         // a listing read ahead waits with all its room.
         std::size_t nEntries = 0;
         std::size_t nNameBytes = 0;
         CountBatch(buf.data(), n, &nEntries, &nNameBytes);
+        if (!pTeam && !bTeamless && m_aEntries.size() + nEntries >= nTeamFrom) {
+            // A huge directory: helpers measure while this thread goes on reading names.
+            nTeamFirst = m_aEntries.size();
+            nNamesFirst = m_strNames.size();
+            pTeam = StartTeam(job, nTeamFirst);
+        }
+        if (pTeam && (WouldMove(m_aEntries, nEntries) || WouldMove(m_strNames, nNameBytes)) &&
+            !pTeam->Pause()) {
+            m_nErr = ECANCELED;
+            break;
+        }
         Grow(m_aEntries, nEntries);
         Grow(m_strNames, nNameBytes);
-        for (long off = 0; off < n;) {
-            const auto* d = reinterpret_cast<const RawDirent*>(buf.data() + off);
-            off += d->d_reclen;
-            if (IsDotOrDotDot(d->d_name)) {
-                continue;
-            }
-            // A walk that ends stops here, not a batch later: a batch of a cold disk can take
-            // seconds to measure.
-            if ((pPoller && !pPoller->Tick()) ||
-                (pStop && pStop->load(std::memory_order_relaxed))) {
+        long off = 0;
+        if (pTeam) {
+            off = PlaceBatch(*this, job, buf.data(), n);
+            pTeam->Publish(m_aEntries.data(), m_strNames.data(), m_aEntries.size());
+            if (off < 0) {
                 m_nErr = ECANCELED;
-                return;
+                break;
             }
-            ListedEntry e;
-            bool skip = false;
-            bool measured =
-                d->d_type == DT_DIR && OpenSubdir(fd, d->d_name, walkDev, budget, e, &skip);
-            if (skip || (!measured && !StatEntry(fd, d, walkDev, e))) {
+            if (off == n) {
                 continue;
             }
-            if (d->d_name[0] == '.') {
-                e.attrib |= A_HIDDEN;
-            }
-            std::size_t len = std::strlen(d->d_name);
-            if (m_strNames.size() + len > UINT32_MAX) {
-                if (e.fd >= 0) {
-                    close(e.fd);
-                    budget.Give();
-                }
-                m_nErr = EOVERFLOW;
+            // The names are near what an offset can hold: whether the next fits depends on
+            // what is gone, so all that is placed is measured first, and the rest as it comes.
+            if (!endTeam()) {
                 return;
             }
-            e.nameOff = static_cast<std::uint32_t>(m_strNames.size());
-            e.nameLen = static_cast<std::uint16_t>(len);
-            m_strNames.append(d->d_name, len);
-            m_aEntries.push_back(e);
+            bTeamless = true;
         }
+        if (!MeasureBatch(*this, job, buf.data(), off, n)) {
+            break;
+        }
+    }
+    if (pTeam) {
+        endTeam();
     }
 }
 

@@ -1,0 +1,300 @@
+#include "platform/fs/MeasureTeam.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "platform/fs/DirSearch.h"
+
+#ifndef STATX_ATTR_MOUNT_ROOT
+#define STATX_ATTR_MOUNT_ROOT 0x00002000
+#endif
+
+namespace fs::detail {
+namespace {
+
+constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr unsigned kStatMask = STATX_TYPE | STATX_SIZE | STATX_NLINK | STATX_INO | STATX_BLOCKS;
+
+// Entries a thread claims at once: few turns of the lock, and a short tail at the end.
+constexpr std::size_t kRun = 128;
+
+// Helpers running in the whole process, over all listings: a walk of many huge directories
+// gets no more of them than there are processors.
+std::atomic<unsigned> g_nHelpers{0};
+
+unsigned Enlist(unsigned nWant, unsigned nCap) {
+    unsigned n = g_nHelpers.load(std::memory_order_relaxed);
+    unsigned nTake = 0;
+    do {
+        nTake = n >= nCap ? 0 : std::min(nWant, nCap - n);
+        if (nTake == 0) {
+            return 0;
+        }
+    } while (!g_nHelpers.compare_exchange_weak(n, n + nTake, std::memory_order_relaxed));
+    return nTake;
+}
+
+// The attribute bits of an entry that could not be measured: its type from the listing only.
+std::uint8_t AttribFromType(unsigned char type) {
+    if (type == DT_DIR) {
+        return A_SUBDIR;
+    }
+    if (type == DT_REG) {
+        return A_ARCH;
+    }
+    return 0;
+}
+
+// Fills e from a measurement.
+void TakeMeasure(const struct statx& sx, std::uint64_t walkDev, ListedEntry& e) {
+    e.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    e.ino = sx.stx_ino;
+    e.nlink = sx.stx_nlink;
+    e.blocks = sx.stx_blocks;
+    if (S_ISDIR(sx.stx_mode)) {
+        // A mount point: its entry shows the mounted root, which has another device. It is
+        // listed, for a search that asks for it, and never walked.
+        if (e.dev != walkDev) {
+            e.attrib = A_SUBDIR | A_MOUNT;
+            return;
+        }
+        e.attrib = A_SUBDIR;
+        e.size = sx.stx_size;
+        e.bMountRoot = !(sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) ||
+                       (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    } else if (S_ISREG(sx.stx_mode)) {
+        e.attrib = A_ARCH;
+        e.size = sx.stx_size;
+    } else if (S_ISLNK(sx.stx_mode)) {
+        e.size = sx.stx_size;
+    }
+}
+
+// Measures a sub-directory by opening it on the descriptor taken for it, which it keeps.
+// Returns false when it cannot be opened that way (the caller measures it by name) and gives
+// the descriptor back; *pSkip is set when the entry is not to be delivered (gone since listed).
+bool OpenSubdir(const MeasureJob& job, const char* name, ListedEntry& e, bool* pSkip) {
+    int fd = openat(job.dirFd, name, kOpenFlags);
+    struct statx sx;
+    if (fd < 0 || statx(fd, "", AT_EMPTY_PATH, kStatMask, &sx) != 0 || !S_ISDIR(sx.stx_mode)) {
+        *pSkip = fd < 0 && errno == ENOENT;
+        if (fd >= 0) {
+            close(fd);
+        }
+        job.pBudget->Give();
+        return false;
+    }
+    TakeMeasure(sx, job.walkDev, e);
+    if (e.attrib & A_MOUNT) {
+        close(fd);
+        job.pBudget->Give();
+        return true;
+    }
+    e.fd = fd;
+    return true;
+}
+
+// Measures an entry by name, without following a link. False when it is to be left out.
+bool StatEntry(const MeasureJob& job, const char* name, std::uint64_t listedIno, unsigned char type,
+               ListedEntry& e) {
+    struct statx sx;
+    if (statx(job.dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatMask, &sx) != 0) {
+        if (errno == ENOENT) {
+            return false;  // gone since it was listed
+        }
+        // Told, not guessed: the entry is delivered with its reason and counts nothing.
+        e.nErr = errno;
+        e.dev = job.walkDev;
+        e.ino = listedIno;
+        e.nlink = 1;
+        e.attrib = AttribFromType(type);
+        return true;
+    }
+    TakeMeasure(sx, job.walkDev, e);
+    return true;
+}
+
+}  // namespace
+
+bool MeasureEntry(const MeasureJob& job, const char* name, std::uint64_t listedIno,
+                  unsigned char type, bool bTaken, ListedEntry& e) {
+    bool skip = false;
+    const bool measured = bTaken && OpenSubdir(job, name, e, &skip);
+    if (skip || (!measured && !StatEntry(job, name, listedIno, type, e))) {
+        return false;
+    }
+    if (name[0] == '.') {
+        e.attrib |= A_HIDDEN;
+    }
+    return true;
+}
+
+std::unique_ptr<CMeasureTeam> CMeasureTeam::Make(const MeasureJob& job, std::size_t nFirst,
+                                                 unsigned nWant, unsigned nCap) {
+    const unsigned n = Enlist(nWant, nCap);
+    if (n == 0) {
+        return nullptr;
+    }
+    std::unique_ptr<CMeasureTeam> p(new CMeasureTeam(job, nFirst));
+    try {
+        p->m_aHelpers.reserve(n);
+        while (p->m_aHelpers.size() < n) {
+            p->m_aHelpers.emplace_back([q = p.get()] { q->HelperMain(); });
+        }
+    } catch (const std::system_error&) {
+        // No more threads to be had: the ones started do the work.
+    }
+    g_nHelpers.fetch_sub(n - static_cast<unsigned>(p->m_aHelpers.size()),
+                         std::memory_order_relaxed);
+    if (p->m_aHelpers.empty()) {
+        return nullptr;
+    }
+    return p;
+}
+
+CMeasureTeam::~CMeasureTeam() {
+    Stop();
+}
+
+void CMeasureTeam::Stop() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_bStop = true;
+    }
+    m_cvWork.notify_all();
+    for (std::thread& t : m_aHelpers) {
+        t.join();
+    }
+    g_nHelpers.fetch_sub(static_cast<unsigned>(m_aHelpers.size()), std::memory_order_relaxed);
+    m_aHelpers.clear();
+}
+
+void CMeasureTeam::Publish(ListedEntry* pEntries, const char* pNames, std::size_t n) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_pEntries = pEntries;
+        m_pNames = pNames;
+        m_nPublished = n;
+        m_bPaused = false;
+    }
+    m_cvWork.notify_all();
+}
+
+bool CMeasureTeam::Pause() {
+    std::unique_lock lock(m_mutex);
+    m_bPaused = true;
+    return AwaitIdle(lock);
+}
+
+bool CMeasureTeam::Finish() {
+    std::unique_lock lock(m_mutex);
+    m_bEnd = true;
+    m_bPaused = false;
+    m_cvWork.notify_all();
+    std::size_t nBegin = 0;
+    std::size_t nEnd = 0;
+    while (Claim(&nBegin, &nEnd)) {
+        ListedEntry* pEntries = m_pEntries;
+        const char* pNames = m_pNames;
+        lock.unlock();
+        const bool ok = MeasureRun(nBegin, nEnd, pEntries, pNames, [this] { return m_job.Go(); });
+        lock.lock();
+        --m_nBusy;
+        if (!ok) {
+            return false;
+        }
+    }
+    if (!AwaitIdle(lock)) {
+        return false;
+    }
+    const bool ok = !m_bAbandoned;
+    lock.unlock();
+    Stop();
+    return ok;
+}
+
+bool CMeasureTeam::Claim(std::size_t* pBegin, std::size_t* pEnd) {
+    if (m_nNext >= m_nPublished) {
+        return false;
+    }
+    *pBegin = m_nNext;
+    *pEnd = std::min(m_nNext + kRun, m_nPublished);
+    m_nNext = *pEnd;
+    ++m_nBusy;
+    return true;
+}
+
+template <typename Go>
+bool CMeasureTeam::MeasureRun(std::size_t nBegin, std::size_t nEnd, ListedEntry* pEntries,
+                              const char* pNames, Go go) {
+    std::string name;
+    for (std::size_t i = nBegin; i < nEnd; ++i) {
+        if (!go()) {
+            return false;
+        }
+        ListedEntry& slot = pEntries[i];
+        name.assign(pNames + slot.nameOff, slot.nameLen);
+        ListedEntry e;
+        e.nameOff = slot.nameOff;
+        e.nameLen = slot.nameLen;
+        if (!MeasureEntry(m_job, name.c_str(), slot.ino, slot.attrib, slot.fd == kFdTaken, e)) {
+            e.fd = kFdGone;
+        }
+        slot = e;
+    }
+    return true;
+}
+
+bool CMeasureTeam::AwaitIdle(std::unique_lock<std::mutex>& lock) {
+    // Not one long sleep: the scanner's window stays answered, and a stop is seen, while the
+    // helpers measure.
+    while (m_nBusy > 0) {
+        m_cvIdle.wait_for(lock, CPoller::kPeriod);
+        if (m_nBusy == 0) {
+            break;
+        }
+        lock.unlock();
+        const bool go = m_job.GoWaiting();
+        lock.lock();
+        if (!go) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CMeasureTeam::HelperMain() {
+    const auto go = [this] {
+        return !m_bStop.load(std::memory_order_relaxed) &&
+               !(m_job.pStop && m_job.pStop->load(std::memory_order_relaxed));
+    };
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_cvWork.wait(
+            lock, [this] { return m_bStop || (!m_bPaused && (m_bEnd || m_nNext < m_nPublished)); });
+        std::size_t nBegin = 0;
+        std::size_t nEnd = 0;
+        if (m_bStop || !Claim(&nBegin, &nEnd)) {
+            return;  // stopped, or every entry is claimed and no more will come
+        }
+        ListedEntry* pEntries = m_pEntries;
+        const char* pNames = m_pNames;
+        lock.unlock();
+        const bool ok = MeasureRun(nBegin, nEnd, pEntries, pNames, go);
+        lock.lock();
+        m_bAbandoned |= !ok;
+        if (--m_nBusy == 0) {
+            m_cvIdle.notify_all();
+        }
+    }
+}
+
+}  // namespace fs::detail
