@@ -8,7 +8,6 @@
 #include <string>
 
 #include <fcntl.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/fs/DirSearch.h"
@@ -21,23 +20,29 @@ constexpr int kEntries = 1000000;
 class HugeDirectoryTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_pTree = new CTempTree;
-        struct statvfs vfs {};
-        if (statvfs(s_pTree->Path().c_str(), &vfs) == 0 && vfs.f_favail != 0 &&
-            vfs.f_favail < 4u * kEntries) {
-            s_strSkip = "too few free inodes here";
-            return;
-        }
+        // In memory where there is a place for it: a million names are made far faster there.
+        s_pTree = access("/dev/shm", W_OK) == 0 ? new CTempTree("/dev/shm") : new CTempTree;
+        // The entries are names of a few files, as many names each as the file system lets
+        // one file have: a million entries, a few inodes.
         int dir = open(s_pTree->Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         char name[16];
+        char target[16] = "";
         for (int i = 0; i < kEntries && dir >= 0; ++i) {
             std::snprintf(name, sizeof name, "e%07d", i);
+            if (target[0] != '\0' && linkat(dir, target, dir, name, 0) == 0) {
+                continue;
+            }
+            if (target[0] != '\0' && errno != EMLINK) {
+                s_strSkip = std::string("cannot make the entries: ") + std::strerror(errno);
+                break;
+            }
             int fd = openat(dir, name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
             if (fd < 0) {
                 s_strSkip = std::string("cannot make the entries: ") + std::strerror(errno);
                 break;
             }
             close(fd);
+            std::memcpy(target, name, sizeof name);
         }
         if (dir >= 0) {
             close(dir);

@@ -12,9 +12,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-CTempTree::CTempTree() {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tarnwick-fs-XXXXXX";
+CTempTree::CTempTree()
+    : CTempTree([] {
+          const char* base = std::getenv("TMPDIR");
+          return std::string(base && *base ? base : "/tmp");
+      }()) {}
+
+CTempTree::CTempTree(const std::string& base) {
+    std::string tmpl = base + "/tarnwick-fs-XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     if (mkdtemp(buf.data()) == nullptr) {

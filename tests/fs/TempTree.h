@@ -9,6 +9,8 @@
 class CTempTree {
 public:
     CTempTree();
+    /// The same under the folder base instead of TMPDIR's.
+    explicit CTempTree(const std::string& base);
     ~CTempTree();
     CTempTree(const CTempTree&) = delete;
     CTempTree& operator=(const CTempTree&) = delete;
