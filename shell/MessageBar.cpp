@@ -98,9 +98,16 @@ void CMessageBar::OnPaint() {
     const char* const texts[kPaneCount] = {m_szLeft, m_szMiddle, m_szRight};
     // Each text stays inside its own pane: a long path would otherwise run on under the
     // count, and stay there when the next, shorter path repaints only its own pane.
+    // A pane outside what is repainted is left alone: setting a text repaints its pane only,
+    // and a scan sets two for every directory.
+    const CRect painted(dc.m_rcPaint);
     for (int n = 0; n < kPaneCount; ++n) {
         const CPoint at = PaneTextOrigin(n);
         const CRect pane = PaneTextRect(n, rc);
+        if (pane.left >= painted.right || painted.left >= pane.right ||
+            pane.top >= painted.bottom || painted.top >= pane.bottom) {
+            continue;
+        }
         dc.ExtTextOut(at.x, at.y, ETO_CLIPPED, &pane, texts[n],
                       static_cast<int>(std::strlen(texts[n])));
     }

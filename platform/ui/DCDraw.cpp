@@ -71,6 +71,12 @@ BOOL CDC::LineTo(int x, int y) {
     }
     const QRect bounds =
         QRect(a, b).normalized().adjusted(-pen.nWidth, -pen.nWidth, pen.nWidth, pen.nWidth);
+    // A window's frame lines lie outside most of what its paints redraw (a pane, a line of a
+    // list): a line wholly clipped away makes no painter.
+    if (m_pImpl->target != DCTarget::Device && m_pImpl->bClip &&
+        !m_pImpl->clip.intersects(bounds)) {
+        return TRUE;
+    }
     m_pImpl->Paint(bounds, [&](QPainter& p) {
         if (pen.nWidth == 1 && pen.nStyle == PS_SOLID && (a.x() == b.x() || a.y() == b.y())) {
             // Straight lines: the pixels from the first up to, not including, the last.

@@ -164,6 +164,40 @@ TEST_F(MessageBarTest, APaintShowsTheLastTextsSetBeforeIt) {
     }
 }
 
+// Whatever is repainted shows the texts of the panes in it: all three after a repaint of the
+// whole bar, the right one alone after its setter.
+TEST_F(MessageBarTest, EveryRepaintedPaneShowsItsText) {
+    RECT client;
+    m_pBar->GetClientRect(&client);
+    const auto inked = [&](int nPane) {
+        const CRect in = CMessageBar::PaneTextRect(nPane, client);
+        return CountNot(kGrey, in.left + 1, in.right - 2, in.top, in.bottom - 2) != 0;
+    };
+    m_pBar->SetLeftText("C:\\DOS\\");
+    m_pBar->SetMiddleText("File Count : 7");
+    m_pBar->SetRightText("12 MB free");
+    m_pBar->UpdateWindow();
+    for (const bool bText : {false, true}) {
+        m_pBar->SetLeftText(bText ? "C:\\DOS\\" : "");
+        m_pBar->SetMiddleText(bText ? "File Count : 7" : "");
+        m_pBar->SetRightText("");
+        m_pBar->UpdateWindow();
+        m_pBar->SetRightText(bText ? "12 MB free" : "");
+        m_pBar->Invalidate(TRUE);
+        m_pBar->UpdateWindow();
+        for (int n = 0; n < CMessageBar::kPaneCount; ++n) {
+            EXPECT_EQ(inked(n), bText) << n;
+        }
+    }
+    m_pBar->SetRightText("");
+    m_pBar->UpdateWindow();
+    EXPECT_FALSE(inked(CMessageBar::kRightPane));
+    m_pBar->SetRightText("12 MB free");
+    m_pBar->UpdateWindow();
+    EXPECT_TRUE(inked(CMessageBar::kRightPane));
+    EXPECT_TRUE(inked(CMessageBar::kLeftPane));
+}
+
 TEST_F(MessageBarTest, ASetterRepaintsItsPaneAndNothingElse) {
     Smear();
     m_pBar->SetLeftText("C:\\DOS\\");
