@@ -85,8 +85,13 @@ constexpr std::size_t kTeamFrom = 4096;
 std::atomic<std::size_t> g_nTeamFrom{0};
 std::atomic<unsigned> g_nTeamHelpers{0};
 
-std::unique_ptr<CMeasureTeam> StartTeam(const MeasureJob& job, std::size_t nFirst) {
-    const unsigned nUsable = UsableProcessors();
+// *pUsable: the usable processors, looked up once per listing (0: not yet).
+std::unique_ptr<CMeasureTeam> StartTeam(const MeasureJob& job, std::size_t nFirst,
+                                        unsigned* pUsable) {
+    if (*pUsable == 0) {
+        *pUsable = UsableProcessors();
+    }
+    const unsigned nUsable = *pUsable;
     const unsigned nForced = g_nTeamHelpers.load(std::memory_order_relaxed);
     const unsigned nWant = nForced != 0 ? nForced : nUsable - 1;
     if (nWant == 0) {
@@ -284,6 +289,7 @@ void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CF
     std::size_t nTeamFirst = 0;
     std::size_t nNamesFirst = 0;
     bool bTeamless = false;
+    unsigned nUsable = 0;
     // Lets the team measure what it has left, then leaves out what was gone; false (and the
     // listing abandoned) when the walk stopped first.
     const auto endTeam = [&] {
@@ -321,7 +327,7 @@ void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CF
             // A huge directory: helpers measure while this thread goes on reading names.
             nTeamFirst = m_aEntries.size();
             nNamesFirst = m_strNames.size();
-            pTeam = StartTeam(job, nTeamFirst);
+            pTeam = StartTeam(job, nTeamFirst, &nUsable);
         }
         if (pTeam && (WouldMove(m_aEntries, nEntries) || WouldMove(m_strNames, nNameBytes)) &&
             !pTeam->Pause()) {
