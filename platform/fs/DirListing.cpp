@@ -293,7 +293,8 @@ void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CF
     // Lets the team measure what it has left, then leaves out what was gone; false (and the
     // listing abandoned) when the walk stopped first.
     const auto endTeam = [&] {
-        const bool ok = m_nErr != ECANCELED && pTeam->Finish();
+        const bool ok = m_nErr != ECANCELED &&
+                        pTeam->Finish(m_aEntries.data(), m_strNames.data(), m_aEntries.size());
         pTeam.reset();  // no helper touches the listing any more
         if (!ok) {
             Abandon(*this, budget);
@@ -329,8 +330,9 @@ void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CF
             nNamesFirst = m_strNames.size();
             pTeam = StartTeam(job, nTeamFirst, &nUsable);
         }
-        if (pTeam && (WouldMove(m_aEntries, nEntries) || WouldMove(m_strNames, nNameBytes)) &&
-            !pTeam->Pause()) {
+        const bool bMove =
+            pTeam && (WouldMove(m_aEntries, nEntries) || WouldMove(m_strNames, nNameBytes));
+        if (bMove && !pTeam->Pause()) {
             m_nErr = ECANCELED;
             break;
         }
@@ -339,7 +341,7 @@ void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CF
         long off = 0;
         if (pTeam) {
             off = PlaceBatch(*this, job, buf.data(), n);
-            pTeam->Publish(m_aEntries.data(), m_strNames.data(), m_aEntries.size());
+            pTeam->Publish(m_aEntries.data(), m_strNames.data(), m_aEntries.size(), bMove);
             if (off < 0) {
                 m_nErr = ECANCELED;
                 break;

@@ -139,25 +139,27 @@ bool MeasureEntry(const MeasureJob& job, const char* name, std::uint64_t listedI
 
 std::unique_ptr<CMeasureTeam> CMeasureTeam::Make(const MeasureJob& job, std::size_t nFirst,
                                                  unsigned nWant, unsigned nCap) {
-    const unsigned n = Enlist(nWant, nCap);
-    if (n == 0) {
-        return nullptr;
-    }
-    std::unique_ptr<CMeasureTeam> p(new CMeasureTeam(job, nFirst));
-    try {
-        p->m_aHelpers.reserve(n);
-        while (p->m_aHelpers.size() < n) {
-            p->m_aHelpers.emplace_back([q = p.get()] { q->HelperMain(); });
-        }
-    } catch (const std::system_error&) {
-        // No more threads to be had: the ones started do the work.
-    }
-    g_nHelpers.fetch_sub(n - static_cast<unsigned>(p->m_aHelpers.size()),
-                         std::memory_order_relaxed);
+    std::unique_ptr<CMeasureTeam> p(new CMeasureTeam(job, nFirst, nWant, nCap));
+    // One to begin with; more as the work waiting shows they are needed.
+    p->Recruit(1);
     if (p->m_aHelpers.empty()) {
         return nullptr;
     }
     return p;
+}
+
+void CMeasureTeam::Recruit(unsigned n) {
+    const unsigned nHave = static_cast<unsigned>(m_aHelpers.size());
+    n = Enlist(std::min(n, m_nWant - std::min(m_nWant, nHave)), m_nCap);
+    unsigned nStarted = 0;
+    try {
+        for (; nStarted < n; ++nStarted) {
+            m_aHelpers.emplace_back([this] { HelperMain(); });
+        }
+    } catch (const std::system_error&) {
+        // No more threads to be had: the ones started do the work.
+    }
+    g_nHelpers.fetch_sub(n - nStarted, std::memory_order_relaxed);
 }
 
 CMeasureTeam::~CMeasureTeam() {
@@ -169,7 +171,7 @@ void CMeasureTeam::Stop() {
         std::lock_guard lock(m_mutex);
         m_bStop = true;
     }
-    m_cvWork.notify_all();
+    WakeHelpers();
     for (std::thread& t : m_aHelpers) {
         t.join();
     }
@@ -177,15 +179,37 @@ void CMeasureTeam::Stop() {
     m_aHelpers.clear();
 }
 
-void CMeasureTeam::Publish(ListedEntry* pEntries, const char* pNames, std::size_t n) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_pEntries = pEntries;
-        m_pNames = pNames;
-        m_nPublished = n;
-        m_bPaused = false;
+void CMeasureTeam::Publish(ListedEntry* pEntries, const char* pNames, std::size_t n,
+                           bool bMayWait) {
+    // The reader that waits for the lock gives up its processor, and on a busy machine it may
+    // be long before it has one again while the helpers starve: it publishes next time.
+    std::unique_lock lock(m_mutex, std::defer_lock);
+    if (bMayWait) {
+        lock.lock();
+    } else if (!lock.try_lock()) {
+        return;
     }
-    m_cvWork.notify_all();
+    m_pEntries = pEntries;
+    m_pNames = pNames;
+    m_nPublished = n;
+    m_bPaused = false;
+    const bool bIdle = m_nIdle != 0;
+    // Every helper busy and more than a run each waiting: the names come faster than they
+    // are measured. While they do not, more helpers would only take processors from the
+    // reader, which sets the pace.
+    const bool bBehind = !bIdle && n - m_nNext > kRun * m_aHelpers.size();
+    lock.unlock();
+    if (bIdle) {
+        WakeHelpers();
+    }
+    if (bBehind) {
+        Recruit(1);
+    }
+}
+
+void CMeasureTeam::WakeHelpers() {
+    m_nWake.fetch_add(1, std::memory_order_release);
+    m_nWake.notify_all();
 }
 
 bool CMeasureTeam::Pause() {
@@ -194,11 +218,19 @@ bool CMeasureTeam::Pause() {
     return AwaitIdle(lock);
 }
 
-bool CMeasureTeam::Finish() {
+bool CMeasureTeam::Finish(ListedEntry* pEntries, const char* pNames, std::size_t n) {
     std::unique_lock lock(m_mutex);
+    m_pEntries = pEntries;
+    m_pNames = pNames;
+    m_nPublished = n;
     m_bEnd = true;
     m_bPaused = false;
-    m_cvWork.notify_all();
+    // No more names: what is left is measured on every processor there is, a few runs each.
+    const std::size_t nLeftRuns = (n - std::min(n, m_nNext)) / (4 * kRun);
+    lock.unlock();
+    WakeHelpers();
+    Recruit(static_cast<unsigned>(std::min<std::size_t>(nLeftRuns, m_nWant)));
+    lock.lock();
     std::size_t nBegin = 0;
     std::size_t nEnd = 0;
     while (Claim(&nBegin, &nEnd)) {
@@ -278,12 +310,24 @@ void CMeasureTeam::HelperMain() {
     };
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_cvWork.wait(
-            lock, [this] { return m_bStop || (!m_bPaused && (m_bEnd || m_nNext < m_nPublished)); });
+        if (m_bStop) {
+            return;
+        }
         std::size_t nBegin = 0;
         std::size_t nEnd = 0;
-        if (m_bStop || !Claim(&nBegin, &nEnd)) {
-            return;  // stopped, or every entry is claimed and no more will come
+        if (m_bPaused || !Claim(&nBegin, &nEnd)) {
+            if (!m_bPaused && m_bEnd) {
+                return;  // every entry is claimed and no more will come
+            }
+            // Whoever changes what is here does so under the lock and then wakes: a change
+            // after the lock is let go shows in the count.
+            const std::uint32_t nWake = m_nWake.load(std::memory_order_acquire);
+            ++m_nIdle;
+            lock.unlock();
+            m_nWake.wait(nWake, std::memory_order_acquire);
+            lock.lock();
+            --m_nIdle;
+            continue;
         }
         ListedEntry* pEntries = m_pEntries;
         const char* pNames = m_pNames;
