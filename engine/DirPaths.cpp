@@ -8,7 +8,7 @@ CDirPaths::Id CDirPaths::Add(Id parent, std::string_view name) {
     }
     const Id id = static_cast<Id>(++m_nRecords);
     Record& r = m_aRecords[(id - 1) / kRecordsPerBlock][(id - 1) % kRecordsPerBlock];
-    r.pName = KeepName(name);
+    r.pName = name.empty() ? "" : m_names.Keep(name);
     r.nNameLen = static_cast<std::uint32_t>(name.size());
     r.parent = parent;
     if (parent == kNone) {
@@ -35,27 +35,6 @@ CDirPaths::Id CDirPaths::Add(Id parent, std::string_view name) {
         }
     }
     return id;
-}
-
-const char* CDirPaths::KeepName(std::string_view name) {
-    if (name.empty()) {
-        return "";
-    }
-    if (name.size() >= kNameBlock / 8) {
-        m_aNames.push_back(std::make_unique_for_overwrite<char[]>(name.size()));
-        std::memcpy(m_aNames.back().get(), name.data(), name.size());
-        return m_aNames.back().get();  // the block being filled goes on being filled
-    }
-    if (name.size() > m_nFree) {
-        m_aNames.push_back(std::make_unique_for_overwrite<char[]>(kNameBlock));
-        m_pFree = m_aNames.back().get();
-        m_nFree = kNameBlock;
-    }
-    char* p = m_pFree;
-    std::memcpy(p, name.data(), name.size());
-    m_pFree += name.size();
-    m_nFree -= name.size();
-    return p;
 }
 
 void CDirPaths::AppendPath(Id id, std::string* pOut) const {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/TextBlocks.h"
+
 class CDirPaths {
 public:
     /// A directory; 0 is none.
@@ -68,7 +70,6 @@ private:
         std::uint32_t nNameLen;
     };
     static constexpr std::size_t kRecordsPerBlock = 4096;
-    static constexpr std::size_t kNameBlock = 64 * 1024;
 
     const Record& At(Id id) const {
         const std::size_t n = id - 1;
@@ -77,12 +78,9 @@ private:
     static bool OnChain(Id id, std::uint32_t depth, const std::vector<Id>& chain) {
         return depth < chain.size() && chain[depth] == id;
     }
-    const char* KeepName(std::string_view name);
 
     // Blocks, never moved once made: a path store of millions grows without copying.
     std::vector<std::unique_ptr<Record[]>> m_aRecords;
     std::size_t m_nRecords = 0;
-    std::vector<std::unique_ptr<char[]>> m_aNames;
-    char* m_pFree = nullptr;
-    std::size_t m_nFree = 0;
+    lst::CTextBlocks m_names;
 };

@@ -1,6 +1,7 @@
 #include "platform/base/ListStore.h"
 
 #include "platform/base/ChunkList.h"
+#include "platform/base/TextBlocks.h"
 
 #include <array>
 #include <cstring>
@@ -12,11 +13,6 @@ namespace {
 
 // An insert moves at most a few chunks of this many items.
 constexpr int kChunkMax = 256;
-
-// Texts are copied into large blocks rather than one heap string each: a report of a million
-// lines would otherwise spend more on allocator headers than on its bytes.
-constexpr std::size_t kBlockSize = 64 * 1024;
-constexpr std::size_t kOwnBlockFrom = 8 * 1024;
 
 struct TextItem {
     const char* pText;
@@ -74,9 +70,7 @@ struct CListStore::Impl {
     // One of the two holds the items: a store with a source keeps its data alone.
     detail::CChunkList<TextItem, kChunkMax> texts;
     detail::CChunkList<ItemData, kChunkMax> items;
-    std::vector<std::unique_ptr<char[]>> blocks;
-    char* pFree = nullptr;
-    std::size_t nFree = 0;
+    CTextBlocks textBlocks;
     IListObserver* pObserver = nullptr;
     // Sorted adds come in runs at one place (a report adds a directory's lines one after
     // another): while every item came by a sorted add and kept its data, the list is in order,
@@ -87,26 +81,7 @@ struct CListStore::Impl {
 
     int Count() const { return pSource != nullptr ? items.GetCount() : texts.GetCount(); }
 
-    const char* StoreText(std::string_view text) {
-        if (text.empty()) {
-            return nullptr;
-        }
-        if (text.size() >= kOwnBlockFrom) {
-            blocks.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
-            std::memcpy(blocks.back().get(), text.data(), text.size());
-            return blocks.back().get();
-        }
-        if (text.size() > nFree) {
-            blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
-            pFree = blocks.back().get();
-            nFree = kBlockSize;
-        }
-        char* p = pFree;
-        std::memcpy(p, text.data(), text.size());
-        pFree += text.size();
-        nFree -= text.size();
-        return p;
-    }
+    const char* StoreText(std::string_view text) { return textBlocks.Keep(text); }
 
     ItemData* DataAt(int nIndex) {
         if (pSource != nullptr) {
@@ -253,9 +228,7 @@ void CListStore::Clear() {
     Impl& s = *m_pImpl;
     s.texts.Clear();
     s.items.Clear();
-    s.blocks.clear();
-    s.pFree = nullptr;
-    s.nFree = 0;
+    s.textBlocks.Clear();
     s.bInOrder = true;
     s.bRun = false;
     s.nLastAdd = -1;
