@@ -43,6 +43,11 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
             m_cvWork.notify_one();
             bHanded = true;
         }
+        // With few workers the one reading this node is most of the machine's reading: rather
+        // than wait, the scanner reads what is queued next, as a worker would.
+        if (state == Reading && m_nWorkers < kHelpBelowWorkers && HelpWhileReading()) {
+            continue;
+        }
         if (state == Reading || (state == Queued && bHanded)) {
             if (!AwaitReading(nNode, state == Queued)) {
                 StopWorkers();
@@ -88,6 +93,31 @@ std::string CSearchWalk::Impl::NextUrgentKey() {
     const std::uint32_t nth = m_nUrgent;
     m_nUrgent += m_nUrgent != UINT32_MAX;  // past that only the order of the read-ahead suffers
     return CWalkQueue::UrgentKey(nth);
+}
+
+bool CSearchWalk::Impl::HelpWhileReading() {
+    if (m_bThrottled.load(std::memory_order_relaxed) ||
+        m_nHeld.load(std::memory_order_relaxed) >= m_nHeldLimit) {
+        return false;
+    }
+    CWalkQueue::Task task;
+    {
+        std::lock_guard lk(m_mutex);
+        if (m_queue.Empty()) {
+            return false;
+        }
+        task = m_queue.PopNearest();
+    }
+    // Another may have claimed it meanwhile; either way the node waited for is looked at again.
+    if (ReadQueued(task, 0, m_scratch) && !m_scratch.aFound.empty()) {
+        unsigned wake;
+        {
+            std::lock_guard lk(m_mutex);
+            wake = QueueFound(m_scratch);
+        }
+        WakeWorkers(std::min(wake, 1u));
+    }
+    return !m_poller.Stopped();
 }
 
 bool CSearchWalk::Impl::AwaitReading(std::uint32_t nNode, bool bQueued) {

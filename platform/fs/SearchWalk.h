@@ -130,6 +130,11 @@ private:
     /// poll said stop. bQueued: the node was handed to an idle worker and may still be queued;
     /// the wait then ends after one period anyway.
     bool AwaitReading(std::uint32_t nNode, bool bQueued);
+    /// Below this many workers, a scanner whose node is being read reads a queued one itself.
+    static constexpr unsigned kHelpBelowWorkers = 4;
+    /// The scanner, while a worker reads the node it needs, reads the nearest queued node
+    /// instead of waiting; false when there was none to read (or the poll said stop).
+    bool HelpWhileReading();
     /// Makes the nodes of a listing's sub-directories and, with workers, their tasks in
     /// scratch.aFound; keeps fd open for those to be opened from it later (bBudgeted: fd is
     /// on the budget already; bMayKeep: the node's first reading). True when it kept fd.
