@@ -57,13 +57,6 @@ void CDirPaths::AppendBelow(Id id, Id from, std::string* pOut) const {
     }
 }
 
-void CDirPaths::Chain(Id id, std::vector<Id>* pChain) const {
-    pChain->assign(id == kNone ? 0 : Depth(id) + 1, kNone);
-    for (Id x = id; x != kNone; x = Parent(x)) {
-        (*pChain)[Depth(x)] = x;
-    }
-}
-
 CDirPaths::Id CDirPaths::FirstApart(Id id, const std::vector<Id>& chain) const {
     if (id == kNone) {
         return kNone;

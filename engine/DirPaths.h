@@ -39,9 +39,8 @@ public:
     /// whole path).
     void AppendBelow(Id id, Id from, std::string* pOut) const;
 
-    /// id and its ancestors, indexed by depth: (*pChain)[0] its root, (*pChain)[Depth(id)] id.
-    void Chain(Id id, std::vector<Id>* pChain) const;
-    /// The highest ancestor of id (id itself included) that is not on chain (as Chain makes it):
+    /// The highest ancestor of id (id itself included) that is not on chain (a directory and its
+    /// ancestors indexed by depth, as a Cursor holds them):
     /// the first directory of id's path past the part it shares with the chain's directory's.
     /// kNone when id is on the chain (its path begins the other's, or is the same directory).
     Id FirstApart(Id id, const std::vector<Id>& chain) const;

@@ -49,8 +49,8 @@ std::string_view FormatReportLine(SortMode nSortMode, const ReportLine& line, st
 /// nSortMode, by the list's collation (CompareListText): the same answer as formatting line and
 /// comparing the two texts, without formatting more of line than the answer needs. pTextLine
 /// (when given) is the line that text is the text of, which lets equal fields be passed over;
-/// pTextChain (when given with it) the chain of pTextLine's directory in its paths
-/// (CDirPaths::Chain), which lets the part of the paths they share be passed over.
+/// pTextChain (when given with it) the chain of pTextLine's directory in its paths (as a
+/// CDirPaths::Cursor holds it), which lets the part of the paths they share be passed over.
 int CompareWithLineText(SortMode nSortMode, std::string_view text, const ReportLine& line,
                         const ReportLine* pTextLine = nullptr,
                         const std::vector<CDirPaths::Id>* pTextChain = nullptr);

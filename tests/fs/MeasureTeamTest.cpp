@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 
 #include "platform/fs/DirListing.h"
@@ -36,17 +35,6 @@ struct TeamForced {
     }
     ~TeamForced() { CDirListing::SetMeasureTeam(0, 0); }
 };
-
-int OpenDescriptors() {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (const dirent* e = readdir(d)) {
-            n += e->d_name[0] != '.';
-        }
-        closedir(d);
-    }
-    return n;
-}
 
 // How many descriptors a budget still has (it is left as it was).
 int Left(CFdBudget& budget) {

@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,8 +19,6 @@
 #include "tests/fs/TempTree.h"
 
 namespace {
-
-int OpenDescriptors();
 
 class ReadAheadTest : public ::testing::TestWithParam<unsigned> {
 protected:
@@ -103,17 +100,6 @@ TEST_P(ReadAheadTest, StalledWorkersAreWaitedFor) {
     fs::CSearchWalk::Impl::SetWorkerPause(std::chrono::microseconds(0));
     EXPECT_EQ(lines, s_plain);
     EXPECT_EQ(OpenDescriptors(), before);
-}
-
-int OpenDescriptors() {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d)) {
-            ++n;
-        }
-        closedir(d);
-    }
-    return n;
 }
 
 TEST_P(ReadAheadTest, NoDescriptorOutlivesAWalk) {

@@ -1,5 +1,7 @@
 #include "tests/fs/SearchHelpers.h"
 
+#include <dirent.h>
+
 #include <cstdint>
 
 std::vector<fs::FindData> ListAll(fs::CSearchWalk& walk, fs::DirRef dir, unsigned mask, int* err) {
@@ -75,4 +77,15 @@ std::vector<std::string> PathLines(fs::CSearchWalk& walk, fs::DirRef root) {
     std::vector<std::string> lines;
     PathsInto(walk, root, ".", lines);
     return lines;
+}
+
+int OpenDescriptors() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (const dirent* e = readdir(d)) {
+            n += e->d_name[0] != '.';
+        }
+        closedir(d);
+    }
+    return n;
 }

@@ -22,3 +22,7 @@ std::vector<std::string> WalkLines(fs::CSearchWalk& walk, fs::DirRef root,
 /// with a failure, "E path err" for a directory whose search failed or ended early (the root's
 /// path is "."). Every line of a directory comes before those of the next entry.
 std::vector<std::string> PathLines(fs::CSearchWalk& walk, fs::DirRef root);
+
+/// How many descriptors the process has open, as /proc/self/fd lists them: a test compares the
+/// count before and after a walk.
+int OpenDescriptors();
