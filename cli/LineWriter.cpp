@@ -99,9 +99,14 @@ void WriteReportLines(std::FILE* out, const CReportList& list, unsigned nThreads
             ready[slot] = 0;
             nWritten = b + 1;
         }
-        cvRoom.notify_all();
+        // One block written lets one more be started: waking every maker for it had them all
+        // queue on the lock, each block, and more makers wrote slower than one.
+        cvRoom.notify_one();
         std::fwrite(block.data(), 1, block.size(), out);
     }
+    // Every block was handed out before the last was written: makers still waiting for room
+    // see that and end.
+    cvRoom.notify_all();
     for (std::thread& t : makers) {
         t.join();
     }
