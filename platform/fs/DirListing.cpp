@@ -217,9 +217,28 @@ CFdBudget::CFdBudget(int nReserved) {
         soft = 1u << 20;
     }
     // A few left over for whatever else the process opens meanwhile.
-    const int free = static_cast<int>(soft) - CountOpenDescriptors() - 2;
+    const int nOpen = CountOpenDescriptors();
+    const int free = static_cast<int>(soft) - nOpen - 2;
     m_nFree = std::clamp(free, 0, 4096);
     m_nLeft = m_nFree - nReserved;
+    // Descriptors are given lowest first: what is open now, then the budget and the slack.
+    m_nTableTop = std::min(static_cast<int>(soft) - 1, nOpen + m_nFree + 2);
+}
+
+void CFdBudget::GrowTable() const {
+    // A descriptor at the top makes the table that large; closing it leaves the table so.
+    // F_DUPFD takes the lowest free one from there up, so nobody's descriptor is touched.
+    const int base = open("/", O_PATH | O_CLOEXEC);
+    if (base < 0) {
+        return;  // only the first big directory is slower
+    }
+    if (m_nTableTop > base) {
+        const int top = fcntl(base, F_DUPFD_CLOEXEC, m_nTableTop);
+        if (top >= 0) {
+            close(top);
+        }
+    }
+    close(base);
 }
 
 std::int64_t CoarseNowNs() {

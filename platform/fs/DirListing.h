@@ -48,9 +48,15 @@ public:
     void Give() { m_nLeft.fetch_add(1, std::memory_order_relaxed); }
     /// Takes n off the budget for good (a reader's own descriptors).
     void Reserve(int n) { m_nLeft.fetch_sub(n, std::memory_order_relaxed); }
+    /// Grows the process's descriptor table at once to what the budget can fill. The kernel
+    /// grows it by doubling, and each doubling while other threads share the table waits for
+    /// them all to pass a quiescent point: tens of milliseconds each, on the reader that opens
+    /// the descriptor, so a walk that grew it as it went stalled in its first big directory.
+    void GrowTable() const;
 
 private:
     int m_nFree = 0;
+    int m_nTableTop = 0;  // the highest descriptor the budget may bring the process to
     std::atomic<int> m_nLeft;
 };
 

@@ -54,6 +54,7 @@ CSearchWalk::Impl::Impl(unsigned nThreads) {
     m_nWorkers =
         std::min<unsigned>(nThreads - 1, static_cast<unsigned>(std::max(0, nFree - 4) / 4));
     m_fdBudget.Reserve(2 * static_cast<int>(m_nWorkers + 1));
+    m_fdBudget.GrowTable();  // once, before any of the walk's readers opens a descriptor
     if (std::size_t limit = g_nHeldLimit.load()) {
         m_nHeldLimit = limit;
     }
