@@ -112,7 +112,9 @@ tree_path() {  # name -> path, built once and then reused
 cold_ok=0
 if (sync && echo 3 > /proc/sys/vm/drop_caches) 2>/dev/null; then cold_ok=1; fi
 
-: > "$work/bench.err"
+# This run's own files: two benches that share BENCH_WORK keep apart. Kept when the run fails.
+run=$(mktemp -d "$work/run.XXXXXX")
+: > "$run/bench.err"
 status=0
 declare -A walls mems
 timed() {  # label, pin, cold, command...
@@ -120,9 +122,9 @@ timed() {  # label, pin, cold, command...
     [ "$cold" = 1 ] && { sync; echo 3 > /proc/sys/vm/drop_caches; }
     local -a pre=()
     [ "$pin" = 2 ] && pre=(taskset -c 0,1)
-    "$bin/measure" -o "$work/measure.out" "${pre[@]}" "$@" >/dev/null 2>>"$work/bench.err" ||
-        die "$label failed (see $work/bench.err)"
-    read -r secs kib < "$work/measure.out"
+    "$bin/measure" -o "$run/measure.out" "${pre[@]}" "$@" >/dev/null 2>>"$run/bench.err" ||
+        die "$label failed (see $run/bench.err)"
+    read -r secs kib < "$run/measure.out"
     walls[$label]+="$secs "
     mems[$label]+="$kib "
 }
@@ -140,7 +142,7 @@ median() { tr ' ' '\n' | awk NF | sort -n | awk '{ a[NR] = $1 } END { print a[in
 maximum() { tr ' ' '\n' | awk NF | sort -n | tail -n 1; }
 
 echo "run-bench: load before: $(uptime)"
-table="$work/table.txt"
+table="$run/table.txt"
 printf '%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %6s %6s %6s %8s %7s\n' tree mode cpus \
     report probe du gdu ncdu ÷probe ÷du ÷gdu ÷ncdu peak-MB B/dir > "$table"
 for name in $trees; do
@@ -150,19 +152,19 @@ for name in $trees; do
     # What the report says must be what the reference says, and what find and du count.
     if [ -n "$ref_report" ]; then
         for sort in size flat; do
-            "$report" --sort=$sort "$tree" > "$work/new.txt" 2>>"$work/bench.err" || true
-            "$ref_report" --sort=$sort "$tree" > "$work/ref.txt" 2>>"$work/bench.err" || true
-            if cmp -s "$work/new.txt" "$work/ref.txt"; then
-                echo "run-bench: $name --sort=$sort: same bytes as $ref ($(wc -l < "$work/new.txt") lines)"
+            "$report" --sort=$sort "$tree" > "$run/new.txt" 2>>"$run/bench.err" || true
+            "$ref_report" --sort=$sort "$tree" > "$run/ref.txt" 2>>"$run/bench.err" || true
+            if cmp -s "$run/new.txt" "$run/ref.txt"; then
+                echo "run-bench: $name --sort=$sort: same bytes as $ref ($(wc -l < "$run/new.txt") lines)"
             else
                 echo "run-bench: $name --sort=$sort: DIFFERS from $ref:"; status=1
-                diff "$work/ref.txt" "$work/new.txt" | head -n 6
+                diff "$run/ref.txt" "$run/new.txt" | head -n 6
             fi
         done
     fi
-    "$report" --summary "$tree" > "$work/report.txt" 2>>"$work/bench.err" ||
+    "$report" --summary "$tree" > "$run/report.txt" 2>>"$run/bench.err" ||
         die "tarnwick-report failed on $tree"
-    got_files=$(sed -n 's/^Total Files: //p' "$work/report.txt" | tr -d ,)
+    got_files=$(sed -n 's/^Total Files: //p' "$run/report.txt" | tr -d ,)
     want_files=$(find "$tree" -xdev ! -type d -printf '%i\n' | sort -u | wc -l)
     [ "$got_files" = "$want_files" ] ||
         { echo "run-bench: $name: $got_files files, find counts $want_files"; status=1; }
@@ -206,4 +208,5 @@ echo "memory per directory of the tree (names included). Scale 1/$scale of the f
 cat "$table"
 echo
 echo "run-bench: load after: $(uptime)"
+if [ "$status" = 0 ]; then rm -rf "$run"; else echo "run-bench: this run's files are in $run"; fi
 exit $status

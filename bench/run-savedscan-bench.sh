@@ -51,30 +51,33 @@ if [ ! -f "$tree.done" ]; then
     touch "$tree.done"
 fi
 
+# This run's own files: two benches that share BENCH_WORK keep apart. Kept when the run fails.
+run=$(mktemp -d "$work/run.XXXXXX")
+
 # The saved scan must give the walk's own report before any time means something.
 echo "run-savedscan-bench: checking that the saved scan gives the walk's report"
-"$report" --sort=size --summary --export="$saved" "$tree" > "$work/walk.txt" ||
+"$report" --sort=size --summary --export="$saved" "$tree" > "$run/walk.txt" ||
     die "the walk with --export failed"
-"$report" --sort=size --summary --import="$saved" > "$work/import.txt" || die "--import failed"
-cmp -s "$work/walk.txt" "$work/import.txt" || die "the imported report differs from the walk's"
+"$report" --sort=size --summary --import="$saved" > "$run/import.txt" || die "--import failed"
+cmp -s "$run/walk.txt" "$run/import.txt" || die "the imported report differs from the walk's"
 gzip -1 -c "$saved" > "$saved.gz"
 have_ncdu=0
 command -v ncdu >/dev/null && have_ncdu=1
-echo "  the same $(wc -l < "$work/walk.txt") lines; saved scan $(($(stat -c %s "$saved") / 1048576)) MiB," \
+echo "  the same $(wc -l < "$run/walk.txt") lines; saved scan $(($(stat -c %s "$saved") / 1048576)) MiB," \
      "gzip $(($(stat -c %s "$saved.gz") / 1048576)) MiB"
 
 declare -A walls mems
 timed() {  # label, command...
     local label=$1; shift
-    "$bin/measure" -o "$work/measure.out" "$@" >/dev/null 2>>"$work/bench.err" ||
-        die "$label failed (see $work/bench.err)"
-    read -r secs kib < "$work/measure.out"
+    "$bin/measure" -o "$run/measure.out" "$@" >/dev/null 2>>"$run/bench.err" ||
+        die "$label failed (see $run/bench.err)"
+    read -r secs kib < "$run/measure.out"
     walls[$label]+="$secs "
     mems[$label]+="$kib "
 }
 round() {
     timed walk "$report" --sort=size "$tree"
-    timed export "$report" --sort=size --export="$work/again.json" "$tree"
+    timed export "$report" --sort=size --export="$run/again.json" "$tree"
     timed export-only "$report" --export=- "$tree"
     timed import "$report" --sort=size --import="$saved"
     timed import-gz "$report" --sort=size --import="$saved.gz"
@@ -83,13 +86,13 @@ round() {
         timed ncdu-import ncdu --ignore-config -0 -f "$saved" -o /dev/null
     fi
 }
-: > "$work/bench.err"
+: > "$run/bench.err"
 echo "run-savedscan-bench: warming the cache"
 round
 walls=(); mems=()
 echo "run-savedscan-bench: $runs timed runs of each on $(nproc) cores"
 for _ in $(seq "$runs"); do round; done
-rm -f "$work/again.json"
+rm -f "$run/again.json"
 
 median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 maximum() { tr ' ' '\n' | grep -v '^$' | sort -n | tail -n 1; }
@@ -111,3 +114,4 @@ t_import=$(echo "${walls[import]}" | median)
 awk -v w="$t_walk" -v i="$t_import" 'BEGIN {
     printf "\n  import / walk  %5.2f   (target below 1: %s)\n", i / w, (i < w) ? "met" : "MISSED"
 }'
+rm -rf "$run"
