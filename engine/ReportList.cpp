@@ -1,5 +1,6 @@
 #include "engine/ReportList.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -31,6 +32,38 @@ std::int64_t FilesOf(const lst::ItemData& d) {
 
 bool SameData(const lst::ItemData& a, const lst::ItemData& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// What paths.MoveCursor does, in one climb from id to the first directory on the cursor's
+// chain: each name is written into place and the chain mended on the way up. Lines taken in a
+// sorted order jump across the tree, and the climb is most of a line's cost; the store's own
+// move climbs twice and looks for where the paths part first.
+void MoveCursorTo(const CDirPaths& paths, CDirPaths::Cursor* pCursor, CDirPaths::Id id) {
+    CDirPaths::Cursor& c = *pCursor;
+    if (c.id == id) {
+        return;
+    }
+    c.id = id;
+    if (id == CDirPaths::kNone) {
+        c.path.clear();
+        c.chain.clear();
+        return;
+    }
+    std::uint32_t depth = paths.Depth(id);
+    const std::size_t nOnChain = std::min<std::size_t>(c.chain.size(), depth + 1);
+    c.chain.resize(depth + 1);
+    c.path.resize(static_cast<std::size_t>(paths.Length(id)));
+    // The path's beginning up to the first directory on the chain is the chain's own already.
+    char* pEnd = c.path.data() + c.path.size();
+    CDirPaths::Id x = id;
+    while (x != CDirPaths::kNone && !(depth < nOnChain && c.chain[depth] == x)) {
+        const std::string_view name = paths.Name(x);
+        pEnd -= name.size();
+        std::memcpy(pEnd, name.data(), name.size());
+        c.chain[depth] = x;
+        x = paths.Parent(x);
+        --depth;
+    }
 }
 
 }  // namespace
@@ -127,7 +160,7 @@ std::string_view CReportList::MakeText(const lst::ItemData& data, std::string* p
         pScratch->clear();
         return *pScratch;
     }
-    m_paths.MoveCursor(pCursor, line.nDir);
+    MoveCursorTo(m_paths, pCursor, line.nDir);
     line.path = pCursor->path;
     line.pPaths = nullptr;
     return FormatReportLine(m_nSortMode, line, pScratch);
@@ -135,30 +168,20 @@ std::string_view CReportList::MakeText(const lst::ItemData& data, std::string* p
 
 int CReportList::CompareItems(const lst::ItemData& a, const lst::ItemData& b) const {
     // The store compares the line it adds with many others: its text is made once.
-    if (!m_added.bMade || !SameData(a, m_added.data)) {
+    if (!m_added.bTaken || !SameData(a, m_added.data)) {
         TakePivot(a, &m_added);
     }
     return CompareWithPivot(m_added, b);
 }
 
 void CReportList::TakePivot(const lst::ItemData& data, Pivot* pPivot) const {
-    Pivot& p = *pPivot;
-    p.data = data;
-    p.line = LineOf(data);
-    // Lines are mostly taken near the one before: the path moves from there.
-    m_paths.MoveCursor(&p.cursor, p.line.nDir);
-    if (p.line.kind == LineKind::None) {
-        p.text.clear();
-    } else {
-        ReportLine line = p.line;
-        line.path = p.cursor.path;
-        line.pPaths = nullptr;
-        FormatReportLine(m_nSortMode, line, &p.text);
-    }
-    p.bMade = true;
+    pPivot->data = data;
+    pPivot->line = LineOf(data);
+    pPivot->bTaken = true;
+    pPivot->bTextMade = false;
 }
 
-int CReportList::CompareWithPivot(const Pivot& pivot, const lst::ItemData& b) const {
+int CReportList::CompareWithPivot(Pivot& pivot, const lst::ItemData& b) const {
     const lst::ItemData& a = pivot.data;
     const SortModeTraits traits = TraitsOf(m_nSortMode);
     if (traits.order == lst::ListOrder::ByKeyThenText) {
@@ -172,6 +195,19 @@ int CReportList::CompareWithPivot(const Pivot& pivot, const lst::ItemData& b) co
             return a.qwKeyHigh != b.qwKeyHigh ? (a.qwKeyHigh < b.qwKeyHigh ? -1 : 1)
                                               : (a.qwKey < b.qwKey ? -1 : 1);
         }
+    }
+    if (!pivot.bTextMade) {
+        // Lines are mostly taken near the one before: the path moves from there.
+        MoveCursorTo(m_paths, &pivot.cursor, pivot.line.nDir);
+        if (pivot.line.kind == LineKind::None) {
+            pivot.text.clear();
+        } else {
+            ReportLine line = pivot.line;
+            line.path = pivot.cursor.path;
+            line.pPaths = nullptr;
+            FormatReportLine(m_nSortMode, line, &pivot.text);
+        }
+        pivot.bTextMade = true;
     }
     const ReportLine other = LineOf(b);
     if (pivot.line.kind == LineKind::None || other.kind == LineKind::None) {

@@ -69,19 +69,20 @@ private:
     ReportLine LineOf(const lst::ItemData& data) const;
 
     // A line that many are compared with (the one a sorted add places, a sort's pivot): its
-    // text and its directory's chain made once.
+    // text and its directory's chain made once, and only when a comparison gets past the keys.
     struct Pivot {
         lst::ItemData data;
         ReportLine line;
         std::string text;
         CDirPaths::Cursor cursor;
-        mutable std::string otherText;  // the other line's, when one of them is no report line
-        bool bMade = false;
+        std::string otherText;  // the other line's, when one of them is no report line
+        bool bTaken = false;
+        bool bTextMade = false;
     };
     /// Makes *pPivot the line of data.
     void TakePivot(const lst::ItemData& data, Pivot* pPivot) const;
     /// <0, 0 or >0 as the pivot goes before, with or after the line of b.
-    int CompareWithPivot(const Pivot& pivot, const lst::ItemData& b) const;
+    int CompareWithPivot(Pivot& pivot, const lst::ItemData& b) const;
     // The deferred sort (ReportListOrder.cpp).
     void SortDeferred(unsigned nThreads);
 

@@ -1,5 +1,6 @@
 #include "engine/TextRoutines.h"
 
+#include <cstring>
 #include <string>
 
 // Each routine has one result buffer, overwritten by its next call. One per thread, so that a
@@ -8,6 +9,11 @@ namespace {
 thread_local std::string g_subString;
 thread_local std::string g_leftString;
 thread_local char g_thousands[THOUSANDS_MAX_CHARS + 1];
+
+bool IsControlByte(char c) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+}
 }  // namespace
 
 const char* SubString(std::string_view text, int nStart, int nCount) {
@@ -44,10 +50,20 @@ int FindFrom(std::string_view text, std::string_view needle, int nFrom) {
 const char* FormatThousands(ByteTotal value) {
     char digits[40];
     int nDigits = 0;
-    do {
-        digits[nDigits++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
+    // Division of the 128-bit total is a library call per digit; nearly every figure fits in
+    // 64 bits, where it is a multiplication.
+    if (value >> 64 == 0) {
+        auto small = static_cast<std::uint64_t>(value);
+        do {
+            digits[nDigits++] = static_cast<char>('0' + small % 10);
+            small /= 10;
+        } while (small != 0);
+    } else {
+        do {
+            digits[nDigits++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+    }
     // The digits came lowest first; a "," goes before every group of three counted from the
     // right, except before the first digit.
     char* out = g_thousands;
@@ -61,16 +77,34 @@ const char* FormatThousands(ByteTotal value) {
     return g_thousands;
 }
 
+std::size_t FirstControlByte(std::string_view text) {
+    // Eight bytes at a time: a line is mostly a long path with no control byte in it. A word
+    // holds a byte below 0x20 when subtracting 0x20 from every byte borrows into a byte whose
+    // top bit was clear, and a 0x7F when its bytes xor 0x7F hold a zero; either test can name a
+    // wrong byte of the word, never a wrong word, so the word is then searched byte by byte.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kTops = 0x8080808080808080ull;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        const std::uint64_t del = w ^ (kOnes * 0x7F);
+        if ((((w - kOnes * 0x20) & ~w) | ((del - kOnes) & ~del)) & kTops) {
+            break;
+        }
+    }
+    for (; i < n; ++i) {
+        if (IsControlByte(text[i])) {
+            return i;
+        }
+    }
+    return n;
+}
+
 bool EscapeControlBytes(std::string_view text, std::string* pOut) {
     pOut->clear();
-    auto isControl = [](char c) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        return b < 0x20 || b == 0x7F;
-    };
-    std::size_t from = 0;
-    while (from < text.size() && !isControl(text[from])) {
-        ++from;
-    }
+    const std::size_t from = FirstControlByte(text);
     if (from == text.size()) {
         return false;
     }
@@ -79,7 +113,7 @@ bool EscapeControlBytes(std::string_view text, std::string* pOut) {
     pOut->append(text.substr(0, from));
     for (std::size_t i = from; i < text.size(); ++i) {
         const char c = text[i];
-        if (isControl(c)) {
+        if (IsControlByte(c)) {
             const unsigned char b = static_cast<unsigned char>(c);
             pOut->append("\\x");
             *pOut += kHex[b >> 4];

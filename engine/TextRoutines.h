@@ -31,6 +31,10 @@ const char* FormatThousands(ByteTotal value);
 /// Maximum length of a FormatThousands result: 2^128 - 1 has 39 digits and 12 commas.
 constexpr int THOUSANDS_MAX_CHARS = 51;
 
+/// The position of text's first control byte (below 0x20, or 0x7F); text.size() when it holds
+/// none.
+std::size_t FirstControlByte(std::string_view text);
+
 /// text with every control byte (below 0x20, and 0x7F) written as "\xHH" with two lower-case
 /// hex digits; every other byte, valid UTF-8 or not, stays as it is. *pOut is replaced. Returns
 /// false, leaving *pOut empty, when text holds no control byte, so a caller can write text as it

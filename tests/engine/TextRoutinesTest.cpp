@@ -112,6 +112,34 @@ TEST(TextRoutines, EscapeControlBytesWritesOnlyControlBytesAsHex) {
     }
 }
 
+// The word-wide search finds a control byte wherever it stands in the word and whatever stands
+// beside it: the bytes that sit on either side of the tests' borrows (0x1F/0x20, 0x7E/0x7F/0x80,
+// 0xFF, 0x00) at every place of texts up to three words long.
+TEST(TextRoutines, FirstControlByteAtEveryPlaceOfAWord) {
+    const unsigned char neighbours[] = {0x20, 0x21, 0x7E, 0x80, 0x9F, 0xA0, 0xFF, 'a'};
+    const unsigned char bytes[] = {0x00, 0x01, 0x1F, 0x7F, 0x20, 0x7E, 0x80, 0xFF};
+    for (std::size_t n = 0; n <= 24; ++n) {
+        for (const unsigned char fill : neighbours) {
+            const std::string plain(n, static_cast<char>(fill));
+            ASSERT_EQ(FirstControlByte(plain), n) << n << " of " << int{fill};
+            for (std::size_t at = 0; at < n; ++at) {
+                for (const unsigned char b : bytes) {
+                    std::string text = plain;
+                    text[at] = static_cast<char>(b);
+                    const bool bControl = b < 0x20 || b == 0x7F;
+                    ASSERT_EQ(FirstControlByte(text), bControl ? at : n)
+                        << n << " " << at << " " << int{b} << " in " << int{fill};
+                    // A second one later does not hide the first.
+                    if (at + 9 < n) {
+                        text[at + 9] = '\x7f';
+                        ASSERT_EQ(FirstControlByte(text), bControl ? at : at + 9);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Each routine owns one buffer: a call overwrites its own last result and no other routine's.
 TEST(TextRoutines, EachRoutineHasItsOwnBuffer) {
     const char* sub = SubString("ABCDEF", 1, 2);
