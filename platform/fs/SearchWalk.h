@@ -53,8 +53,10 @@ struct CSearchWalk::Impl {
 
     /// The bytes of listings read ahead (and still held by searches) beyond which the workers
     /// wait. Counted in bytes, not entries: a tree of small directories holds many listings
-    /// per entry.
-    static constexpr std::size_t kHeldLimit = 8 << 20;
+    /// per entry. Only such a tree, which the workers outrun, ever fills it, and there a
+    /// tenth of this is thousands of directories ahead already; a huge directory is measured
+    /// by helpers as it is read, however much is held.
+    static constexpr std::size_t kHeldLimit = 4 << 20;
     /// Walks made from now on hold at most limit bytes ahead (0: kHeldLimit); for tests that
     /// need the limit reached in a small tree.
     static void SetHeldLimit(std::size_t limit);
