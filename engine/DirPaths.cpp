@@ -9,30 +9,19 @@ CDirPaths::Id CDirPaths::Add(Id parent, std::string_view name) {
     const Id id = static_cast<Id>(++m_nRecords);
     Record& r = m_aRecords[(id - 1) / kRecordsPerBlock][(id - 1) % kRecordsPerBlock];
     r.pName = name.empty() ? "" : m_names.Keep(name);
-    r.nNameLen = static_cast<std::uint32_t>(name.size());
     r.parent = parent;
     if (parent == kNone) {
         r.depth = 0;
         r.nPathLen = name.size();
         r.jump = id;
-        r.jumpDepth = 0;
-        r.root = id;
         r.top = kNone;
     } else {
         const Record& p = At(parent);
         r.depth = p.depth + 1;
         r.nPathLen = p.nPathLen + name.size();
-        r.root = p.root;
         r.top = p.depth == 0 ? id : p.top;
         // The ladder: two equal jumps above the parent make one of twice the length here.
-        const Record& j1 = At(p.jump);
-        if (p.depth - j1.depth == j1.depth - j1.jumpDepth) {
-            r.jump = j1.jump;
-            r.jumpDepth = j1.jumpDepth;
-        } else {
-            r.jump = parent;
-            r.jumpDepth = p.depth;
-        }
+        r.jump = JumpDepth(r.depth) == p.depth ? parent : At(p.jump).jump;
     }
     return id;
 }
@@ -47,13 +36,20 @@ void CDirPaths::AppendBelow(Id id, Id from, std::string* pOut) const {
     }
     const std::uint64_t nFrom = from == kNone ? 0 : Length(from);
     const std::size_t nAt = pOut->size();
-    pOut->resize(nAt + static_cast<std::size_t>(Length(id) - nFrom));
-    // Written from the end backwards, each name where it belongs.
-    char* pEnd = pOut->data() + pOut->size();
-    for (Id x = id; x != kNone && x != from; x = Parent(x)) {
-        const Record& r = At(x);
-        pEnd -= r.nNameLen;
-        std::memcpy(pEnd, r.pName, r.nNameLen);
+    const Record* pRec = &At(id);
+    pOut->resize(nAt + static_cast<std::size_t>(pRec->nPathLen - nFrom));
+    // Written from the end backwards, each name where it belongs: from its parent's length on.
+    char* pFrom = pOut->data() + nAt;
+    for (;;) {
+        const Id parent = pRec->parent;
+        const Record* pParent = parent == kNone ? nullptr : &At(parent);
+        const std::uint64_t nStart = pParent == nullptr ? 0 : pParent->nPathLen;
+        std::memcpy(pFrom + (nStart - nFrom), pRec->pName,
+                    static_cast<std::size_t>(pRec->nPathLen - nStart));
+        if (parent == kNone || parent == from) {
+            return;
+        }
+        pRec = pParent;
     }
 }
 
@@ -65,8 +61,10 @@ CDirPaths::Id CDirPaths::FirstApart(Id id, const std::vector<Id>& chain) const {
     if (OnChain(id, pRec->depth, chain)) {
         return kNone;
     }
-    // Most paths part right below a shared root: their first names differ.
-    if (pRec->depth >= 1 && OnChain(pRec->root, 0, chain) && !OnChain(pRec->top, 1, chain)) {
+    // Most paths part right below a shared root: their first names differ. The root is read
+    // last, from the top's record: few directories are tops, and they are read often.
+    if (pRec->depth >= 1 && !OnChain(pRec->top, 1, chain) && !chain.empty() &&
+        At(pRec->top).parent == chain[0]) {
         return pRec->top;
     }
     // id is apart; climb while the next one up is apart too, by the ladder where it stays so.
@@ -76,7 +74,7 @@ CDirPaths::Id CDirPaths::FirstApart(Id id, const std::vector<Id>& chain) const {
         if (r.parent == kNone || OnChain(r.parent, r.depth - 1, chain)) {
             return y;
         }
-        y = r.jump != y && !OnChain(r.jump, r.jumpDepth, chain) ? r.jump : r.parent;
+        y = r.jump != y && !OnChain(r.jump, JumpDepth(r.depth), chain) ? r.jump : r.parent;
         pRec = &At(y);
     }
 }

@@ -4,6 +4,7 @@
 // paths part is found in steps that grow with the logarithm of the depth, not the depth.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,7 +31,10 @@ public:
 
     Id Parent(Id id) const { return At(id).parent; }
     std::uint32_t Depth(Id id) const { return At(id).depth; }
-    std::string_view Name(Id id) const { return {At(id).pName, At(id).nNameLen}; }
+    std::string_view Name(Id id) const {
+        const Record& r = At(id);
+        return {r.pName, static_cast<std::size_t>(r.nPathLen - LengthAbove(r))};
+    }
     /// The length of the whole path.
     std::uint64_t Length(Id id) const { return At(id).nPathLen; }
     /// Appends the whole path to *pOut.
@@ -55,24 +59,42 @@ public:
     /// Moves *pCursor (made by this store, or empty) to id.
     void MoveCursor(Cursor* pCursor, Id id) const;
 
+    /// The depth of the ancestor that a directory at depth jumps to: each depth has one, so
+    /// the ladder costs no room. A root (depth 0) jumps to itself.
+    static constexpr std::uint32_t JumpDepth(std::uint32_t depth) {
+        // A depth is a sum of lengths 2^k - 1, largest first, each shorter than the one before
+        // but for the last two, which may be equal; a jump passes the last of them.
+        std::uint64_t nRest = depth;
+        for (;;) {
+            const std::uint64_t nLast = std::bit_floor(nRest + 1) - 1;
+            if (nLast == nRest) {
+                return static_cast<std::uint32_t>(depth - nLast);
+            }
+            nRest -= nLast;
+        }
+    }
+
 private:
-    // A climb reads only the record it stands on: the depths of where it may go next are here.
-    struct Record {
+    // A climb reads only the record it stands on: where it may go next is here, and the depth
+    // of a jump's end follows from the depth. A name's length is its path's past its parent's,
+    // and a directory's root is the parent of its top: 32 bytes, two to a cache line.
+    struct alignas(32) Record {
         const char* pName;
         std::uint64_t nPathLen;
         Id parent;
         Id jump;  // an ancestor: the parent, or farther as the ladder says
-        Id root;
-        Id top;  // the ancestor just below the root (itself at depth 1; none for the root)
+        Id top;   // the ancestor just below the root (itself at depth 1; none for the root)
         std::uint32_t depth;
-        std::uint32_t jumpDepth;
-        std::uint32_t nNameLen;
     };
+    static_assert(sizeof(Record) == 32);
     static constexpr std::size_t kRecordsPerBlock = 4096;
 
     const Record& At(Id id) const {
         const std::size_t n = id - 1;
         return m_aRecords[n / kRecordsPerBlock][n % kRecordsPerBlock];
+    }
+    std::uint64_t LengthAbove(const Record& r) const {
+        return r.parent == kNone ? 0 : At(r.parent).nPathLen;
     }
     static bool OnChain(Id id, std::uint32_t depth, const std::vector<Id>& chain) {
         return depth < chain.size() && chain[depth] == id;
