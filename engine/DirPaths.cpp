@@ -1,13 +1,47 @@
 #include "engine/DirPaths.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
-CDirPaths::Id CDirPaths::Add(Id parent, std::string_view name) {
-    if (m_nRecords % kRecordsPerBlock == 0) {
-        m_aRecords.push_back(std::make_unique_for_overwrite<Record[]>(kRecordsPerBlock));
+namespace {
+
+// A depth is a sum of lengths 2^k - 1, largest first, each shorter than the one before but for
+// the last two, which may be equal: the last of them is what a jump from that depth passes.
+constexpr std::uint32_t LastLength(std::uint64_t nDepth) {
+    for (;;) {
+        const std::uint64_t nLongest = std::bit_floor(nDepth + 1) - 1;
+        if (nLongest == nDepth) {
+            return static_cast<std::uint32_t>(nLongest);
+        }
+        nDepth -= nLongest;
     }
+}
+
+// The climb asks at every step: the depths of most trees are looked up, not summed.
+constexpr auto kLastLengths = [] {
+    std::array<std::uint16_t, 1024> a{};
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        a[i] = static_cast<std::uint16_t>(LastLength(i));
+    }
+    return a;
+}();
+
+}  // namespace
+
+std::uint32_t CDirPaths::JumpDepth(std::uint32_t depth) {
+    return depth - (depth < kLastLengths.size() ? kLastLengths[depth] : LastLength(depth));
+}
+
+CDirPaths::Id CDirPaths::Add(Id parent, std::string_view name) {
     const Id id = static_cast<Id>(++m_nRecords);
-    Record& r = m_aRecords[(id - 1) / kRecordsPerBlock][(id - 1) % kRecordsPerBlock];
+    if (id % kRecordsPerBlock == 0 || m_aRecords.empty()) {
+        m_aRecords.push_back(std::make_unique_for_overwrite<Record[]>(kRecordsPerBlock));
+        if (m_aRecords.size() == 1) {
+            m_aRecords[0][kNone] = Record{"", 0, kNone, kNone, kNone, 0};
+        }
+    }
+    Record& r = m_aRecords[id / kRecordsPerBlock][id % kRecordsPerBlock];
     r.pName = name.empty() ? "" : m_names.Keep(name);
     r.parent = parent;
     if (parent == kNone) {
@@ -15,6 +49,7 @@ CDirPaths::Id CDirPaths::Add(Id parent, std::string_view name) {
         r.nPathLen = name.size();
         r.jump = id;
         r.top = kNone;
+        ++m_nRoots;
     } else {
         const Record& p = At(parent);
         r.depth = p.depth + 1;
@@ -34,7 +69,7 @@ void CDirPaths::AppendBelow(Id id, Id from, std::string* pOut) const {
     if (id == kNone || id == from) {
         return;
     }
-    const std::uint64_t nFrom = from == kNone ? 0 : Length(from);
+    const std::uint64_t nFrom = Length(from);
     const std::size_t nAt = pOut->size();
     const Record* pRec = &At(id);
     pOut->resize(nAt + static_cast<std::size_t>(pRec->nPathLen - nFrom));
@@ -42,8 +77,8 @@ void CDirPaths::AppendBelow(Id id, Id from, std::string* pOut) const {
     char* pFrom = pOut->data() + nAt;
     for (;;) {
         const Id parent = pRec->parent;
-        const Record* pParent = parent == kNone ? nullptr : &At(parent);
-        const std::uint64_t nStart = pParent == nullptr ? 0 : pParent->nPathLen;
+        const Record* pParent = &At(parent);
+        const std::uint64_t nStart = pParent->nPathLen;
         std::memcpy(pFrom + (nStart - nFrom), pRec->pName,
                     static_cast<std::size_t>(pRec->nPathLen - nStart));
         if (parent == kNone || parent == from) {
@@ -61,10 +96,10 @@ CDirPaths::Id CDirPaths::FirstApart(Id id, const std::vector<Id>& chain) const {
     if (OnChain(id, pRec->depth, chain)) {
         return kNone;
     }
-    // Most paths part right below a shared root: their first names differ. The root is read
-    // last, from the top's record: few directories are tops, and they are read often.
+    // Most paths part right below a shared root: their first names differ. A chain begins at a
+    // root of this store; with several, id's is its top's parent.
     if (pRec->depth >= 1 && !OnChain(pRec->top, 1, chain) && !chain.empty() &&
-        At(pRec->top).parent == chain[0]) {
+        (m_nRoots == 1 || At(pRec->top).parent == chain[0])) {
         return pRec->top;
     }
     // id is apart; climb while the next one up is apart too, by the ladder where it stays so.

@@ -4,7 +4,6 @@
 // paths part is found in steps that grow with the logarithm of the depth, not the depth.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,18 +60,7 @@ public:
 
     /// The depth of the ancestor that a directory at depth jumps to: each depth has one, so
     /// the ladder costs no room. A root (depth 0) jumps to itself.
-    static constexpr std::uint32_t JumpDepth(std::uint32_t depth) {
-        // A depth is a sum of lengths 2^k - 1, largest first, each shorter than the one before
-        // but for the last two, which may be equal; a jump passes the last of them.
-        std::uint64_t nRest = depth;
-        for (;;) {
-            const std::uint64_t nLast = std::bit_floor(nRest + 1) - 1;
-            if (nLast == nRest) {
-                return static_cast<std::uint32_t>(depth - nLast);
-            }
-            nRest -= nLast;
-        }
-    }
+    static std::uint32_t JumpDepth(std::uint32_t depth);
 
 private:
     // A climb reads only the record it stands on: where it may go next is here, and the depth
@@ -89,13 +77,11 @@ private:
     static_assert(sizeof(Record) == 32);
     static constexpr std::size_t kRecordsPerBlock = 4096;
 
+    // kNone has a record too, of no name and no length, above every root.
     const Record& At(Id id) const {
-        const std::size_t n = id - 1;
-        return m_aRecords[n / kRecordsPerBlock][n % kRecordsPerBlock];
+        return m_aRecords[id / kRecordsPerBlock][id % kRecordsPerBlock];
     }
-    std::uint64_t LengthAbove(const Record& r) const {
-        return r.parent == kNone ? 0 : At(r.parent).nPathLen;
-    }
+    std::uint64_t LengthAbove(const Record& r) const { return At(r.parent).nPathLen; }
     static bool OnChain(Id id, std::uint32_t depth, const std::vector<Id>& chain) {
         return depth < chain.size() && chain[depth] == id;
     }
@@ -104,4 +90,5 @@ private:
     std::vector<std::unique_ptr<Record[]>> m_aRecords;
     std::size_t m_nRecords = 0;
     lst::CTextBlocks m_names;
+    std::size_t m_nRoots = 0;  // with one, it is every directory's root
 };

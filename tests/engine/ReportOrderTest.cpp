@@ -255,3 +255,78 @@ TEST(ReportOrder, LinesOrderedAtTheEndAreTheLinesAddedInTurn) {
         }
     });
 }
+
+// The ladder's jumps are where the rule that builds them puts them: two equal jumps above the
+// parent make one of twice the length, else the jump is to the parent. Past the depths a test
+// tree can have too, where the lengths come near 2^32 and their sums must not wrap.
+TEST(ReportOrder, JumpDepthsAreThoseOfTheLadderRule) {
+    constexpr std::uint32_t kDepths = 100000;
+    std::vector<std::uint32_t> jumps{0};  // a root jumps to itself
+    for (std::uint32_t d = 1; d <= kDepths; ++d) {
+        const std::uint32_t p = d - 1, a = jumps[p], b = jumps[a];
+        jumps.push_back(p - a == a - b ? b : p);
+    }
+    for (std::uint32_t d = 0; d <= kDepths; ++d) {
+        ASSERT_EQ(CDirPaths::JumpDepth(d), jumps[d]) << d;
+    }
+    // One length; twice the longest but one; the longest but one and 1; the longest but one
+    // and twice the next.
+    const std::pair<std::uint32_t, std::uint32_t> edges[] = {
+        {0xffffffffu, 0},
+        {0xfffffffeu, 0x7fffffffu},
+        {0x80000000u, 0x7fffffffu},
+        {0xfffffffdu, 0xbffffffeu},
+    };
+    for (const auto& [depth, jump] : edges) {
+        EXPECT_EQ(CDirPaths::JumpDepth(depth), jump) << depth;
+    }
+}
+
+// In a tree far deeper than the ladder's first steps, a path parts from another's chain where
+// their names part, whether that chain is the same branch cut short or a twig off it; and
+// under another root, at that root.
+TEST(ReportOrder, DeepPathsPartWhereTheirNamesPart) {
+    constexpr std::uint32_t kDepth = 100000;
+    CDirPaths paths;
+    std::vector<CDirPaths::Id> spine{paths.Add(CDirPaths::kNone, "/r/")};
+    for (std::uint32_t d = 1; d <= kDepth; ++d) {
+        spine.push_back(paths.Add(spine.back(), "s/"));
+    }
+    const CDirPaths::Id deepest = spine.back();
+    ASSERT_EQ(paths.Length(deepest), 3u + 2u * kDepth);
+    ASSERT_EQ(paths.Name(spine[0]), "/r/");
+    ASSERT_EQ(paths.Name(deepest), "s/");
+    ASSERT_EQ(paths.FirstApart(deepest, spine), CDirPaths::kNone);
+    // The chain cut shorter each time, a twig of three tried on it now and then.
+    std::vector<CDirPaths::Id> chain = spine;
+    CDirPaths::Cursor cursor;
+    for (std::uint32_t k = kDepth; k-- > 0;) {
+        chain.resize(k + 1);
+        ASSERT_EQ(paths.FirstApart(deepest, chain), spine[k + 1]) << k;
+        if (k % 7 != 0) {
+            continue;
+        }
+        CDirPaths::Id twig = spine[k];
+        for (int i = 0; i < 3; ++i) {
+            chain.push_back(twig = paths.Add(twig, "t/"));
+        }
+        ASSERT_EQ(paths.FirstApart(deepest, chain), spine[k + 1]) << k;
+        ASSERT_EQ(paths.FirstApart(twig, spine), chain[k + 1]) << k;
+        if (k % 20000 == 0) {
+            paths.MoveCursor(&cursor, twig);
+            std::string want = "/r/";
+            for (std::uint32_t d = 0; d < k; ++d) {
+                want += "s/";
+            }
+            ASSERT_EQ(cursor.path, want + "t/t/t/") << k;
+            ASSERT_EQ(cursor.chain, chain) << k;
+        }
+    }
+    // Another root: nothing of its path is on the first one's chain.
+    const CDirPaths::Id drive = paths.Add(CDirPaths::kNone, "C:\\");
+    const CDirPaths::Id sub = paths.Add(drive, "x\\");
+    EXPECT_EQ(paths.FirstApart(sub, spine), drive);
+    EXPECT_EQ(paths.FirstApart(spine[9], {drive, sub}), spine[0]);
+    EXPECT_EQ(paths.FirstApart(sub, {drive}), sub);
+    EXPECT_EQ(paths.Name(sub), "x\\");
+}
