@@ -53,7 +53,9 @@ void WriteReportLines(std::FILE* out, const CReportList& list, unsigned nThreads
         }
         return;
     }
-    // The makers run at most nWindow blocks ahead of the writer, each into its slot.
+    // The makers run at most nWindow blocks ahead of the writer, each into its slot. The writer
+    // makes blocks too while the one it waits for is not made: nThreads threads in all, so that
+    // on few processors no maker is put off for the writer and back.
     const int nWindow = static_cast<int>(nThreads + 2);
     std::vector<std::string> slots(static_cast<std::size_t>(nWindow));
     std::vector<char> ready(static_cast<std::size_t>(nWindow), 0);
@@ -61,42 +63,50 @@ void WriteReportLines(std::FILE* out, const CReportList& list, unsigned nThreads
     std::condition_variable cvReady, cvRoom;
     int nNext = 0;     // the next block to make
     int nWritten = 0;  // blocks written so far
+    auto slotOf = [nWindow](int b) { return static_cast<std::size_t>(b % nWindow); };
+    // Makes block b (claimed under the lock, which is held again on return) into its slot.
+    auto make = [&](std::unique_lock<std::mutex>& lk, int b, CDirPaths::Cursor* pCursor,
+                    std::string* pBlock) {
+        lk.unlock();
+        MakeBlock(list, b * kBlockLines, std::min(nLines, (b + 1) * kBlockLines), pCursor, pBlock);
+        lk.lock();
+        slots[slotOf(b)].swap(*pBlock);
+        ready[slotOf(b)] = 1;
+    };
     auto maker = [&] {
         CDirPaths::Cursor cursor;
         std::string block;
+        std::unique_lock lk(mutex);
         for (;;) {
-            int b;
-            {
-                std::unique_lock lk(mutex);
-                cvRoom.wait(lk, [&] { return nNext >= nBlocks || nNext < nWritten + nWindow; });
-                if (nNext >= nBlocks) {
-                    return;
-                }
-                b = nNext++;
+            cvRoom.wait(lk, [&] { return nNext >= nBlocks || nNext < nWritten + nWindow; });
+            if (nNext >= nBlocks) {
+                return;
             }
-            MakeBlock(list, b * kBlockLines, std::min(nLines, (b + 1) * kBlockLines), &cursor,
-                      &block);
-            {
-                std::lock_guard lk(mutex);
-                const auto slot = static_cast<std::size_t>(b % nWindow);
-                slots[slot].swap(block);
-                ready[slot] = 1;
+            const int b = nNext++;
+            make(lk, b, &cursor, &block);
+            if (b == nWritten) {
+                cvReady.notify_one();  // the writer may be waiting for this one
             }
-            cvReady.notify_one();
         }
     };
     std::vector<std::thread> makers;
-    for (unsigned i = 0; i < nThreads; ++i) {
+    for (unsigned i = 1; i < nThreads; ++i) {
         makers.emplace_back(maker);
     }
-    std::string block;
+    CDirPaths::Cursor cursor;
+    std::string block, made;
     for (int b = 0; b < nBlocks; ++b) {
-        const auto slot = static_cast<std::size_t>(b % nWindow);
         {
             std::unique_lock lk(mutex);
-            cvReady.wait(lk, [&] { return ready[slot] != 0; });
-            block.swap(slots[slot]);
-            ready[slot] = 0;
+            while (ready[slotOf(b)] == 0) {
+                if (nNext < nBlocks && nNext < nWritten + nWindow) {
+                    make(lk, nNext++, &cursor, &made);
+                } else {
+                    cvReady.wait(lk);
+                }
+            }
+            block.swap(slots[slotOf(b)]);
+            ready[slotOf(b)] = 0;
             nWritten = b + 1;
         }
         // One block written lets one more be started: waking every maker for it had them all
