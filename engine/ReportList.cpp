@@ -73,6 +73,10 @@ LineKind KindOfLine(const lst::ItemData& data) {
     return static_cast<LineKind>(PackedOf(data) >> 62);
 }
 
+std::int64_t FilesOfLine(const lst::ItemData& data) {
+    return FilesOf(data);
+}
+
 CReportList::CReportList(SortMode nSortMode)
     : m_nSortMode(nSortMode), m_store(TraitsOf(nSortMode).order, this) {}
 

@@ -99,3 +99,5 @@ private:
 
 /// The kind of line an item's data records; None for data that is no report line's.
 LineKind KindOfLine(const lst::ItemData& data);
+/// The file count an item's data records.
+std::int64_t FilesOfLine(const lst::ItemData& data);

@@ -24,6 +24,13 @@ struct Range {
     std::size_t lo, hi;
 };
 
+// A range still to sort: by the key (a list by key's lines, first), or by text (lines whose
+// keys tie, or every line of a list by text).
+struct Task {
+    Range range;
+    bool bByText;
+};
+
 // A small generator for the pivots' places: a random pivot keeps any input order (a tree's
 // walk order is nearly sorted or nearly reversed) from making the sort quadratic.
 struct CXorShift {
@@ -61,8 +68,35 @@ void CReportList::SortDeferred(unsigned nThreads) {
     if (v.size() < 2) {
         return;
     }
-    // Splits [r.lo, r.hi) around a pivot; the pivot's final place is returned.
-    auto partition = [this, &v](Range r, Pivot& pivot, CXorShift& rng) {
+    const SortModeTraits traits = TraitsOf(m_nSortMode);
+    const bool bByKey = traits.order == lst::ListOrder::ByKeyThenText;
+    const bool bByFiles = traits.key == LineKey::Files;
+    // What a list by key orders by first, all of it in one value.
+    auto keyOf = [bByFiles](const lst::ItemData& d) {
+        return bByFiles ? static_cast<ByteTotal>(FilesOfLine(d))
+                        : static_cast<ByteTotal>(d.qwKeyHigh) << 64 | d.qwKey;
+    };
+    // Splits [r.lo, r.hi) by the key alone around a random line's: those below it, those equal
+    // to it, then those above it; the bounds of the equal ones are returned. A key compares
+    // without a text, so most lines of a list by size find their place with no text made.
+    auto partitionByKey = [&v, &keyOf](Range r, CXorShift& rng) {
+        const ByteTotal pivot = keyOf(v[r.lo + rng.Below(r.hi - r.lo)]);
+        std::size_t lt = r.lo, i = r.lo, gt = r.hi;
+        while (i < gt) {
+            const ByteTotal k = keyOf(v[i]);
+            if (k < pivot) {
+                std::swap(v[lt++], v[i++]);
+            } else if (k > pivot) {
+                std::swap(v[i], v[--gt]);
+            } else {
+                ++i;
+            }
+        }
+        return Range{lt, gt};
+    };
+    // Splits [r.lo, r.hi), whose keys tie, around a pivot by text, ties by the order given;
+    // the pivot's final place is returned.
+    auto partitionByText = [this, &v](Range r, Pivot& pivot, CXorShift& rng) {
         std::swap(v[r.lo + rng.Below(r.hi - r.lo)], v[r.hi - 1]);
         TakePivot(v[r.hi - 1], &pivot);
         const std::uint32_t nPivotPlace = pivot.data.dw[1];
@@ -76,49 +110,69 @@ void CReportList::SortDeferred(unsigned nThreads) {
         std::swap(v[i], v[r.hi - 1]);
         return i;
     };
-    // Sorts a range whole on this thread, the smaller side first so the stack stays shallow.
-    auto sortWhole = [&partition](Range r, Pivot& pivot, CXorShift& rng) {
-        std::vector<Range> stack{r};
+    // One step on a range: the parts it leaves still to sort go to more(range, bByText).
+    auto step = [&](const Task& t, Pivot& pivot, CXorShift& rng, auto&& more) {
+        if (t.bByText) {
+            const std::size_t m = partitionByText(t.range, pivot, rng);
+            more(Range{t.range.lo, m}, true);
+            more(Range{m + 1, t.range.hi}, true);
+        } else {
+            const Range equal = partitionByKey(t.range, rng);
+            more(Range{t.range.lo, equal.lo}, false);
+            more(equal, true);
+            more(Range{equal.hi, t.range.hi}, false);
+        }
+    };
+    // Sorts a task whole on this thread, the smaller parts first so the stack stays shallow.
+    auto sortWhole = [&step](const Task& t, Pivot& pivot, CXorShift& rng) {
+        std::vector<Task> stack{t};
+        std::vector<Task> parts;
         while (!stack.empty()) {
-            Range cur = stack.back();
+            const Task cur = stack.back();
             stack.pop_back();
-            while (cur.hi - cur.lo > 1) {
-                const std::size_t m = partition(cur, pivot, rng);
-                Range left{cur.lo, m}, right{m + 1, cur.hi};
-                if (left.hi - left.lo > right.hi - right.lo) {
-                    std::swap(left, right);
+            parts.clear();
+            step(cur, pivot, rng, [&](Range r, bool bByText) {
+                if (r.hi - r.lo > 1) {
+                    parts.push_back(Task{r, bByText});
                 }
-                stack.push_back(right);
-                cur = left;
-            }
+            });
+            std::sort(parts.begin(), parts.end(), [](const Task& a, const Task& b) {
+                return a.range.hi - a.range.lo > b.range.hi - b.range.lo;
+            });
+            stack.insert(stack.end(), parts.begin(), parts.end());
         }
     };
 
     std::mutex mutex;
     std::condition_variable cv;
-    std::vector<Range> work{Range{0, v.size()}};
+    std::vector<Task> work{Task{Range{0, v.size()}, !bByKey}};
     std::size_t nBusy = 0;
     auto worker = [&](std::uint64_t seed) {
         Pivot pivot;
         CXorShift rng{seed * 0x9E3779B97F4A7C15ull | 1};
+        std::vector<Task> parts;
         std::unique_lock lk(mutex);
         for (;;) {
             cv.wait(lk, [&] { return !work.empty() || nBusy == 0; });
             if (work.empty()) {
                 return;  // nothing left and nobody who could make more
             }
-            Range r = work.back();
+            const Task t = work.back();
             work.pop_back();
             ++nBusy;
             lk.unlock();
-            if (r.hi - r.lo <= kShareFrom) {
-                sortWhole(r, pivot, rng);
+            if (t.range.hi - t.range.lo <= kShareFrom) {
+                sortWhole(t, pivot, rng);
                 lk.lock();
             } else {
-                const std::size_t m = partition(r, pivot, rng);
+                parts.clear();
+                step(t, pivot, rng, [&](Range r, bool bByText) {
+                    if (r.hi - r.lo > 1) {
+                        parts.push_back(Task{r, bByText});
+                    }
+                });
                 lk.lock();
-                work.push_back(Range{r.lo, m});
-                work.push_back(Range{m + 1, r.hi});
+                work.insert(work.end(), parts.begin(), parts.end());
                 cv.notify_all();
             }
             if (--nBusy == 0 && work.empty()) {
