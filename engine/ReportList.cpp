@@ -211,6 +211,12 @@ int CReportList::CompareWithPivot(Pivot& pivot, const lst::ItemData& b) const {
             line.pPaths = nullptr;
             FormatReportLine(m_nSortMode, line, &pivot.text);
         }
+        // Figure first, the name field follows the count's "]" and two blanks; no figure or
+        // count holds a "]".
+        const std::size_t nBracket = traits.bFigureFirst ? pivot.text.find(']') : 0;
+        pivot.nNameAt = !traits.bFigureFirst            ? 0
+                        : nBracket == std::string::npos ? pivot.text.size()
+                                                        : std::min(pivot.text.size(), nBracket + 3);
         pivot.bTextMade = true;
     }
     const ReportLine other = LineOf(b);
@@ -224,5 +230,39 @@ int CReportList::CompareWithPivot(Pivot& pivot, const lst::ItemData& b) const {
         }
         return lst::CompareListText(pivot.text, otherText);
     }
+    // Texts that begin alike up to the name field: name first, or the same figure and count.
+    if (!traits.bFigureFirst ||
+        (pivot.line.bytes == other.bytes && pivot.line.files == other.files)) {
+        const int n = CompareFirstNameApart(pivot, other);
+        if (n != kUndecided) {
+            return n;
+        }
+    }
     return CompareWithLineText(m_nSortMode, pivot.text, other, &pivot.line, &pivot.cursor.chain);
+}
+
+int CReportList::CompareFirstNameApart(const Pivot& pivot, const ReportLine& other) const {
+    // The paths are the same up to the directory above the first one of the other's path that
+    // is not on the pivot's chain, so the texts are too; then that directory's name, against
+    // the pivot's text from there, almost always decides. The other's text holds the name in
+    // full, the pivot's holds the whole path, so the shared part lies within both.
+    const CDirPaths::Id apart = m_paths.FirstApart(other.nDir, pivot.cursor.chain);
+    if (apart == CDirPaths::kNone || pivot.nNameAt >= pivot.text.size()) {
+        return kUndecided;  // the same directory, or one of the pivot's: what follows decides
+    }
+    const CDirPaths::Id shared = m_paths.Parent(apart);
+    const std::uint64_t nShared = shared == CDirPaths::kNone ? 0 : m_paths.Length(shared);
+    if (nShared > pivot.text.size() - pivot.nNameAt) {
+        return kUndecided;
+    }
+    const std::string_view rest =
+        std::string_view(pivot.text).substr(pivot.nNameAt + static_cast<std::size_t>(nShared));
+    const std::string_view name = m_paths.Name(apart);
+    const std::size_t n = std::min(rest.size(), name.size());
+    const int nResult = lst::CompareListText(rest.substr(0, n), name.substr(0, n));
+    if (nResult != 0) {
+        return nResult;
+    }
+    // The pivot's text ending inside the name begins the other's, which comes after it.
+    return n < name.size() ? -1 : kUndecided;
 }

@@ -75,7 +75,8 @@ private:
         ReportLine line;
         std::string text;
         CDirPaths::Cursor cursor;
-        std::string otherText;  // the other line's, when one of them is no report line
+        std::string otherText;    // the other line's, when one of them is no report line
+        std::size_t nNameAt = 0;  // where the name field begins in text
         bool bTaken = false;
         bool bTextMade = false;
     };
@@ -83,6 +84,10 @@ private:
     void TakePivot(const lst::ItemData& data, Pivot* pPivot) const;
     /// <0, 0 or >0 as the pivot goes before, with or after the line of b.
     int CompareWithPivot(Pivot& pivot, const lst::ItemData& b) const;
+    /// The same for a line whose text has the pivot's up to the name field, when the first name
+    /// where the two paths part decides; kUndecided otherwise.
+    int CompareFirstNameApart(const Pivot& pivot, const ReportLine& other) const;
+    static constexpr int kUndecided = 2;
     // The deferred sort (ReportListOrder.cpp).
     void SortDeferred(unsigned nThreads);
 

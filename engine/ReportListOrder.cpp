@@ -124,18 +124,40 @@ void CReportList::SortDeferred(unsigned nThreads) {
         }
     };
     // Sorts a task whole on this thread, the smaller parts first so the stack stays shallow.
-    auto sortWhole = [&step](const Task& t, Pivot& pivot, CXorShift& rng) {
+    // A range small enough for one thread is put in order by the key with no text made, the
+    // order given deciding ties for now; the ties then go by their texts.
+    auto sortWhole = [&](const Task& t, Pivot& pivot, CXorShift& rng) {
         std::vector<Task> stack{t};
         std::vector<Task> parts;
         while (!stack.empty()) {
             const Task cur = stack.back();
             stack.pop_back();
             parts.clear();
-            step(cur, pivot, rng, [&](Range r, bool bByText) {
-                if (r.hi - r.lo > 1) {
-                    parts.push_back(Task{r, bByText});
+            if (cur.bByText) {
+                step(cur, pivot, rng, [&](Range r, bool bByText) {
+                    if (r.hi - r.lo > 1) {
+                        parts.push_back(Task{r, bByText});
+                    }
+                });
+            } else {
+                const auto first = v.begin() + static_cast<std::ptrdiff_t>(cur.range.lo);
+                const auto last = v.begin() + static_cast<std::ptrdiff_t>(cur.range.hi);
+                std::sort(first, last, [&keyOf](const lst::ItemData& a, const lst::ItemData& b) {
+                    const ByteTotal ka = keyOf(a), kb = keyOf(b);
+                    return ka != kb ? ka < kb : a.dw[1] < b.dw[1];
+                });
+                for (std::size_t lo = cur.range.lo; lo < cur.range.hi;) {
+                    const ByteTotal k = keyOf(v[lo]);
+                    std::size_t hi = lo + 1;
+                    while (hi < cur.range.hi && keyOf(v[hi]) == k) {
+                        ++hi;
+                    }
+                    if (hi - lo > 1) {
+                        parts.push_back(Task{Range{lo, hi}, true});
+                    }
+                    lo = hi;
                 }
-            });
+            }
             std::sort(parts.begin(), parts.end(), [](const Task& a, const Task& b) {
                 return a.range.hi - a.range.lo > b.range.hi - b.range.lo;
             });
