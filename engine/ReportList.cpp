@@ -182,6 +182,7 @@ void CReportList::TakePivot(const lst::ItemData& data, Pivot* pPivot) const {
     pPivot->data = data;
     pPivot->line = LineOf(data);
     pPivot->bTaken = true;
+    pPivot->bPathMade = false;
     pPivot->bTextMade = false;
 }
 
@@ -200,27 +201,14 @@ int CReportList::CompareWithPivot(Pivot& pivot, const lst::ItemData& b) const {
                                               : (a.qwKey < b.qwKey ? -1 : 1);
         }
     }
-    if (!pivot.bTextMade) {
+    if (!pivot.bPathMade) {
         // Lines are mostly taken near the one before: the path moves from there.
         MoveCursorTo(m_paths, &pivot.cursor, pivot.line.nDir);
-        if (pivot.line.kind == LineKind::None) {
-            pivot.text.clear();
-        } else {
-            ReportLine line = pivot.line;
-            line.path = pivot.cursor.path;
-            line.pPaths = nullptr;
-            FormatReportLine(m_nSortMode, line, &pivot.text);
-        }
-        // Figure first, the name field follows the count's "]" and two blanks; no figure or
-        // count holds a "]".
-        const std::size_t nBracket = traits.bFigureFirst ? pivot.text.find(']') : 0;
-        pivot.nNameAt = !traits.bFigureFirst            ? 0
-                        : nBracket == std::string::npos ? pivot.text.size()
-                                                        : std::min(pivot.text.size(), nBracket + 3);
-        pivot.bTextMade = true;
+        pivot.bPathMade = true;
     }
     const ReportLine other = LineOf(b);
     if (pivot.line.kind == LineKind::None || other.kind == LineKind::None) {
+        MakePivotText(pivot);
         std::string& otherText = pivot.otherText;
         if (other.kind == LineKind::None) {
             otherText.clear();
@@ -238,26 +226,60 @@ int CReportList::CompareWithPivot(Pivot& pivot, const lst::ItemData& b) const {
             return n;
         }
     }
+    MakePivotText(pivot);
     return CompareWithLineText(m_nSortMode, pivot.text, other, &pivot.line, &pivot.cursor.chain);
 }
 
-int CReportList::CompareFirstNameApart(const Pivot& pivot, const ReportLine& other) const {
+void CReportList::MakePivotText(Pivot& pivot) const {
+    if (pivot.bTextMade) {
+        return;
+    }
+    if (pivot.line.kind == LineKind::None) {
+        pivot.text.clear();
+    } else {
+        ReportLine line = pivot.line;
+        line.path = pivot.cursor.path;
+        line.pPaths = nullptr;
+        FormatReportLine(m_nSortMode, line, &pivot.text);
+    }
+    // Figure first, the name field follows the count's "]" and two blanks; no figure or count
+    // holds a "]".
+    const bool bFigureFirst = TraitsOf(m_nSortMode).bFigureFirst;
+    const std::size_t nBracket = bFigureFirst ? pivot.text.find(']') : 0;
+    pivot.nNameAt = !bFigureFirst                   ? 0
+                    : nBracket == std::string::npos ? pivot.text.size()
+                                                    : std::min(pivot.text.size(), nBracket + 3);
+    pivot.bTextMade = true;
+}
+
+int CReportList::CompareFirstNameApart(Pivot& pivot, const ReportLine& other) const {
     // The paths are the same up to the directory above the first one of the other's path that
     // is not on the pivot's chain, so the texts are too; then that directory's name, against
-    // the pivot's text from there, almost always decides. The other's text holds the name in
-    // full, the pivot's holds the whole path, so the shared part lies within both.
+    // the pivot's path from there, almost always decides. The pivot's path holds the shared
+    // part, the other's text holds the name in full.
     const CDirPaths::Id apart = m_paths.FirstApart(other.nDir, pivot.cursor.chain);
-    if (apart == CDirPaths::kNone || pivot.nNameAt >= pivot.text.size()) {
+    if (apart == CDirPaths::kNone) {
         return kUndecided;  // the same directory, or one of the pivot's: what follows decides
     }
     const CDirPaths::Id shared = m_paths.Parent(apart);
-    const std::uint64_t nShared = shared == CDirPaths::kNone ? 0 : m_paths.Length(shared);
-    if (nShared > pivot.text.size() - pivot.nNameAt) {
+    const std::size_t nShared =
+        shared == CDirPaths::kNone ? 0 : static_cast<std::size_t>(m_paths.Length(shared));
+    const std::string_view name = m_paths.Name(apart);
+    std::string_view rest = pivot.cursor.path;
+    if (nShared > rest.size()) {
         return kUndecided;
     }
-    const std::string_view rest =
-        std::string_view(pivot.text).substr(pivot.nNameAt + static_cast<std::size_t>(nShared));
-    const std::string_view name = m_paths.Name(apart);
+    rest.remove_prefix(nShared);
+    if (rest.size() < name.size()) {
+        // The pivot's path ends inside the name (the other is below it): what its text goes on
+        // with, blanks and marks, is compared.
+        MakePivotText(pivot);
+        rest = pivot.text;
+        if (pivot.nNameAt + nShared > rest.size()) {
+            return kUndecided;
+        }
+        rest.remove_prefix(pivot.nNameAt + nShared);
+    }
     const std::size_t n = std::min(rest.size(), name.size());
     const int nResult = lst::CompareListText(rest.substr(0, n), name.substr(0, n));
     if (nResult != 0) {

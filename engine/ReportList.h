@@ -69,7 +69,7 @@ private:
     ReportLine LineOf(const lst::ItemData& data) const;
 
     // A line that many are compared with (the one a sorted add places, a sort's pivot): its
-    // text and its directory's chain made once, and only when a comparison gets past the keys.
+    // directory's chain and its text made once, and only when a comparison needs them.
     struct Pivot {
         lst::ItemData data;
         ReportLine line;
@@ -78,6 +78,7 @@ private:
         std::string otherText;    // the other line's, when one of them is no report line
         std::size_t nNameAt = 0;  // where the name field begins in text
         bool bTaken = false;
+        bool bPathMade = false;  // the cursor is at the line's directory
         bool bTextMade = false;
     };
     /// Makes *pPivot the line of data.
@@ -86,7 +87,9 @@ private:
     int CompareWithPivot(Pivot& pivot, const lst::ItemData& b) const;
     /// The same for a line whose text has the pivot's up to the name field, when the first name
     /// where the two paths part decides; kUndecided otherwise.
-    int CompareFirstNameApart(const Pivot& pivot, const ReportLine& other) const;
+    int CompareFirstNameApart(Pivot& pivot, const ReportLine& other) const;
+    /// Makes the pivot's text, once its path is made.
+    void MakePivotText(Pivot& pivot) const;
     static constexpr int kUndecided = 2;
     // The deferred sort (ReportListOrder.cpp).
     void SortDeferred(unsigned nThreads);
