@@ -64,7 +64,7 @@ struct CRandomLines {
     }
 
     std::int64_t Count() {
-        const std::int64_t counts[] = {0, 1, 7, 999999, 1000000, 123456789012};
+        const std::int64_t counts[] = {0, 1, 7, 999999, 1000000, 10000000, 123456789012};
         return counts[Below(std::size(counts))];
     }
 };
