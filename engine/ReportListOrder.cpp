@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,12 +25,90 @@ struct Range {
     std::size_t lo, hi;
 };
 
-// A range still to sort: by the key (a list by key's lines, first), or by text (lines whose
-// keys tie, or every line of a list by text).
+// What a range still to sort is ordered by: its value (a list by key's figure or count, or
+// the directory's place in path order by text), then where that ties by the count and the
+// directory's place (figure first), then by the text, which decides whatever still ties.
+enum class Level : std::uint8_t { Key, Place, Text };
+
 struct Task {
     Range range;
-    bool bByText;
+    Level level;
 };
+
+// Counts below this fill the count field's whole width, blanks before the digits: their texts
+// order as their values do.
+constexpr std::int64_t kCountsInField = 1000000;
+
+// The place of every directory in the order of the lines' texts, when the tree lets it be read
+// off the tree: one root; each other name ends in its separator and holds no other, and begins
+// with a byte that sorts above "*"; no two names under one parent the same to the collation.
+// Then two directories' texts part at the first names where their paths part, which are whole
+// in both and order as the names do, or one is below the other, whose name then sorts above
+// what the upper one's text goes on with (a blank, "(", "**", or nothing): the order is the
+// tree's, each directory before what is below it and siblings by their names. Empty otherwise.
+std::vector<std::uint32_t> PlacesInPathOrder(const CDirPaths& paths) {
+    const std::size_t n = paths.Size();
+    if (n == 0 || n >= UINT32_MAX) {
+        return {};
+    }
+    // The children of each directory, side by side, after where their parent's begin.
+    std::vector<std::uint32_t> begin(n + 2, 0);
+    CDirPaths::Id root = CDirPaths::kNone;
+    for (CDirPaths::Id id = 1; id <= n; ++id) {
+        const CDirPaths::Id parent = paths.Parent(id);
+        if (parent == CDirPaths::kNone) {
+            if (root != CDirPaths::kNone) {
+                return {};
+            }
+            root = id;
+            continue;
+        }
+        const std::string_view name = paths.Name(id);
+        auto isSeparator = [](char c) { return c == '/' || c == '\\'; };
+        if (name.empty() || !isSeparator(name.back()) ||
+            std::any_of(name.begin(), name.end() - 1, isSeparator) ||
+            lst::CompareListText(name.substr(0, 1), "*") <= 0) {
+            return {};
+        }
+        ++begin[parent + 1];
+    }
+    for (std::size_t i = 1; i < begin.size(); ++i) {
+        begin[i] += begin[i - 1];
+    }
+    std::vector<std::uint32_t> children(n);
+    {
+        std::vector<std::uint32_t> fill(begin.begin(), begin.end() - 1);
+        for (CDirPaths::Id id = 1; id <= n; ++id) {
+            if (id != root) {
+                children[fill[paths.Parent(id)]++] = id;
+            }
+        }
+    }
+    auto byName = [&paths](CDirPaths::Id a, CDirPaths::Id b) {
+        return lst::CompareListText(paths.Name(a), paths.Name(b)) < 0;
+    };
+    for (std::size_t p = 1; p <= n; ++p) {
+        const auto first = children.begin() + begin[p], last = children.begin() + begin[p + 1];
+        std::sort(first, last, byName);
+        if (std::adjacent_find(first, last, [&](CDirPaths::Id a, CDirPaths::Id b) {
+                return !byName(a, b);
+            }) != last) {
+            return {};  // names the same but for the case of their letters
+        }
+    }
+    std::vector<std::uint32_t> places(n + 1, 0);
+    std::vector<CDirPaths::Id> stack{root};
+    std::uint32_t nPlace = 0;
+    while (!stack.empty()) {
+        const CDirPaths::Id id = stack.back();
+        stack.pop_back();
+        places[id] = nPlace++;
+        stack.insert(stack.end(),
+                     children.rbegin() + static_cast<std::ptrdiff_t>(n - begin[id + 1]),
+                     children.rbegin() + static_cast<std::ptrdiff_t>(n - begin[id]));
+    }
+    return places;
+}
 
 // A small generator for the pivots' places: a random pivot keeps any input order (a tree's
 // walk order is nearly sorted or nearly reversed) from making the sort quadratic.
@@ -71,19 +150,52 @@ void CReportList::SortDeferred(unsigned nThreads) {
     const SortModeTraits traits = TraitsOf(m_nSortMode);
     const bool bByKey = traits.order == lst::ListOrder::ByKeyThenText;
     const bool bByFiles = traits.key == LineKey::Files;
-    // What a list by key orders by first, all of it in one value.
-    auto keyOf = [bByFiles](const lst::ItemData& d) {
+    // The lines' directories in path order, where the tree allows it and every line has one.
+    std::vector<std::uint32_t> places;
+    if (traits.order == lst::ListOrder::ByText || (bByKey && !bByFiles && traits.bFigureFirst)) {
+        places = PlacesInPathOrder(m_paths);
+        if (std::any_of(v.begin(), v.end(), [&](const lst::ItemData& d) {
+                return KindOfLine(d) == LineKind::None || d.dw[0] == CDirPaths::kNone ||
+                       d.dw[0] >= places.size();
+            })) {
+            places.clear();
+        }
+    }
+    const bool bPlaced = !places.empty();
+    // What a range of a level orders by, all of it in one value: the figure or the count; by
+    // text, the directory's place; where figures tie, the count, then the place.
+    auto valueAt = [&](Level level, const lst::ItemData& d) -> ByteTotal {
+        if (level == Level::Place) {
+            return static_cast<ByteTotal>(FilesOfLine(d)) << 32 | places[d.dw[0]];
+        }
+        if (!bByKey) {
+            return places[d.dw[0]];
+        }
         return bByFiles ? static_cast<ByteTotal>(FilesOfLine(d))
                         : static_cast<ByteTotal>(d.qwKeyHigh) << 64 | d.qwKey;
     };
-    // Splits [r.lo, r.hi) by the key alone around a random line's: those below it, those equal
-    // to it, then those above it; the bounds of the equal ones are returned. A key compares
-    // without a text, so most lines of a list by size find their place with no text made.
-    auto partitionByKey = [&v, &keyOf](Range r, CXorShift& rng) {
-        const ByteTotal pivot = keyOf(v[r.lo + rng.Below(r.hi - r.lo)]);
+    auto nextOf = [&](Level level) {
+        return level == Level::Key && bByKey && bPlaced ? Level::Place : Level::Text;
+    };
+    // Counts order as values only when every count of the range fills its field alike.
+    auto levelOf = [&v](const Task& t) {
+        if (t.level == Level::Place) {
+            for (std::size_t i = t.range.lo; i < t.range.hi; ++i) {
+                if (FilesOfLine(v[i]) >= kCountsInField) {
+                    return Level::Text;
+                }
+            }
+        }
+        return t.level;
+    };
+    // Splits [r.lo, r.hi) by a value alone around a random line's: those below it, those equal
+    // to it, then those above it; the bounds of the equal ones are returned. A value compares
+    // without a text, so most lines find their place with no text made.
+    auto partitionByValue = [&v, &valueAt](Range r, Level level, CXorShift& rng) {
+        const ByteTotal pivot = valueAt(level, v[r.lo + rng.Below(r.hi - r.lo)]);
         std::size_t lt = r.lo, i = r.lo, gt = r.hi;
         while (i < gt) {
-            const ByteTotal k = keyOf(v[i]);
+            const ByteTotal k = valueAt(level, v[i]);
             if (k < pivot) {
                 std::swap(v[lt++], v[i++]);
             } else if (k > pivot) {
@@ -110,50 +222,55 @@ void CReportList::SortDeferred(unsigned nThreads) {
         std::swap(v[i], v[r.hi - 1]);
         return i;
     };
-    // One step on a range: the parts it leaves still to sort go to more(range, bByText).
+    // One step on a range: the parts it leaves still to sort go to more(task) when they hold
+    // more than one line.
     auto step = [&](const Task& t, Pivot& pivot, CXorShift& rng, auto&& more) {
-        if (t.bByText) {
+        auto part = [&more](std::size_t lo, std::size_t hi, Level level) {
+            if (hi - lo > 1) {
+                more(Task{Range{lo, hi}, level});
+            }
+        };
+        const Level level = levelOf(t);
+        if (level == Level::Text) {
             const std::size_t m = partitionByText(t.range, pivot, rng);
-            more(Range{t.range.lo, m}, true);
-            more(Range{m + 1, t.range.hi}, true);
+            part(t.range.lo, m, Level::Text);
+            part(m + 1, t.range.hi, Level::Text);
         } else {
-            const Range equal = partitionByKey(t.range, rng);
-            more(Range{t.range.lo, equal.lo}, false);
-            more(equal, true);
-            more(Range{equal.hi, t.range.hi}, false);
+            const Range equal = partitionByValue(t.range, level, rng);
+            part(t.range.lo, equal.lo, level);
+            part(equal.lo, equal.hi, nextOf(level));
+            part(equal.hi, t.range.hi, level);
         }
     };
     // Sorts a task whole on this thread, the smaller parts first so the stack stays shallow.
-    // A range small enough for one thread is put in order by the key with no text made, the
-    // order given deciding ties for now; the ties then go by their texts.
+    // A range small enough for one thread is put in order by its value in one sort, the order
+    // given deciding ties for now; the ties then go by what comes next.
     auto sortWhole = [&](const Task& t, Pivot& pivot, CXorShift& rng) {
         std::vector<Task> stack{t};
         std::vector<Task> parts;
+        auto more = [&parts](const Task& part) { parts.push_back(part); };
         while (!stack.empty()) {
             const Task cur = stack.back();
             stack.pop_back();
             parts.clear();
-            if (cur.bByText) {
-                step(cur, pivot, rng, [&](Range r, bool bByText) {
-                    if (r.hi - r.lo > 1) {
-                        parts.push_back(Task{r, bByText});
-                    }
-                });
+            const Level level = levelOf(cur);
+            if (level == Level::Text) {
+                step(Task{cur.range, level}, pivot, rng, more);
             } else {
                 const auto first = v.begin() + static_cast<std::ptrdiff_t>(cur.range.lo);
                 const auto last = v.begin() + static_cast<std::ptrdiff_t>(cur.range.hi);
-                std::sort(first, last, [&keyOf](const lst::ItemData& a, const lst::ItemData& b) {
-                    const ByteTotal ka = keyOf(a), kb = keyOf(b);
+                std::sort(first, last, [&](const lst::ItemData& a, const lst::ItemData& b) {
+                    const ByteTotal ka = valueAt(level, a), kb = valueAt(level, b);
                     return ka != kb ? ka < kb : a.dw[1] < b.dw[1];
                 });
                 for (std::size_t lo = cur.range.lo; lo < cur.range.hi;) {
-                    const ByteTotal k = keyOf(v[lo]);
+                    const ByteTotal k = valueAt(level, v[lo]);
                     std::size_t hi = lo + 1;
-                    while (hi < cur.range.hi && keyOf(v[hi]) == k) {
+                    while (hi < cur.range.hi && valueAt(level, v[hi]) == k) {
                         ++hi;
                     }
                     if (hi - lo > 1) {
-                        parts.push_back(Task{Range{lo, hi}, true});
+                        parts.push_back(Task{Range{lo, hi}, nextOf(level)});
                     }
                     lo = hi;
                 }
@@ -167,7 +284,7 @@ void CReportList::SortDeferred(unsigned nThreads) {
 
     std::mutex mutex;
     std::condition_variable cv;
-    std::vector<Task> work{Task{Range{0, v.size()}, !bByKey}};
+    std::vector<Task> work{Task{Range{0, v.size()}, bByKey || bPlaced ? Level::Key : Level::Text}};
     std::size_t nBusy = 0;
     auto worker = [&](std::uint64_t seed) {
         Pivot pivot;
@@ -188,11 +305,7 @@ void CReportList::SortDeferred(unsigned nThreads) {
                 lk.lock();
             } else {
                 parts.clear();
-                step(t, pivot, rng, [&](Range r, bool bByText) {
-                    if (r.hi - r.lo > 1) {
-                        parts.push_back(Task{r, bByText});
-                    }
-                });
+                step(t, pivot, rng, [&parts](const Task& part) { parts.push_back(part); });
                 lk.lock();
                 work.insert(work.end(), parts.begin(), parts.end());
                 cv.notify_all();
