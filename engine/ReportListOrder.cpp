@@ -249,6 +249,13 @@ void CReportList::SortDeferred(unsigned nThreads) {
         std::vector<Task> stack{t};
         std::vector<Task> parts;
         auto more = [&parts](const Task& part) { parts.push_back(part); };
+        struct Keyed {
+            ByteTotal value;
+            std::uint32_t nOrder;  // the place in the order given
+            std::uint32_t nAt;     // in lines
+        };
+        thread_local std::vector<lst::ItemData> lines;
+        thread_local std::vector<Keyed> keyed;
         while (!stack.empty()) {
             const Task cur = stack.back();
             stack.pop_back();
@@ -257,20 +264,27 @@ void CReportList::SortDeferred(unsigned nThreads) {
             if (level == Level::Text) {
                 step(Task{cur.range, level}, pivot, rng, more);
             } else {
-                const auto first = v.begin() + static_cast<std::ptrdiff_t>(cur.range.lo);
-                const auto last = v.begin() + static_cast<std::ptrdiff_t>(cur.range.hi);
-                std::sort(first, last, [&](const lst::ItemData& a, const lst::ItemData& b) {
-                    const ByteTotal ka = valueAt(level, a), kb = valueAt(level, b);
-                    return ka != kb ? ka < kb : a.dw[1] < b.dw[1];
+                // Sorted aside, each value made once, and put back in order.
+                lines.assign(v.begin() + static_cast<std::ptrdiff_t>(cur.range.lo),
+                             v.begin() + static_cast<std::ptrdiff_t>(cur.range.hi));
+                keyed.clear();
+                for (std::uint32_t i = 0; i < lines.size(); ++i) {
+                    keyed.push_back(Keyed{valueAt(level, lines[i]), lines[i].dw[1], i});
+                }
+                std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+                    return a.value != b.value ? a.value < b.value : a.nOrder < b.nOrder;
                 });
-                for (std::size_t lo = cur.range.lo; lo < cur.range.hi;) {
-                    const ByteTotal k = valueAt(level, v[lo]);
+                for (std::size_t i = 0; i < keyed.size(); ++i) {
+                    v[cur.range.lo + i] = lines[keyed[i].nAt];
+                }
+                for (std::size_t lo = 0; lo < keyed.size();) {
                     std::size_t hi = lo + 1;
-                    while (hi < cur.range.hi && valueAt(level, v[hi]) == k) {
+                    while (hi < keyed.size() && keyed[hi].value == keyed[lo].value) {
                         ++hi;
                     }
                     if (hi - lo > 1) {
-                        parts.push_back(Task{Range{lo, hi}, nextOf(level)});
+                        parts.push_back(
+                            Task{Range{cur.range.lo + lo, cur.range.lo + hi}, nextOf(level)});
                     }
                     lo = hi;
                 }
