@@ -55,8 +55,9 @@ void WriteReportLines(std::FILE* out, const CReportList& list, unsigned nThreads
     }
     // The makers run at most nWindow blocks ahead of the writer, each into its slot. The writer
     // makes blocks too while the one it waits for is not made: nThreads threads in all, so that
-    // on few processors no maker is put off for the writer and back.
-    const int nWindow = static_cast<int>(nThreads + 2);
+    // on few processors no maker is put off for the writer and back. A few blocks a maker: on a
+    // busy machine one maker put off holds up the writer, and the others go on meanwhile.
+    const int nWindow = static_cast<int>(4 * nThreads + 2);
     std::vector<std::string> slots(static_cast<std::size_t>(nWindow));
     std::vector<char> ready(static_cast<std::size_t>(nWindow), 0);
     std::mutex mutex;
