@@ -1,9 +1,11 @@
 // The deferred order of a report list: the lines a scan gave, kept in its order, are sorted
 // once at the end rather than placed one by one while the scan waits. The sort is a quicksort
-// whose every partition compares the range with one pivot, whose text and chain are made once,
-// exactly as a sorted add compares the line it places; ties go by the order given, so the
-// result is the order the sorted adds would have made. Ranges are partitioned and sorted by
-// several threads at once.
+// by levels: first by a value that needs no text (the figure or count of a list by key; by
+// text, the directory's place in the tree where the tree's order is the texts' order; then,
+// figures tied, the count and the place), and what still ties by text, each partition
+// comparing its range with one pivot whose text and chain are made once, exactly as a sorted
+// add compares the line it places. Ties go by the order given, so the result is the order the
+// sorted adds would have made. Ranges are partitioned and sorted by several threads at once.
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
