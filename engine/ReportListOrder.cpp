@@ -28,9 +28,10 @@ struct Range {
 };
 
 // What a range still to sort is ordered by: its value (a list by key's figure or count, or
-// the directory's place in path order by text), then where that ties by the count and the
-// directory's place (figure first), then by the text, which decides whatever still ties.
-enum class Level : std::uint8_t { Key, Place, Text };
+// the directory's place in path order by text); where the key ties (Tied, held until every key
+// is in order), by the count and the directory's place (figure first), then by the text, which
+// decides whatever still ties.
+enum class Level : std::uint8_t { Key, Tied, Place, Text };
 
 struct Task {
     Range range;
@@ -154,16 +155,17 @@ void CReportList::SortDeferred(unsigned nThreads) {
     const bool bByFiles = traits.key == LineKey::Files;
     // The lines' directories in path order, where the tree allows it and every line has one.
     std::vector<std::uint32_t> places;
-    if (traits.order == lst::ListOrder::ByText || (bByKey && !bByFiles && traits.bFigureFirst)) {
+    bool bPlaced = false;
+    auto placeLines = [&] {
         places = PlacesInPathOrder(m_paths);
-        if (std::any_of(v.begin(), v.end(), [&](const lst::ItemData& d) {
-                return KindOfLine(d) == LineKind::None || d.dw[0] == CDirPaths::kNone ||
-                       d.dw[0] >= places.size();
-            })) {
-            places.clear();
-        }
+        bPlaced = !places.empty() && std::none_of(v.begin(), v.end(), [&](const lst::ItemData& d) {
+            return KindOfLine(d) == LineKind::None || d.dw[0] == CDirPaths::kNone ||
+                   d.dw[0] >= places.size();
+        });
+    };
+    if (traits.order == lst::ListOrder::ByText) {
+        placeLines();
     }
-    const bool bPlaced = !places.empty();
     // What a range of a level orders by, all of it in one value: the figure or the count; by
     // text, the directory's place; where figures tie, the count, then the place.
     auto valueAt = [&](Level level, const lst::ItemData& d) -> ByteTotal {
@@ -177,7 +179,7 @@ void CReportList::SortDeferred(unsigned nThreads) {
                         : static_cast<ByteTotal>(d.qwKeyHigh) << 64 | d.qwKey;
     };
     auto nextOf = [&](Level level) {
-        return level == Level::Key && bByKey && bPlaced ? Level::Place : Level::Text;
+        return level == Level::Key && bByKey ? Level::Tied : Level::Text;
     };
     // Counts order as values only when every count of the range fills its field alike.
     auto levelOf = [&v](const Task& t) {
@@ -247,7 +249,7 @@ void CReportList::SortDeferred(unsigned nThreads) {
     // Sorts a task whole on this thread, the smaller parts first so the stack stays shallow.
     // A range small enough for one thread is put in order by its value in one sort, the order
     // given deciding ties for now; the ties then go by what comes next.
-    auto sortWhole = [&](const Task& t, Pivot& pivot, CXorShift& rng) {
+    auto sortWhole = [&](const Task& t, Pivot& pivot, CXorShift& rng, std::vector<Task>* pHeld) {
         std::vector<Task> stack{t};
         std::vector<Task> parts;
         auto more = [&parts](const Task& part) { parts.push_back(part); };
@@ -291,6 +293,10 @@ void CReportList::SortDeferred(unsigned nThreads) {
                     lo = hi;
                 }
             }
+            const auto held = std::stable_partition(
+                parts.begin(), parts.end(), [](const Task& p) { return p.level != Level::Tied; });
+            pHeld->insert(pHeld->end(), held, parts.end());
+            parts.erase(held, parts.end());
             std::sort(parts.begin(), parts.end(), [](const Task& a, const Task& b) {
                 return a.range.hi - a.range.lo > b.range.hi - b.range.lo;
             });
@@ -300,12 +306,13 @@ void CReportList::SortDeferred(unsigned nThreads) {
 
     std::mutex mutex;
     std::condition_variable cv;
-    std::vector<Task> work{Task{Range{0, v.size()}, bByKey || bPlaced ? Level::Key : Level::Text}};
+    std::vector<Task> work;
+    std::vector<Task> tied;  // ranges whose keys tie, held until every key is in order
     std::size_t nBusy = 0;
     auto worker = [&](std::uint64_t seed) {
         Pivot pivot;
         CXorShift rng{seed * 0x9E3779B97F4A7C15ull | 1};
-        std::vector<Task> parts;
+        std::vector<Task> parts, held;
         std::unique_lock lk(mutex);
         for (;;) {
             cv.wait(lk, [&] { return !work.empty() || nBusy == 0; });
@@ -316,13 +323,18 @@ void CReportList::SortDeferred(unsigned nThreads) {
             work.pop_back();
             ++nBusy;
             lk.unlock();
+            parts.clear();
+            held.clear();
             if (t.range.hi - t.range.lo <= kShareFrom) {
-                sortWhole(t, pivot, rng);
-                lk.lock();
+                sortWhole(t, pivot, rng, &held);
             } else {
-                parts.clear();
-                step(t, pivot, rng, [&parts](const Task& part) { parts.push_back(part); });
-                lk.lock();
+                step(t, pivot, rng, [&](const Task& part) {
+                    (part.level == Level::Tied ? held : parts).push_back(part);
+                });
+            }
+            lk.lock();
+            tied.insert(tied.end(), held.begin(), held.end());
+            if (!parts.empty()) {
                 work.insert(work.end(), parts.begin(), parts.end());
                 cv.notify_all();
             }
@@ -333,12 +345,32 @@ void CReportList::SortDeferred(unsigned nThreads) {
     };
     nThreads = std::max(
         1u, std::min<unsigned>(nThreads, static_cast<unsigned>(v.size() / kShareFrom + 1)));
-    std::vector<std::thread> threads;
-    for (unsigned i = 1; i < nThreads; ++i) {
-        threads.emplace_back(worker, i + 1);
+    auto run = [&] {
+        std::vector<std::thread> threads;
+        for (unsigned i = 1; i < nThreads; ++i) {
+            threads.emplace_back(worker, i + 1);
+        }
+        worker(1);
+        for (std::thread& t : threads) {
+            t.join();
+        }
+    };
+    work.push_back(Task{Range{0, v.size()}, bByKey || bPlaced ? Level::Key : Level::Text});
+    run();
+    if (tied.empty()) {
+        return;
     }
-    worker(1);
-    for (std::thread& t : threads) {
-        t.join();
+    // The tree's order costs a pass over every directory; it pays where many lines tie.
+    std::size_t nTied = 0;
+    for (const Task& t : tied) {
+        nTied += t.range.hi - t.range.lo;
     }
+    if (!bByFiles && traits.bFigureFirst && nTied >= m_paths.Size() / 8) {
+        placeLines();
+    }
+    for (Task& t : tied) {
+        t.level = bPlaced ? Level::Place : Level::Text;
+    }
+    work.swap(tied);
+    run();
 }
