@@ -2,6 +2,11 @@
 // on the spot) and handing it back.
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/fs/SearchWalk.h"
 
@@ -11,6 +16,29 @@ using detail::CDirListing;
 using detail::CWalkQueue;
 
 namespace {
+
+std::atomic<char (*)(int)> g_pfnThreadState{nullptr};
+std::atomic<std::int64_t> g_nDiskLookNs{-1};
+
+// The state letter of one of this process's threads, from the third field of its stat line
+// (after the name in parentheses, which may hold anything); '?' when it cannot be read.
+char ThreadStateFromProc(int tid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", tid);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return '?';
+    }
+    char buf[512];
+    const ssize_t n = read(fd, buf, sizeof buf - 1);
+    close(fd);
+    if (n <= 0) {
+        return '?';
+    }
+    buf[n] = '\0';
+    const char* p = std::strrchr(buf, ')');
+    return p != nullptr && p[1] == ' ' && p[2] != '\0' ? p[2] : '?';
+}
 
 std::unique_ptr<CDirListing> FailedListing(int err) {
     auto p = std::make_unique<CDirListing>();
@@ -28,6 +56,7 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
         return FailedListing(EBADF);
     }
     Node& node = m_aNodes[nNode];
+    LookForDiskWaits();
     bool bHanded = false;
     for (;;) {
         std::uint8_t state = node.state.load(std::memory_order_acquire);
@@ -45,7 +74,7 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
         }
         // With few workers the one reading this node is most of the machine's reading: rather
         // than wait, the scanner reads what is queued next, as a worker would.
-        if (state == Reading && m_nWorkers < kHelpBelowWorkers && HelpWhileReading()) {
+        if (state == Reading && Workers() < kHelpBelowWorkers && HelpWhileReading()) {
             continue;
         }
         if (state == Reading || (state == Queued && bHanded)) {
@@ -87,6 +116,74 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
         WakeWorkers(std::min(wake, 1u));  // the woken worker wakes the next
     }
     return p;
+}
+
+void CSearchWalk::Impl::SetThreadStateReader(char (*pfn)(int tid), std::int64_t nLookNs) {
+    g_pfnThreadState = pfn;
+    g_nDiskLookNs = nLookNs;
+}
+
+void CSearchWalk::Impl::LookForDiskWaits() {
+    if (m_aWorkers.empty() || m_aWorkers.size() >= m_nMaxWorkers) {
+        return;
+    }
+    const std::int64_t now = detail::CoarseNowNs();
+    const std::int64_t nPeriod = g_nDiskLookNs.load() >= 0 ? g_nDiskLookNs.load() : kDiskLookNs;
+    if (now - m_nLastDiskLookNs < nPeriod) {
+        return;
+    }
+    m_nLastDiskLookNs = now;
+    char (*pfn)(int) = g_pfnThreadState.load();
+    if (pfn == nullptr) {
+        pfn = &ThreadStateFromProc;
+    }
+    // Idle workers, or nothing queued, and more readers would not read more.
+    bool bWork;
+    {
+        std::lock_guard lk(m_mutex);
+        bWork = m_nIdle.load() == 0 && m_queue.Size() > m_aWorkers.size();
+    }
+    unsigned nOnDisk = 0;
+    for (std::size_t i = 0; bWork && i < m_aWorkers.size(); ++i) {
+        const int tid = m_aTids[i].load(std::memory_order_relaxed);
+        nOnDisk += tid != 0 && pfn(tid) == 'D';
+    }
+    // Twice running: one look may meet a few page faults anywhere.
+    m_nDiskWaitLooks = bWork && 2 * nOnDisk >= m_aWorkers.size() ? m_nDiskWaitLooks + 1 : 0;
+    if (m_nDiskWaitLooks < 2) {
+        return;
+    }
+    for (unsigned i = 0; i < kAddAtOnce && m_aWorkers.size() < m_nMaxWorkers; ++i) {
+        if (!AddWorker()) {
+            m_nMaxWorkers = static_cast<unsigned>(m_aWorkers.size());  // no descriptors left
+            break;
+        }
+    }
+}
+
+bool CSearchWalk::Impl::AddWorker() {
+    // Its own two descriptors, as every reader has.
+    if (!m_fdBudget.Take()) {
+        return false;
+    }
+    if (!m_fdBudget.Take()) {
+        m_fdBudget.Give();
+        return false;
+    }
+    const std::size_t i = m_aWorkers.size();
+    m_apPools[i] = std::make_unique<detail::CListingPool>();
+    m_apScratch[i] = std::make_unique<Scratch>(m_names);
+    {
+        std::lock_guard lk(m_mutex);
+        if (m_bStop) {
+            m_fdBudget.Give();
+            m_fdBudget.Give();
+            return false;
+        }
+        m_nWorkers.fetch_add(1, std::memory_order_relaxed);
+    }
+    m_aWorkers.emplace_back(&Impl::WorkerMain, this, static_cast<std::uint32_t>(i + 1));
+    return true;
 }
 
 std::string CSearchWalk::Impl::NextUrgentKey() {
@@ -137,6 +234,9 @@ bool CSearchWalk::Impl::AwaitReading(std::uint32_t nNode, bool bQueued) {
             break;
         }
         m_cvReady.wait_for(lk, detail::CPoller::kPeriod);
+        lk.unlock();
+        LookForDiskWaits();
+        lk.lock();
     }
     m_nAwaited.store(0);
     return bGoOn;

@@ -51,18 +51,28 @@ CSearchWalk::Impl::Impl(unsigned nThreads) {
     // Each reader needs two descriptors of its own (one to list, one more while it opens its
     // way down); what is left is shared. Few descriptors make few workers.
     const int nFree = m_fdBudget.Free();
-    m_nWorkers =
-        std::min<unsigned>(nThreads - 1, static_cast<unsigned>(std::max(0, nFree - 4) / 4));
-    m_fdBudget.Reserve(2 * static_cast<int>(m_nWorkers + 1));
+    const auto nFdReaders = static_cast<unsigned>(std::max(0, nFree - 4) / 4);
+    const unsigned nWorkers = std::min<unsigned>(nThreads - 1, nFdReaders);
+    m_nWorkers = nWorkers;
+    // More only where the processors' count already gives some.
+    m_nMaxWorkers =
+        nWorkers == 0
+            ? 0
+            : std::max(nWorkers, std::min(kReadersPerProcessorOnDisk * nThreads - 1, nFdReaders));
+    m_fdBudget.Reserve(2 * static_cast<int>(nWorkers + 1));
     m_fdBudget.GrowTable();  // once, before any of the walk's readers opens a descriptor
     if (std::size_t limit = g_nHeldLimit.load()) {
         m_nHeldLimit = limit;
     }
     std::uint32_t none;
     m_aNodes.Add(1, &none);  // node 0 is "none"
-    for (unsigned i = 0; i < m_nWorkers; ++i) {
-        m_apPools.push_back(std::make_unique<detail::CListingPool>());
-        m_apScratch.push_back(std::make_unique<Scratch>(m_names));
+    m_apPools.resize(m_nMaxWorkers);
+    m_apScratch.resize(m_nMaxWorkers);
+    m_aTids = std::make_unique<std::atomic<int>[]>(m_nMaxWorkers);
+    m_aWorkers.reserve(m_nMaxWorkers);
+    for (unsigned i = 0; i < nWorkers; ++i) {
+        m_apPools[i] = std::make_unique<detail::CListingPool>();
+        m_apScratch[i] = std::make_unique<Scratch>(m_names);
     }
 }
 
@@ -134,6 +144,7 @@ std::uint32_t CSearchWalk::Impl::AddRoot(const std::string& nativePath) {
         for (unsigned i = 0; i < m_nWorkers; ++i) {
             m_aWorkers.emplace_back(&Impl::WorkerMain, this, i + 1);
         }
+        m_nLastDiskLookNs = detail::CoarseNowNs();
     }
     node.state.store(Queued, std::memory_order_relaxed);
     {
@@ -152,6 +163,7 @@ void CSearchWalk::Impl::WakeWorkers(unsigned n) {
 
 void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
     pthread_setname_np(pthread_self(), "fs-read-ahead");  // for top, gdb and perf
+    m_aTids[nPool - 1].store(static_cast<int>(gettid()), std::memory_order_relaxed);
     Scratch& scratch = *m_apScratch[nPool - 1];
     std::vector<CWalkQueue::Task> mine;  // taken from the queue, the next one last
     std::unique_lock lk(m_mutex);
@@ -170,7 +182,8 @@ void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
             --m_nIdle;
             continue;
         }
-        const std::size_t take = std::clamp<std::size_t>(m_queue.Size() / m_nWorkers, 1, kBatch);
+        const std::size_t take = std::clamp<std::size_t>(
+            m_queue.Size() / m_nWorkers.load(std::memory_order_relaxed), 1, kBatch);
         for (std::size_t i = 0; i < take && !m_queue.Empty(); ++i) {
             mine.push_back(m_queue.PopNearest());
         }

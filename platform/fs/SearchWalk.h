@@ -67,7 +67,11 @@ struct CSearchWalk::Impl {
     /// The scanner's poll, for the searches' waits and its own readings.
     detail::CPoller m_poller;
     /// How many workers read ahead.
-    unsigned Workers() const { return m_nWorkers; }
+    unsigned Workers() const { return m_nWorkers.load(std::memory_order_relaxed); }
+    /// For tests: how a worker's state is read (a letter as in /proc/PID/task/TID/stat; 'D'
+    /// for waiting on the disk), and how often, in nanoseconds; nullptr and -1: from /proc,
+    /// every kDiskLookNs.
+    static void SetThreadStateReader(char (*pfn)(int tid), std::int64_t nLookNs);
 
     /// For tests: the inside of a walk.
     static Impl& Of(CSearchWalk& walk) { return *walk.m_pImpl; }
@@ -134,6 +138,19 @@ private:
     bool AwaitReading(std::uint32_t nNode, bool bQueued);
     /// Below this many workers, a scanner whose node is being read reads a queued one itself.
     static constexpr unsigned kHelpBelowWorkers = 4;
+    /// Workers follow the processors the process may use, one reader each, while they keep
+    /// their processors busy. A cold tree has them wait on the disk instead, and the disk
+    /// answers more requests at once than there are processors: then more are started, up to
+    /// this many readers a processor. How often the scanner looks, and how many readers it
+    /// adds at a time.
+    static constexpr unsigned kReadersPerProcessorOnDisk = 2;
+    static constexpr std::int64_t kDiskLookNs = 100'000'000;
+    static constexpr unsigned kAddAtOnce = 4;
+    /// The scanner's: at most every kDiskLookNs, whether half the workers wait on the disk
+    /// with work queued, twice running; then starts more.
+    void LookForDiskWaits();
+    /// Starts one more worker when the descriptors allow; false when they do not.
+    bool AddWorker();
     /// The scanner, while a worker reads the node it needs, reads the nearest queued node
     /// instead of waiting; false when there was none to read (or the poll said stop).
     bool HelpWhileReading();
@@ -165,11 +182,17 @@ private:
     std::size_t m_nHeldLimit = kHeldLimit;
     std::atomic<bool> m_bThrottled{false};
     std::atomic<bool> m_bStop{false};
-    unsigned m_nWorkers = 0;
-    std::vector<std::unique_ptr<detail::CListingPool>> m_apPools;  // one per worker
+    std::atomic<unsigned> m_nWorkers{0};  // grows only under m_mutex, by the scanner
+    unsigned m_nMaxWorkers = 0;
+    std::int64_t m_nLastDiskLookNs = 0;  // the scanner's
+    unsigned m_nDiskWaitLooks = 0;       // the scanner's: looks in a row that found them waiting
+    // One per worker that may ever run, made when it starts; the scanner's thread alone adds.
+    std::vector<std::unique_ptr<detail::CListingPool>> m_apPools;
+    std::unique_ptr<std::atomic<int>[]> m_aTids;  // each worker's thread id, once it runs
     std::vector<std::thread> m_aWorkers;
     Scratch m_scratch{m_names};                         // the scanner's own
     std::vector<std::unique_ptr<Scratch>> m_apScratch;  // the workers', by pool less one
+    // Started are m_aWorkers.size(); m_nWorkers counts them too, for the workers' batches.
     // The scanner's sleep while a worker reads what it needs.
     std::mutex m_waitMutex;
     std::condition_variable m_cvReady;

@@ -217,7 +217,7 @@ bool CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
         child.fd.store(std::exchange(e.fd, -1), std::memory_order_relaxed);
         child.bHoldsParent = bKeep && child.nPresetErr == 0 && child.fd.load() < 0;
         e.sub = c;
-        if (m_nWorkers > 0) {
+        if (Workers() > 0) {
             child.state.store(Queued, std::memory_order_relaxed);
             scratch.aFound.push_back(CWalkQueue::MakeTask(CWalkQueue::ChildKey(key, pos), c));
         }

@@ -102,6 +102,43 @@ TEST_P(ReadAheadTest, StalledWorkersAreWaitedFor) {
     EXPECT_EQ(OpenDescriptors(), before);
 }
 
+TEST_P(ReadAheadTest, WorkersWaitingOnTheDiskAreJoinedByMore) {
+    // Workers seen waiting on the disk at every look, with directories queued: readers are
+    // added while the walk runs, at most two a processor, and the walk is still the plain one
+    // with nothing left open. With few descriptors, the budget holds the count down.
+    using Impl = fs::CSearchWalk::Impl;
+    const int before = OpenDescriptors();
+    Impl::SetWorkerPause(std::chrono::milliseconds(1));
+    Impl::SetThreadStateReader(
+        +[](int) { return 'D'; }, 0);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    for (rlim_t limit : {saved.rlim_cur, std::min<rlim_t>(saved.rlim_cur, 48)}) {
+        rlimit low = saved;
+        low.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+        std::vector<std::string> lines;
+        unsigned nFirst = 0, nLast = 0;
+        {
+            fs::CSearchWalk walk(GetParam());
+            nFirst = Impl::Of(walk).Workers();
+            lines = WalkLines(walk, walk.Root(s_pTree->Path()));
+            nLast = Impl::Of(walk).Workers();
+        }
+        setrlimit(RLIMIT_NOFILE, &saved);
+        EXPECT_EQ(lines, s_plain) << "limit " << limit;
+        const unsigned nThreads = GetParam() != 0 ? GetParam() : fs::UsableProcessors();
+        EXPECT_LE(nLast, std::max(nFirst, 2 * nThreads - 1)) << "limit " << limit;
+        // 48 descriptors leave room for no more readers than there are.
+        if (nFirst > 0 && limit == saved.rlim_cur && nFirst < 2 * nThreads - 1) {
+            EXPECT_GT(nLast, nFirst);
+        }
+    }
+    Impl::SetThreadStateReader(nullptr, -1);
+    Impl::SetWorkerPause(std::chrono::microseconds(0));
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
 TEST_P(ReadAheadTest, NoDescriptorOutlivesAWalk) {
     const int before = OpenDescriptors();
     for (std::size_t cut : {std::size_t{3}, std::size_t{2000}, SIZE_MAX}) {
