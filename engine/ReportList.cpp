@@ -93,8 +93,8 @@ CReportList::DirId CReportList::AddDirectory(DirId parent, std::string_view name
 int CReportList::AddLine(DirId nDir, LineKind kind, ByteTotal bytes, std::int64_t files) {
     lst::ItemData data = PackLine(nDir, kind, bytes, files);
     if (m_bDeferred) {
-        data.dw[1] = static_cast<std::uint32_t>(m_deferred.size());
-        m_deferred.push_back(data);
+        data.dw[1] = static_cast<std::uint32_t>(m_deferred.Size());
+        m_deferred.PushBack(data);
         return -1;
     }
     if (PlaceOfLine(m_nSortMode, kind) == LinePlace::Top) {

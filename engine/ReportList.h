@@ -5,7 +5,6 @@
 // list box shows this very store; the command-line report prints it.
 #pragma once
 
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,9 +96,10 @@ private:
     CDirPaths m_paths;
     mutable Pivot m_added;             // the line a sorted add places
     mutable CDirPaths::Cursor m_made;  // the path of the line whose text was made last
-    // The lines given since DeferOrder, each with its place in that order in dw[1]; in blocks,
-    // which neither copy the whole on growing nor stay behind once the store has them.
-    std::deque<lst::ItemData> m_deferred;
+    // The lines given since DeferOrder, each with its place in that order in dw[1]; in the
+    // store's own chunks, which never copy the whole on growing and become the store's at
+    // Settle, so that the lines are never held twice.
+    lst::CItemRun m_deferred;
     bool m_bDeferred = false;
     // The store last: its observer may still ask for texts while it goes.
     lst::CListStore m_store;

@@ -137,17 +137,18 @@ void CReportList::Settle(unsigned nThreads) {
     }
     m_bDeferred = false;
     SortDeferred(nThreads == 0 ? fs::UsableProcessors() : nThreads);
-    // In order now: each goes last, where the store takes it as it is, and leaves the queue.
-    while (!m_deferred.empty()) {
-        m_store.InsertItem(m_store.GetCount(), m_deferred.front());
-        m_deferred.pop_front();
+    // In order now: the store takes the lines last, as they are.
+    if (!m_store.AppendRun(std::move(m_deferred))) {
+        for (std::size_t i = 0; i < m_deferred.Size(); ++i) {
+            m_store.InsertItem(m_store.GetCount(), m_deferred[i]);
+        }
+        m_deferred = lst::CItemRun();
     }
-    m_deferred.shrink_to_fit();
 }
 
 void CReportList::SortDeferred(unsigned nThreads) {
-    std::deque<lst::ItemData>& v = m_deferred;
-    if (v.size() < 2) {
+    lst::CItemRun& v = m_deferred;
+    if (v.Size() < 2) {
         return;
     }
     const SortModeTraits traits = TraitsOf(m_nSortMode);
@@ -158,10 +159,12 @@ void CReportList::SortDeferred(unsigned nThreads) {
     bool bPlaced = false;
     auto placeLines = [&] {
         places = PlacesInPathOrder(m_paths);
-        bPlaced = !places.empty() && std::none_of(v.begin(), v.end(), [&](const lst::ItemData& d) {
-            return KindOfLine(d) == LineKind::None || d.dw[0] == CDirPaths::kNone ||
-                   d.dw[0] >= places.size();
-        });
+        bPlaced = !places.empty();
+        for (std::size_t i = 0; bPlaced && i < v.Size(); ++i) {
+            const lst::ItemData& d = v[i];
+            bPlaced = KindOfLine(d) != LineKind::None && d.dw[0] != CDirPaths::kNone &&
+                      d.dw[0] < places.size();
+        }
     };
     if (traits.order == lst::ListOrder::ByText) {
         placeLines();
@@ -269,8 +272,10 @@ void CReportList::SortDeferred(unsigned nThreads) {
                 step(Task{cur.range, level}, pivot, rng, more);
             } else {
                 // Sorted aside, each value made once, and put back in order.
-                lines.assign(v.begin() + static_cast<std::ptrdiff_t>(cur.range.lo),
-                             v.begin() + static_cast<std::ptrdiff_t>(cur.range.hi));
+                lines.clear();
+                for (std::size_t i = cur.range.lo; i < cur.range.hi; ++i) {
+                    lines.push_back(v[i]);
+                }
                 keyed.clear();
                 for (std::uint32_t i = 0; i < lines.size(); ++i) {
                     keyed.push_back(Keyed{valueAt(level, lines[i]), lines[i].dw[1], i});
@@ -344,7 +349,7 @@ void CReportList::SortDeferred(unsigned nThreads) {
         }
     };
     nThreads = std::max(
-        1u, std::min<unsigned>(nThreads, static_cast<unsigned>(v.size() / kShareFrom + 1)));
+        1u, std::min<unsigned>(nThreads, static_cast<unsigned>(v.Size() / kShareFrom + 1)));
     auto run = [&] {
         std::vector<std::thread> threads;
         for (unsigned i = 1; i < nThreads; ++i) {
@@ -355,7 +360,7 @@ void CReportList::SortDeferred(unsigned nThreads) {
             t.join();
         }
     };
-    work.push_back(Task{Range{0, v.size()}, bByKey || bPlaced ? Level::Key : Level::Text});
+    work.push_back(Task{Range{0, v.Size()}, bByKey || bPlaced ? Level::Key : Level::Text});
     run();
     if (tied.empty()) {
         return;

@@ -22,6 +22,12 @@ class CChunkList {
     static_assert(kMax >= 8);
 
 public:
+    /// A chunk's items. Items put in order into chunks apart from any list can be taken by a
+    /// list whole, without copying them (AppendChunks).
+    struct Chunk {
+        T items[kMax];
+    };
+
     /// Items in the list.
     int GetCount() const { return m_nCount; }
     /// Chunks in use; with GetCount, how full they are.
@@ -123,11 +129,24 @@ public:
         m_nTopStep = 0;
     }
 
-private:
-    struct Chunk {
-        T items[kMax];
-    };
+    /// Appends nCount items held in chunks after the list's last item, every chunk full but
+    /// the last; the chunks become the list's. The caller checks that the count stays an int.
+    void AppendChunks(std::vector<std::unique_ptr<Chunk>>&& chunks, int nCount) {
+        for (std::unique_ptr<Chunk>& chunk : chunks) {
+            const int size = std::min(nCount, kMax);
+            if (size == 0) {
+                break;
+            }
+            m_chunks.push_back(std::move(chunk));
+            m_sizes.push_back(size);
+            m_nCount += size;
+            nCount -= size;
+        }
+        chunks.clear();
+        RebuildFenwick();
+    }
 
+private:
     const T& LastOf(std::size_t ci) const { return m_chunks[ci]->items[m_sizes[ci] - 1]; }
 
     void NewChunks(std::size_t at, std::size_t n) {

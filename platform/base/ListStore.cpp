@@ -4,6 +4,7 @@
 #include "platform/base/TextBlocks.h"
 
 #include <array>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace lst {
 namespace {
 
 // An insert moves at most a few chunks of this many items.
-constexpr int kChunkMax = 256;
+constexpr int kChunkMax = CItemRun::kChunkItems;
 
 struct TextItem {
     const char* pText;
@@ -191,6 +192,27 @@ int CListStore::AddItem(const ItemData& data) {
 
 int CListStore::InsertItem(int nIndex, const ItemData& data) {
     return m_pImpl->pSource == nullptr ? -1 : m_pImpl->Place(false, nIndex, {}, data);
+}
+
+bool CListStore::AppendRun(CItemRun&& run) {
+    Impl& s = *m_pImpl;
+    const int nFirst = s.Count();
+    if (s.pSource == nullptr || run.m_nSize > static_cast<std::size_t>(INT_MAX - nFirst)) {
+        return false;
+    }
+    if (run.m_nSize == 0) {
+        return true;
+    }
+    s.items.AppendChunks(std::move(run.m_chunks), static_cast<int>(run.m_nSize));
+    run.m_chunks.shrink_to_fit();
+    run.m_nSize = 0;
+    s.NoteOrder(false, s.Count() - 1);
+    if (s.pObserver != nullptr) {
+        for (int i = nFirst; i < s.Count(); ++i) {
+            s.pObserver->OnItemInserted(i);
+        }
+    }
+    return true;
 }
 
 int CListStore::GetCount() const {

@@ -3,10 +3,14 @@
 // so a list of a million lines fills as fast as a small one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/base/ChunkList.h"
 
 namespace lst {
 
@@ -45,6 +49,35 @@ protected:
     ~IItemSource() = default;
 };
 
+/// Items in the order they are pushed, in the chunks a store keeps its items in, so that a
+/// store with an item source can take them all at once without copying them (AppendRun): a
+/// list this long is then never held twice. Any item may be read and changed by its index.
+class CItemRun {
+public:
+    static constexpr int kChunkItems = 256;
+
+    void PushBack(const ItemData& data) {
+        if (m_nSize % kChunkItems == 0) {
+            m_chunks.push_back(std::make_unique<Chunk>());
+        }
+        m_chunks.back()->items[m_nSize++ % kChunkItems] = data;
+    }
+    std::size_t Size() const { return m_nSize; }
+    bool Empty() const { return m_nSize == 0; }
+    ItemData& operator[](std::size_t i) {
+        return m_chunks[i / kChunkItems]->items[i % kChunkItems];
+    }
+    const ItemData& operator[](std::size_t i) const {
+        return m_chunks[i / kChunkItems]->items[i % kChunkItems];
+    }
+
+private:
+    friend class CListStore;
+    using Chunk = detail::CChunkList<ItemData, kChunkItems>::Chunk;
+    std::vector<std::unique_ptr<Chunk>> m_chunks;
+    std::size_t m_nSize = 0;
+};
+
 /// Told of every item that enters the store, with its index, after it is in place.
 class IListObserver {
 public:
@@ -77,6 +110,10 @@ public:
     /// Add and Insert for a store with an item source: the item's text is the source's.
     int AddItem(const ItemData& data);
     int InsertItem(int nIndex, const ItemData& data);
+    /// Appends every item of the run, in its order, as InsertItem at the end would one by one,
+    /// and leaves the run empty. False (the run untouched) on a store without an item source
+    /// or when the count would pass an int.
+    bool AppendRun(CItemRun&& run);
     int GetCount() const;
     /// The item's text; valid until the store changes or the next GetText. Empty for an index
     /// out of range.

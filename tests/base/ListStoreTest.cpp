@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -392,5 +393,62 @@ TEST(ListStore, AListOutOfOrderIsSearchedWhole) {
         store.Add("b", Tag(0, 1));
         store.Add("a", Tag(0, 1));
         EXPECT_EQ(store.Add("c", Tag(0, 1)), 2);  // a cleared store is a new one
+    }
+}
+
+// A run handed over whole lands after what the store held, in its order, chunk by chunk as it
+// was pushed; the store then goes on taking inserts anywhere as before, the observer hears
+// every new index, and a store without a source refuses the run and leaves it as it was.
+TEST(ListStore, ARunIsAppendedWholeAndTheStoreGoesOnAsBefore) {
+    CTagTexts source;
+    for (int i = 0; i < 2000; ++i) {
+        source.texts.push_back("line " + std::to_string(i));
+    }
+    struct Recorder : lst::IListObserver {
+        std::vector<int> inserted;
+        void OnItemInserted(int nIndex) override { inserted.push_back(nIndex); }
+        void OnReset() override {}
+    } rec;
+    std::mt19937 rng(99);
+    for (std::size_t nRun : {0u, 1u, 255u, 256u, 257u, 1000u}) {
+        for (int nBefore : {0, 3, 300}) {
+            CListStore store(ListOrder::ByText, &source);
+            std::vector<std::uint32_t> ref;  // the tags in list order
+            for (int i = 0; i < nBefore; ++i) {
+                const int at = static_cast<int>(rng() % (ref.size() + 1));
+                const auto tag = static_cast<std::uint32_t>(rng() % 2000);
+                store.InsertItem(at, Tag(tag));
+                ref.insert(ref.begin() + at, tag);
+            }
+            lst::CItemRun run;
+            for (std::size_t i = 0; i < nRun; ++i) {
+                const auto tag = static_cast<std::uint32_t>(rng() % 2000);
+                run.PushBack(Tag(tag));
+                ref.push_back(tag);
+            }
+            ASSERT_EQ(run.Size(), nRun);
+            CListStore plain;
+            EXPECT_FALSE(plain.AppendRun(std::move(run)));
+            EXPECT_EQ(run.Size(), nRun);
+            store.SetObserver(&rec);
+            rec.inserted.clear();
+            EXPECT_TRUE(store.AppendRun(std::move(run)));
+            EXPECT_TRUE(run.Empty());
+            std::vector<int> want(nRun);
+            std::iota(want.begin(), want.end(), nBefore);
+            EXPECT_EQ(rec.inserted, want);
+            store.SetObserver(nullptr);
+            for (int i = 0; i < 400; ++i) {
+                const int at = static_cast<int>(rng() % (ref.size() + 1));
+                const auto tag = static_cast<std::uint32_t>(rng() % 2000);
+                ASSERT_EQ(store.InsertItem(at, Tag(tag)), at);
+                ref.insert(ref.begin() + at, tag);
+            }
+            ASSERT_EQ(store.GetCount(), static_cast<int>(ref.size()));
+            for (int i = 0; i < store.GetCount(); ++i) {
+                ASSERT_EQ(store.GetItemData(i).dw[0], ref[static_cast<std::size_t>(i)])
+                    << nRun << " after " << nBefore << ", at " << i;
+            }
+        }
     }
 }
