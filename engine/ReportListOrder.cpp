@@ -317,25 +317,35 @@ void CReportList::SortDeferred(unsigned nThreads) {
     auto worker = [&](std::uint64_t seed) {
         Pivot pivot;
         CXorShift rng{seed * 0x9E3779B97F4A7C15ull | 1};
-        std::vector<Task> parts, held;
+        std::vector<Task> batch, parts, held;
+        auto sizeOf = [](const Task& t) { return t.range.hi - t.range.lo; };
         std::unique_lock lk(mutex);
         for (;;) {
             cv.wait(lk, [&] { return !work.empty() || nBusy == 0; });
             if (work.empty()) {
                 return;  // nothing left and nobody who could make more
             }
-            const Task t = work.back();
-            work.pop_back();
+            // A large range alone, or small ones up to a large range's worth: a tree of many
+            // small ties leaves tens of thousands of them, and the lock is taken once a batch.
+            batch.clear();
+            std::size_t nTaken = 0;
+            do {
+                batch.push_back(work.back());
+                work.pop_back();
+                nTaken += sizeOf(batch.back());
+            } while (nTaken < kShareFrom && !work.empty() && sizeOf(work.back()) <= kShareFrom);
             ++nBusy;
             lk.unlock();
             parts.clear();
             held.clear();
-            if (t.range.hi - t.range.lo <= kShareFrom) {
-                sortWhole(t, pivot, rng, &held);
-            } else {
-                step(t, pivot, rng, [&](const Task& part) {
-                    (part.level == Level::Tied ? held : parts).push_back(part);
-                });
+            for (const Task& t : batch) {
+                if (sizeOf(t) <= kShareFrom) {
+                    sortWhole(t, pivot, rng, &held);
+                } else {
+                    step(t, pivot, rng, [&](const Task& part) {
+                        (part.level == Level::Tied ? held : parts).push_back(part);
+                    });
+                }
             }
             lk.lock();
             tied.insert(tied.end(), held.begin(), held.end());
