@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/ReportList.h"
@@ -259,10 +260,15 @@ void CReportList::SortDeferred(unsigned nThreads) {
         struct Keyed {
             ByteTotal value;
             std::uint32_t nOrder;  // the place in the order given
-            std::uint32_t nAt;     // in lines
+            std::uint32_t nAt;     // where in the range the line is, until it is moved
         };
-        thread_local std::vector<lst::ItemData> lines;
-        thread_local std::vector<Keyed> keyed;
+        // A whole range's worth, made once a thread: grown bit by bit it would leave every
+        // smaller block behind on each sorting thread.
+        thread_local std::vector<Keyed> keyed = [] {
+            std::vector<Keyed> k;
+            k.reserve(kShareFrom);
+            return k;
+        }();
         while (!stack.empty()) {
             const Task cur = stack.back();
             stack.pop_back();
@@ -271,20 +277,31 @@ void CReportList::SortDeferred(unsigned nThreads) {
             if (level == Level::Text) {
                 step(Task{cur.range, level}, pivot, rng, more);
             } else {
-                // Sorted aside, each value made once, and put back in order.
-                lines.clear();
-                for (std::size_t i = cur.range.lo; i < cur.range.hi; ++i) {
-                    lines.push_back(v[i]);
-                }
+                // Sorted aside, each value made once, and the lines moved into order in place,
+                // cycle by cycle.
                 keyed.clear();
-                for (std::uint32_t i = 0; i < lines.size(); ++i) {
-                    keyed.push_back(Keyed{valueAt(level, lines[i]), lines[i].dw[1], i});
+                for (std::size_t i = cur.range.lo; i < cur.range.hi; ++i) {
+                    keyed.push_back(Keyed{valueAt(level, v[i]), v[i].dw[1],
+                                          static_cast<std::uint32_t>(i - cur.range.lo)});
                 }
                 std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
                     return a.value != b.value ? a.value < b.value : a.nOrder < b.nOrder;
                 });
-                for (std::size_t i = 0; i < keyed.size(); ++i) {
-                    v[cur.range.lo + i] = lines[keyed[i].nAt];
+                for (std::uint32_t i = 0; i < keyed.size(); ++i) {
+                    if (keyed[i].nAt == i) {
+                        continue;
+                    }
+                    const lst::ItemData first = v[cur.range.lo + i];
+                    std::uint32_t j = i;
+                    for (;;) {
+                        const std::uint32_t from = std::exchange(keyed[j].nAt, j);
+                        if (from == i) {
+                            v[cur.range.lo + j] = first;
+                            break;
+                        }
+                        v[cur.range.lo + j] = v[cur.range.lo + from];
+                        j = from;
+                    }
                 }
                 for (std::size_t lo = 0; lo < keyed.size();) {
                     std::size_t hi = lo + 1;
