@@ -95,11 +95,11 @@ tree_shape() {
         *) die "unknown tree $1" ;;
     esac
 }
-tree_path() {  # name -> path, built once and then reused
-    local d f shape
+tree_path() {  # name [divisor] -> path, built once and then reused
+    local d f shape div=$(( scale * ${2:-1} ))
     read -r d f shape <<<"$(tree_shape "$1")"
-    d=$(( d / scale > 0 ? d / scale : 1 ))
-    f=$(( f / scale ))
+    d=$(( d / div > 0 ? d / div : 1 ))
+    f=$(( f / div ))
     local path="$work/tree-$1-$d-$f"
     if [ ! -f "$path.done" ]; then
         rm -rf "$path"
@@ -107,6 +107,10 @@ tree_path() {  # name -> path, built once and then reused
         touch "$path.done"
     fi
     echo "$path"
+}
+name_bytes() {  # tree -> the bytes of its directories' names, each with its separator
+    [ -f "$1.names" ] || find "$1" -xdev -type d -printf '%f/' | wc -c > "$1.names"
+    cat "$1.names"
 }
 
 cold_ok=0
@@ -143,8 +147,8 @@ maximum() { tr ' ' '\n' | awk NF | sort -n | tail -n 1; }
 
 echo "run-bench: load before: $(uptime)"
 table="$run/table.txt"
-printf '%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %6s %6s %6s %8s %7s\n' tree mode cpus \
-    report probe du gdu ncdu ÷probe ÷du ÷gdu ÷ncdu peak-MB B/dir > "$table"
+printf '%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %6s %6s %6s %8s %7s %7s\n' tree mode cpus \
+    report probe du gdu ncdu ÷probe ÷du ÷gdu ÷ncdu peak-MB B/dir +B/dir > "$table"
 for name in $trees; do
     tree=$(tree_path "$name")
     read -r nd _ <<<"$(basename "$tree" | awk -F- '{ print $(NF-1), $NF }')"
@@ -190,21 +194,40 @@ for name in $trees; do
                 med[$t]=$(echo "${walls[$t]:-}" | median)
             done
             peak=$(echo "${mems[report]:-0}" | maximum)
+            # What each directory adds: the report's peak here against its peak on the same
+            # shape a quarter the size, beyond the names' own bytes. What does not grow with
+            # the tree (the program, its threads, the bounded read-ahead) cancels out.
+            growth=-
+            if [ "$cold" = 0 ] && [ "$nd" -ge 8 ] && [[ " $tools " == *" report "* ]]; then
+                quarter=$(tree_path "$name" 4)
+                read -r nq _ <<<"$(basename "$quarter" | awk -F- '{ print $(NF-1), $NF }')"
+                unset 'mems[report]'
+                for _ in 1 2 3 4; do tool_run report "$pin" 0 "$tree"; done
+                full_kib=$(echo "${mems[report]}" | median)
+                tool_run report "$pin" 0 "$quarter"  # warms it
+                unset 'mems[report]'
+                for _ in 1 2 3 4; do tool_run report "$pin" 0 "$quarter"; done
+                quarter_kib=$(echo "${mems[report]}" | median)
+                growth=$(( ((full_kib - quarter_kib) * 1024 - ($(name_bytes "$tree") -
+                    $(name_bytes "$quarter"))) / (nd - nq) ))
+            fi
             awk -v tn="$name" -v m="$mode" -v c="$pin" -v r="${med[report]}" -v p="${med[probe]}" \
-                -v d="${med[du]}" -v g="${med[gdu]}" -v nc="${med[ncdu]}" -v pk="$peak" -v nd="$nd" '
+                -v d="${med[du]}" -v g="${med[gdu]}" -v nc="${med[ncdu]}" -v pk="$peak" -v nd="$nd" \
+                -v gr="$growth" '
                 function q(a, b) { return (a == "" || b == "" || b == 0) ? "-" : sprintf("%.2f", a / b) }
                 function s(a) { return a == "" ? "-" : sprintf("%.3f", a) }
                 BEGIN {
-                    printf "%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %6s %6s %6s %8.1f %7s\n",
+                    printf "%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %6s %6s %6s %8.1f %7s %7s\n",
                         tn, m, c, s(r), s(p), s(d), s(g), s(nc), q(r, p), q(r, d), q(r, g), q(r, nc),
-                        pk / 1024, (nd > 1 ? sprintf("%.0f", pk * 1024 / nd) : "-")
+                        pk / 1024, (nd > 1 ? sprintf("%.0f", pk * 1024 / nd) : "-"), gr
                 }' >> "$table"
         done
     done
 done
 echo
 echo "Medians in seconds; ratios are tarnwick-report's; peak is its resident memory, B/dir that"
-echo "memory per directory of the tree (names included). Scale 1/$scale of the full trees."
+echo "memory per directory of the tree (names included), +B/dir what each directory adds beyond"
+echo "its name (warm; against the same shape a quarter the size). Scale 1/$scale of the full trees."
 cat "$table"
 echo
 echo "run-bench: load after: $(uptime)"
