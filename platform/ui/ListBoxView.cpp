@@ -73,10 +73,22 @@ bool CListViewWidget::event(QEvent* e) {
     switch (e->type()) {
         case QEvent::Wheel: {
             auto* we = static_cast<QWheelEvent*>(e);
+            QPoint delta = we->angleDelta();
+            // Shift turns a plain wheel sideways, as it does in most programs here.
+            if (delta.x() == 0 && (we->modifiers() & Qt::ShiftModifier) != 0) {
+                delta = QPoint(delta.y(), 0);
+            }
             // One notch of the wheel is three items, as on the old platform.
-            const int notches = we->angleDelta().y() / 120;
+            const int notches = delta.y() / 120;
             if (notches != 0) {
                 ListBoxAccess::ScrollTo(pList, ListBoxAccess::Top(pList) - 3 * notches);
+            }
+            // Sideways the items move by pixels, so that a touchpad's small steps move them
+            // too; a notch moves them three scroll bars' widths.
+            if (delta.x() != 0) {
+                const int nNotch = 3 * GetSystemMetrics(SM_CXVSCROLL);
+                ListBoxAccess::ScrollHorz(pList,
+                                          ListBoxAccess::HorzPos(pList) - delta.x() * nNotch / 120);
             }
             we->accept();
             return true;
@@ -102,6 +114,7 @@ void ListBoxAccess::ScrollHorz(CListBox* p, int nPos) {
     nPos = std::clamp(nPos, 0, nMax);
     if (nPos != p->m_nHorzPos) {
         p->m_nHorzPos = nPos;
+        p->m_pListImpl->SyncBarValues(p);
         p->Invalidate(TRUE);
     }
 }

@@ -327,6 +327,29 @@ TEST_F(ListBoxTest, TheHorizontalExtentScrollsTheItemsSideways) {
     // Drawn where the rectangle says: the item's left edge is out of sight.
     CClientDC dc(p);
     EXPECT_EQ(dc.GetPixel(0, 5), RGB(0, 0, 255));
+    // The wheel turned sideways, or with Shift held, moves them too, the bar with them, and
+    // never past either end; a touchpad's fraction of a notch moves them a little.
+    QWidget* view = p->m_pImpl->client;
+    const int nNotch = 3 * GetSystemMetrics(SM_CXVSCROLL);
+    auto wheel = [&](QPoint delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent we(QPointF(5, 5), view->mapToGlobal(QPointF(5, 5)), QPoint(), delta,
+                       Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view, &we);
+    };
+    wheel(QPoint(-120, 0), Qt::NoModifier);
+    EXPECT_EQ(bar->value(), 120 + nNotch);
+    wheel(QPoint(0, 120), Qt::ShiftModifier);
+    EXPECT_EQ(bar->value(), 120);
+    EXPECT_EQ(p->GetTopIndex(), 0);
+    wheel(QPoint(-30, 0), Qt::NoModifier);
+    EXPECT_EQ(bar->value(), 120 + nNotch / 4);
+    wheel(QPoint(-120 * 50, 0), Qt::NoModifier);
+    EXPECT_EQ(bar->value(), 500 - 198);
+    wheel(QPoint(120 * 50, 0), Qt::NoModifier);
+    EXPECT_EQ(bar->value(), 0);
+    p->GetItemRect(0, &client);
+    EXPECT_EQ(client.left, 0);
+    bar->setValue(120);
     // Once the items fit the view, the bar goes and they are back at 0.
     p->MoveWindow(10, 10, 600, 200);
     DeliverPosted();
