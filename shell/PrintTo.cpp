@@ -1,5 +1,6 @@
 #include "shell/PrintTo.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +89,20 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
     if (stat(path.c_str(), &sb) != 0) {
         std::fprintf(stderr, "tarnwick: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
         return 2;
+    }
+    // Where the printout cannot go is told now, in the system's words, not after a whole scan.
+    {
+        const bool bExisted = access(request.printTo.c_str(), F_OK) == 0;
+        const int fd = open(request.printTo.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            std::fprintf(stderr, "tarnwick: cannot write %s: %s\n", request.printTo.c_str(),
+                         std::strerror(errno));
+            return 2;
+        }
+        close(fd);
+        if (!bExisted) {
+            unlink(request.printTo.c_str());  // made only to learn that it can be
+        }
     }
     // The printer context is Qt's: it wants an application, which offscreen gives with no
     // display, and shows nothing.

@@ -113,13 +113,15 @@ TEST(PrintTo, WhatCannotBePrintedIsAnErrorWithStatusTwo) {
              Quote(dir.At("tree")),
          "--print-to prints one report"},
         {"--print-to=" + Quote(dir.At("no/such/folder/a.pdf")) + " " + Quote(dir.At("tree")),
-         "cannot write"},
+         "tarnwick: cannot write " + dir.At("no/such/folder/a.pdf") +
+             ": No such file or directory\n"},
         {"--sort=tree --print-to=x.pdf " + Quote(dir.At("tree")), "unknown sort order"},
     };
     for (const Case& c : cases) {
         std::string err;
         EXPECT_EQ(Shell(program + " " + c.args + " 2>&1 >/dev/null", &err), 2) << c.args;
         EXPECT_NE(err.find(c.error), std::string::npos) << c.args << "\n" << err;
+        EXPECT_EQ(err.find("QPainter"), std::string::npos) << "only our own words: " << err;
         struct stat sb;
         EXPECT_NE(stat(dir.At("a.pdf").c_str(), &sb), 0) << "no printout: " << c.args;
     }
