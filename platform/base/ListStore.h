@@ -51,7 +51,7 @@ protected:
 
 /// Items in the order they are pushed, in the chunks a store keeps its items in, so that a
 /// store with an item source can take them all at once without copying them (AppendRun): a
-/// list this long is then never held twice. Any item may be read and changed by its index.
+/// long list is then never held twice. Any item may be read and changed by its index.
 class CItemRun {
 public:
     static constexpr int kChunkItems = 256;
