@@ -128,7 +128,8 @@ void CSearchWalk::Impl::LookForDiskWaits() {
         return;
     }
     const std::int64_t now = detail::CoarseNowNs();
-    const std::int64_t nPeriod = g_nDiskLookNs.load() >= 0 ? g_nDiskLookNs.load() : kDiskLookNs;
+    const std::int64_t nSet = g_nDiskLookNs.load();
+    const std::int64_t nPeriod = nSet >= 0 ? nSet : kDiskLookNs;
     if (now - m_nLastDiskLookNs < nPeriod) {
         return;
     }

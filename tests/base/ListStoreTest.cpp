@@ -26,6 +26,13 @@ ItemData Tag(std::uint32_t tag, std::uint64_t key = 0) {
     return d;
 }
 
+// The indices the store tells of, in turn.
+struct CInsertRecorder : lst::IListObserver {
+    std::vector<int> inserted;
+    void OnItemInserted(int nIndex) override { inserted.push_back(nIndex); }
+    void OnReset() override {}
+};
+
 std::vector<std::string> Texts(const CListStore& store) {
     std::vector<std::string> out;
     for (int i = 0; i < store.GetCount(); ++i) {
@@ -276,11 +283,7 @@ TEST(ListStore, ItemsFromASourceAgreeWithAReferenceAcrossManyChunks) {
     for (int i = 0; i < 3000; ++i) {
         source.texts.push_back("dir " + std::to_string(i));
     }
-    struct Recorder : lst::IListObserver {
-        std::vector<int> inserted;
-        void OnItemInserted(int nIndex) override { inserted.push_back(nIndex); }
-        void OnReset() override {}
-    } rec;
+    CInsertRecorder rec;
     for (ListOrder order : {ListOrder::ByText, ListOrder::Unsorted}) {
         CListStore store(order, &source);
         store.SetObserver(&rec);
@@ -404,11 +407,7 @@ TEST(ListStore, ARunIsAppendedWholeAndTheStoreGoesOnAsBefore) {
     for (int i = 0; i < 2000; ++i) {
         source.texts.push_back("line " + std::to_string(i));
     }
-    struct Recorder : lst::IListObserver {
-        std::vector<int> inserted;
-        void OnItemInserted(int nIndex) override { inserted.push_back(nIndex); }
-        void OnReset() override {}
-    } rec;
+    CInsertRecorder rec;
     std::mt19937 rng(99);
     for (std::size_t nRun : {0u, 1u, 255u, 256u, 257u, 1000u}) {
         for (int nBefore : {0, 3, 300}) {
