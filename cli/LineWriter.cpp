@@ -20,15 +20,16 @@ constexpr int kBlockLines = 256;
 // Lines [from, to) of list, each escaped and ended, into *pOut.
 void MakeBlock(const CReportList& list, int from, int to, CDirPaths::Cursor* pCursor,
                std::string* pOut) {
-    thread_local std::string text;
     thread_local std::string escaped;
     pOut->clear();
     for (int i = from; i < to; ++i) {
-        std::string_view line = list.LineText(i, &text, pCursor);
-        if (EscapeControlBytes(line, &escaped)) {
-            line = escaped;
+        // Made in place: a line with a control byte, which is rare, is made again escaped.
+        const std::size_t at = pOut->size();
+        list.AppendLineText(i, pOut, pCursor);
+        if (EscapeControlBytes(std::string_view(*pOut).substr(at), &escaped)) {
+            pOut->resize(at);
+            pOut->append(escaped);
         }
-        pOut->append(line);
         pOut->push_back('\n');
     }
 }

@@ -148,9 +148,13 @@ struct CCompareSink {
 
 std::string_view FormatReportLine(SortMode nSortMode, const ReportLine& line, std::string* pText) {
     pText->clear();
+    AppendReportLine(nSortMode, line, pText);
+    return *pText;
+}
+
+void AppendReportLine(SortMode nSortMode, const ReportLine& line, std::string* pText) {
     CTextSink sink{pText};
     WriteLine(nSortMode, line, sink);
-    return *pText;
 }
 
 int CompareWithLineText(SortMode nSortMode, std::string_view text, const ReportLine& line,

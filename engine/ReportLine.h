@@ -44,6 +44,8 @@ constexpr int COUNT_FIELD_WIDTH = 6;
 /// The line's text in the layout of nSortMode (figure first or name first, as its table says)
 /// into *pText, replacing its content; returns it.
 std::string_view FormatReportLine(SortMode nSortMode, const ReportLine& line, std::string* pText);
+/// The same appended to what *pText holds.
+void AppendReportLine(SortMode nSortMode, const ReportLine& line, std::string* pText);
 
 /// <0, 0 or >0 as text sorts before, with or after the text of line in the layout of
 /// nSortMode, by the list's collation (CompareListText): the same answer as formatting line and

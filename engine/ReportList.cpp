@@ -152,6 +152,20 @@ std::string_view CReportList::LineText(int nIndex, std::string* pScratch,
     return MakeText(m_store.GetItemData(nIndex), pScratch, pCursor);
 }
 
+void CReportList::AppendLineText(int nIndex, std::string* pOut, CDirPaths::Cursor* pCursor) const {
+    if (nIndex < 0 || nIndex >= m_store.GetCount()) {
+        return;
+    }
+    ReportLine line = LineOf(m_store.GetItemData(nIndex));
+    if (line.kind == LineKind::None) {
+        return;
+    }
+    MoveCursorTo(m_paths, pCursor, line.nDir);
+    line.path = pCursor->path;
+    line.pPaths = nullptr;
+    AppendReportLine(m_nSortMode, line, pOut);
+}
+
 std::string_view CReportList::ItemText(const lst::ItemData& data, std::string* pScratch) const {
     // Texts are mostly asked for in list order, one after the other.
     return MakeText(data, pScratch, &m_made);

@@ -54,6 +54,8 @@ public:
     /// The same with the caller's own cursor, which makes the path of each line from the one
     /// before: while nothing is added, several threads may ask at once, each with its cursor.
     std::string_view LineText(int nIndex, std::string* pScratch, CDirPaths::Cursor* pCursor) const;
+    /// The same appended to what *pOut holds.
+    void AppendLineText(int nIndex, std::string* pOut, CDirPaths::Cursor* pCursor) const;
 
     lst::CListStore& Store() { return m_store; }
     const lst::CListStore& Store() const { return m_store; }

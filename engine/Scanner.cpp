@@ -114,6 +114,8 @@ public:
             }
             result = ScanTotals{level.subBytes, level.subFiles};
             m_path.resize(level.nParentPathLen);
+            level.pSearch->Close();
+            m_spareSearches.push_back(std::move(level.pSearch));
             m_levels.pop_back();
             if (!m_levels.empty()) {
                 Level& parent = m_levels.back();
@@ -145,7 +147,13 @@ private:
         m_host.SetMiddleText(middle);
 
         Level level;
-        level.pSearch = std::make_unique<fs::CDirSearch>(m_walk);
+        // A walk enters as many directories as it leaves: one search per level is made.
+        if (m_spareSearches.empty()) {
+            level.pSearch = std::make_unique<fs::CDirSearch>(m_walk);
+        } else {
+            level.pSearch = std::move(m_spareSearches.back());
+            m_spareSearches.pop_back();
+        }
         int nErr = nErrUnresolved;
         if (nErr == 0) {
             level.bHaveEntry = level.pSearch->FindFirst(dir, m_nMask, &m_entry, &nErr);
@@ -203,6 +211,7 @@ private:
     // The walk before the levels: every search of the walk must be gone before the walk.
     fs::CSearchWalk m_walk;
     std::vector<Level> m_levels;
+    std::vector<std::unique_ptr<fs::CDirSearch>> m_spareSearches;
     fs::FindData m_entry;
     std::string m_path;
     bool m_bStopped = false;

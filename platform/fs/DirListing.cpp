@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 
@@ -32,6 +33,24 @@ constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 bool IsDotOrDotDot(const char* n) {
     return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
+}
+
+// A record is as long as its name, its terminating zero and the padding to the next eight
+// bytes, so the zero is in the record's last eight bytes: the name's length is found there,
+// without a scan of the whole name (twice per entry, it was a tenth of a reader's own time).
+std::size_t NameLength(const RawDirent* d) {
+    constexpr std::size_t kNameAt = offsetof(RawDirent, d_name);
+    const char* rec = reinterpret_cast<const char*>(d);
+    const std::size_t end = d->d_reclen;
+    std::size_t at = end >= kNameAt + 8 ? end - 8 : kNameAt;
+    while (at < end && rec[at] != 0) {
+        ++at;
+    }
+    if (at == end) {
+        // Not the kernel's usual record: the name's zero may lie anywhere in it.
+        return strnlen(d->d_name, end - kNameAt);
+    }
+    return at - kNameAt;
 }
 
 int CountOpenDescriptors() {
@@ -68,7 +87,7 @@ void CountBatch(const char* buf, long n, std::size_t* pEntries, std::size_t* pNa
         off += d->d_reclen;
         if (!IsDotOrDotDot(d->d_name)) {
             ++*pEntries;
-            *pNameBytes += std::strlen(d->d_name);
+            *pNameBytes += NameLength(d);
         }
     }
 }
@@ -120,7 +139,7 @@ bool MeasureBatch(CDirListing& l, const MeasureJob& job, const char* buf, long o
         if (!MeasureEntry(job, d->d_name, d->d_ino, d->d_type, bTaken, e)) {
             continue;
         }
-        std::size_t len = std::strlen(d->d_name);
+        const std::size_t len = NameLength(d);
         if (l.m_strNames.size() + len > UINT32_MAX) {
             if (e.fd >= 0) {
                 close(e.fd);
@@ -152,7 +171,7 @@ long PlaceBatch(CDirListing& l, const MeasureJob& job, const char* buf, long n) 
         if (!job.Go()) {
             return -1;
         }
-        std::size_t len = std::strlen(d->d_name);
+        const std::size_t len = NameLength(d);
         if (l.m_strNames.size() + len > UINT32_MAX) {
             return at;
         }
@@ -248,8 +267,19 @@ std::int64_t CoarseNowNs() {
 }
 
 void CPoller::Polled() {
-    m_nLastNs = CoarseNowNs();
+    // The scanner says so before every entry it takes: the clock is read at the next check,
+    // which comes within that one entry.
+    m_bClockDue = true;
     m_nSince = 0;
+}
+
+std::int64_t CPoller::SinceLastNs() {
+    const std::int64_t now = CoarseNowNs();
+    if (m_bClockDue) {
+        m_bClockDue = false;
+        m_nLastNs = now;
+    }
+    return now - m_nLastNs;
 }
 
 bool CPoller::Poll() {
@@ -264,8 +294,7 @@ bool CPoller::Tick() {
     if (m_bStopped) {
         return false;
     }
-    if (++m_nSince < kEntries &&
-        CoarseNowNs() - m_nLastNs < std::chrono::nanoseconds(kPeriod).count()) {
+    if (++m_nSince < kEntries && SinceLastNs() < std::chrono::nanoseconds(kPeriod).count()) {
         return true;
     }
     return Poll();
@@ -275,7 +304,7 @@ bool CPoller::Wait() {
     if (m_bStopped) {
         return false;
     }
-    if (CoarseNowNs() - m_nLastNs < std::chrono::nanoseconds(kPeriod).count()) {
+    if (SinceLastNs() < std::chrono::nanoseconds(kPeriod).count()) {
         return true;
     }
     return Poll();

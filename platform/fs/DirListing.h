@@ -85,9 +85,13 @@ public:
     bool Stopped() const { return m_bStopped; }
 
 private:
+    // Nanoseconds since the last poll.
+    std::int64_t SinceLastNs();
+
     bool (*m_pfn)(void*) = nullptr;
     void* m_pCtx = nullptr;
     std::int64_t m_nLastNs = 0;
+    bool m_bClockDue = false;  // polled, and the clock not read since
     unsigned m_nSince = 0;
     bool m_bStopped = false;
 };

@@ -25,15 +25,17 @@ struct CDirSearch::State {
 CDirSearch::CDirSearch(CSearchWalk& walk) : m_walk(walk), m_pState(std::make_unique<State>()) {}
 
 CDirSearch::~CDirSearch() {
+    Close();
+}
+
+void CDirSearch::Close() {
     if (m_pState->pListing) {
         m_walk.m_pImpl->Release(std::move(m_pState->pListing));
     }
 }
 
 bool CDirSearch::FindFirst(DirRef dir, unsigned attribMask, FindData* out, int* errnoOut) {
-    if (m_pState->pListing) {
-        m_walk.m_pImpl->Release(std::move(m_pState->pListing));
-    }
+    Close();
     m_pState->pListing = m_walk.m_pImpl->Take(dir.nNode);
     m_pState->nNext = 0;
     m_pState->nMask = attribMask;

@@ -107,6 +107,8 @@ public:
     bool FindNext(FindData* out);
     /// Why the listing ended before its end (after a good start); 0 when it was read whole.
     int ReadError() const;
+    /// Gives back what the search read; it can start again with FindFirst.
+    void Close();
 
 private:
     CSearchWalk& m_walk;

@@ -237,7 +237,8 @@ bool CSearchWalk::Impl::ReadQueued(const CWalkQueue::Task& task, std::uint32_t n
     if (!node.state.compare_exchange_strong(queued, Reading)) {
         return false;
     }
-    auto p = ReadNode(n, CWalkQueue::KeyOf(task), scratch, nPool);
+    CWalkQueue::KeyInto(task, &scratch.key);
+    auto p = ReadNode(n, scratch.key, scratch, nPool);
     if (std::int64_t pause = g_nWorkerPauseUs.load(std::memory_order_relaxed); pause && nPool) {
         std::this_thread::sleep_for(std::chrono::microseconds(pause));
     }

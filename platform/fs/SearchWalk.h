@@ -111,6 +111,7 @@ private:
         std::vector<char> aBuf = std::vector<char>(64 * 1024);
         std::vector<std::uint32_t> aChain;             // nodes on the way down to a reopening
         std::vector<detail::CWalkQueue::Task> aFound;  // found since the queue was last touched
+        std::string key, childKey;  // a task's walk key, and its sub-directories' in turn
         explicit Scratch(detail::NameTable& table) : names(table) {}
         detail::CNameBlocks names;
     };

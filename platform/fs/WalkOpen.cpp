@@ -219,7 +219,8 @@ bool CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
         e.sub = c;
         if (Workers() > 0) {
             child.state.store(Queued, std::memory_order_relaxed);
-            scratch.aFound.push_back(CWalkQueue::MakeTask(CWalkQueue::ChildKey(key, pos), c));
+            CWalkQueue::ChildKeyInto(key, pos, &scratch.childKey);
+            scratch.aFound.push_back(CWalkQueue::MakeTask(scratch.childKey, c));
         }
         ++pos;
     }

@@ -1,8 +1,16 @@
 #include "platform/fs/WalkQueue.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace fs::detail {
+
+namespace {
+
+// The key bytes a task holds as its two numbers.
+constexpr std::size_t kInline = 16;
+
+}  // namespace
 
 void CWalkQueue::AppendPosition(std::string& key, std::uint32_t pos) {
     if (pos < 0x80) {
@@ -39,35 +47,48 @@ std::string CWalkQueue::UrgentKey(std::uint32_t nth) {
 }
 
 std::string CWalkQueue::ChildKey(const std::string& parent, std::uint32_t pos) {
-    std::string key = parent;
-    // A position takes at most five bytes.
-    if (key.size() + 5 <= kMaxKey) {
-        AppendPosition(key, pos);
-    }
+    std::string key;
+    ChildKeyInto(parent, pos, &key);
     return key;
 }
 
-std::string CWalkQueue::KeyOf(const Task& task) {
-    if (task.pLong) {
-        return *task.pLong;
+void CWalkQueue::ChildKeyInto(const std::string& parent, std::uint32_t pos, std::string* pKey) {
+    pKey->assign(parent);
+    // A position takes at most five bytes.
+    if (pKey->size() + 5 <= kMaxKey) {
+        AppendPosition(*pKey, pos);
     }
-    std::string key(task.nLen, '\0');
-    for (std::size_t i = 0; i < task.nLen; ++i) {
+}
+
+std::string CWalkQueue::KeyOf(const Task& task) {
+    std::string key;
+    KeyInto(task, &key);
+    return key;
+}
+
+void CWalkQueue::KeyInto(const Task& task, std::string* pKey) {
+    pKey->resize(task.nLen);
+    char* key = pKey->data();
+    for (std::size_t i = 0; i < task.nLen && i < kInline; ++i) {
         key[i] = static_cast<char>(((i < 8 ? task.k0 : task.k1) >> (8 * (7 - i % 8))) & 0xFF);
     }
-    return key;
+    if (task.nLen > kInline) {
+        std::memcpy(key + kInline, task.pTail.get(), task.nLen - kInline);
+    }
 }
 
 CWalkQueue::Task CWalkQueue::MakeTask(const std::string& key, std::uint32_t nNode) {
     Task t;
     t.nNode = nNode;
     t.nLen = static_cast<std::uint32_t>(key.size());
-    for (std::size_t i = 0; i < 16; ++i) {
+    for (std::size_t i = 0; i < kInline; ++i) {
         std::uint64_t byte = i < key.size() ? static_cast<unsigned char>(key[i]) : 0;
         (i < 8 ? t.k0 : t.k1) |= byte << (8 * (7 - i % 8));
     }
-    if (key.size() > 16) {
-        t.pLong = std::make_unique<std::string>(key);
+    if (key.size() > kInline) {
+        // One block for the rest: a deep tree queues most of its directories with long keys.
+        t.pTail.reset(new char[key.size() - kInline]);
+        std::memcpy(t.pTail.get(), key.data() + kInline, key.size() - kInline);
     }
     return t;
 }
@@ -93,8 +114,8 @@ bool CWalkQueue::Later(const Task& a, const Task& b) {
     if (a.k1 != b.k1) {
         return a.k1 > b.k1;
     }
-    if (a.pLong && b.pLong) {
-        int c = a.pLong->compare(*b.pLong);
+    if (a.pTail && b.pTail) {
+        const int c = std::memcmp(a.pTail.get(), b.pTail.get(), std::min(a.nLen, b.nLen) - kInline);
         if (c != 0) {
             return c > 0;
         }

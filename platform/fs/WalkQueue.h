@@ -17,14 +17,14 @@ namespace fs::detail {
 class CWalkQueue {
 public:
     /// A queued directory: its walk key and its node. The key's first 16 bytes are held as two
-    /// numbers, so that the heap compares without following pointers; a longer key is also
-    /// held whole.
+    /// numbers, so that the heap compares without following pointers; the bytes of a longer
+    /// key past those are held beside them.
     struct Task {
         std::uint64_t k0 = 0;
         std::uint64_t k1 = 0;
         std::uint32_t nLen = 0;
         std::uint32_t nNode = 0;
-        std::unique_ptr<std::string> pLong;
+        std::unique_ptr<char[]> pTail;  // bytes 16 to nLen
     };
 
     static constexpr std::size_t kMaxKey = 64;
@@ -39,9 +39,12 @@ public:
     static std::string UrgentKey(std::uint32_t nth);
     /// The key of the sub-directory at position pos of the directory with key parent.
     static std::string ChildKey(const std::string& parent, std::uint32_t pos);
+    /// The same into *pKey, whose room is used again: a reader makes one per sub-directory.
+    static void ChildKeyInto(const std::string& parent, std::uint32_t pos, std::string* pKey);
     /// The task for a node with the given walk key, and a task's key back.
     static Task MakeTask(const std::string& key, std::uint32_t nNode);
     static std::string KeyOf(const Task& task);
+    static void KeyInto(const Task& task, std::string* pKey);
 
     bool Empty() const { return m_aHeap.empty(); }
     std::size_t Size() const { return m_aHeap.size(); }
