@@ -162,7 +162,11 @@ TEST_P(DirSearchTest, SymbolicLinksAreNeverFollowed) {
 }
 
 TEST_P(DirSearchTest, NamesKeepEveryByte) {
-    const std::vector<std::string> files = {" ", "  two  ", "*", "a\nb", "\xff\xfe.bin", "?.\\"};
+    std::vector<std::string> files = {" ", "  two  ", "*", "a\nb", "\xff\xfe.bin", "?.\\"};
+    // Every length a name can have: the records that hold them end at every offset.
+    for (std::size_t len = 4; len <= NAME_MAX; ++len) {
+        files.push_back("L" + std::string(len - 2, 'n') + static_cast<char>('a' + len % 26));
+    }
     for (const std::string& n : files) {
         m_tree.File(n, 1);
     }
