@@ -1,8 +1,7 @@
 #include "engine/Scanner.h"
 
 #include <cerrno>
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
 #include <memory>
 #include <vector>
 
@@ -142,8 +141,14 @@ private:
     // False when the scan was stopped meanwhile: the report is not to be touched any more.
     bool Enter(fs::DirRef dir, int nErrUnresolved) {
         m_host.SetLeftText(m_path.c_str());
+        // Made for every directory, whether shown or not: without the formatting machinery.
+        static constexpr std::string_view kFileCount = "File Count : ";
         char middle[48];
-        std::snprintf(middle, sizeof middle, "File Count : %" PRId64, m_report.m_nFileCount);
+        kFileCount.copy(middle, kFileCount.size());
+        char* const pEnd = std::to_chars(middle + kFileCount.size(), middle + sizeof middle - 1,
+                                         m_report.m_nFileCount)
+                               .ptr;
+        *pEnd = '\0';
         m_host.SetMiddleText(middle);
 
         Level level;

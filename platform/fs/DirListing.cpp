@@ -1,6 +1,7 @@
 #include "platform/fs/DirListing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -36,21 +37,29 @@ bool IsDotOrDotDot(const char* n) {
 }
 
 // A record is as long as its name, its terminating zero and the padding to the next eight
-// bytes, so the zero is in the record's last eight bytes: the name's length is found there,
-// without a scan of the whole name (twice per entry, it was a tenth of a reader's own time).
+// bytes, so the zero is in the record's last eight bytes: the name's length is found there in
+// one word, without a scan of the whole name (twice per entry, it was a tenth of a reader's
+// own time).
 std::size_t NameLength(const RawDirent* d) {
     constexpr std::size_t kNameAt = offsetof(RawDirent, d_name);
-    const char* rec = reinterpret_cast<const char*>(d);
     const std::size_t end = d->d_reclen;
-    std::size_t at = end >= kNameAt + 8 ? end - 8 : kNameAt;
-    while (at < end && rec[at] != 0) {
-        ++at;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (end >= kNameAt + 1 && end >= 8) {
+            const std::size_t base = end - 8;
+            std::uint64_t w;
+            std::memcpy(&w, reinterpret_cast<const char*>(d) + base, sizeof w);
+            if (base < kNameAt) {
+                w |= (std::uint64_t{1} << (8 * (kNameAt - base))) - 1;  // not the name's bytes
+            }
+            // The lowest zero byte is exact; the borrow can only mark bytes above it.
+            const std::uint64_t zeros = (w - 0x0101010101010101) & ~w & 0x8080808080808080;
+            if (zeros != 0) {
+                return base + static_cast<std::size_t>(std::countr_zero(zeros) / 8) - kNameAt;
+            }
+        }
     }
-    if (at == end) {
-        // Not the kernel's usual record: the name's zero may lie anywhere in it.
-        return strnlen(d->d_name, end - kNameAt);
-    }
-    return at - kNameAt;
+    // Not the kernel's usual record: the name's zero may lie anywhere in it.
+    return strnlen(d->d_name, end > kNameAt ? end - kNameAt : 0);
 }
 
 int CountOpenDescriptors() {
