@@ -153,17 +153,9 @@ std::string_view CReportList::LineText(int nIndex, std::string* pScratch,
 }
 
 void CReportList::AppendLineText(int nIndex, std::string* pOut, CDirPaths::Cursor* pCursor) const {
-    if (nIndex < 0 || nIndex >= m_store.GetCount()) {
-        return;
+    if (nIndex >= 0 && nIndex < m_store.GetCount()) {
+        AppendText(m_store.GetItemData(nIndex), pOut, pCursor);
     }
-    ReportLine line = LineOf(m_store.GetItemData(nIndex));
-    if (line.kind == LineKind::None) {
-        return;
-    }
-    MoveCursorTo(m_paths, pCursor, line.nDir);
-    line.path = pCursor->path;
-    line.pPaths = nullptr;
-    AppendReportLine(m_nSortMode, line, pOut);
 }
 
 std::string_view CReportList::ItemText(const lst::ItemData& data, std::string* pScratch) const {
@@ -173,15 +165,21 @@ std::string_view CReportList::ItemText(const lst::ItemData& data, std::string* p
 
 std::string_view CReportList::MakeText(const lst::ItemData& data, std::string* pScratch,
                                        CDirPaths::Cursor* pCursor) const {
+    pScratch->clear();
+    AppendText(data, pScratch, pCursor);
+    return *pScratch;
+}
+
+void CReportList::AppendText(const lst::ItemData& data, std::string* pOut,
+                             CDirPaths::Cursor* pCursor) const {
     ReportLine line = LineOf(data);
     if (line.kind == LineKind::None) {
-        pScratch->clear();
-        return *pScratch;
+        return;
     }
     MoveCursorTo(m_paths, pCursor, line.nDir);
     line.path = pCursor->path;
     line.pPaths = nullptr;
-    return FormatReportLine(m_nSortMode, line, pScratch);
+    AppendReportLine(m_nSortMode, line, pOut);
 }
 
 int CReportList::CompareItems(const lst::ItemData& a, const lst::ItemData& b) const {

@@ -66,6 +66,7 @@ private:
     std::string_view ItemText(const lst::ItemData& data, std::string* pScratch) const override;
     std::string_view MakeText(const lst::ItemData& data, std::string* pScratch,
                               CDirPaths::Cursor* pCursor) const;
+    void AppendText(const lst::ItemData& data, std::string* pOut, CDirPaths::Cursor* pCursor) const;
     int CompareItems(const lst::ItemData& a, const lst::ItemData& b) const override;
     ReportLine LineOf(const lst::ItemData& data) const;
 
