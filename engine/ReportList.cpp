@@ -143,15 +143,6 @@ std::string_view CReportList::LineText(int nIndex, std::string* pScratch) const 
     return ItemText(m_store.GetItemData(nIndex), pScratch);
 }
 
-std::string_view CReportList::LineText(int nIndex, std::string* pScratch,
-                                       CDirPaths::Cursor* pCursor) const {
-    if (nIndex < 0 || nIndex >= m_store.GetCount()) {
-        pScratch->clear();
-        return *pScratch;
-    }
-    return MakeText(m_store.GetItemData(nIndex), pScratch, pCursor);
-}
-
 void CReportList::AppendLineText(int nIndex, std::string* pOut, CDirPaths::Cursor* pCursor) const {
     if (nIndex >= 0 && nIndex < m_store.GetCount()) {
         AppendText(m_store.GetItemData(nIndex), pOut, pCursor);

@@ -51,10 +51,9 @@ public:
     ReportLine Line(int nIndex, std::string* pPath) const;
     /// The line's text as the list answers LB_GETTEXT, made into *pScratch.
     std::string_view LineText(int nIndex, std::string* pScratch) const;
-    /// The same with the caller's own cursor, which makes the path of each line from the one
-    /// before: while nothing is added, several threads may ask at once, each with its cursor.
-    std::string_view LineText(int nIndex, std::string* pScratch, CDirPaths::Cursor* pCursor) const;
-    /// The same appended to what *pOut holds.
+    /// The same appended to what *pOut holds, with the caller's own cursor, which makes the path
+    /// of each line from the one before: while nothing is added, several threads may ask at
+    /// once, each with its cursor.
     void AppendLineText(int nIndex, std::string* pOut, CDirPaths::Cursor* pCursor) const;
 
     lst::CListStore& Store() { return m_store; }
