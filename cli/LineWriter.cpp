@@ -22,11 +22,13 @@ void MakeBlock(const CReportList& list, int from, int to, CDirPaths::Cursor* pCu
                std::string* pOut) {
     thread_local std::string escaped;
     pOut->clear();
+    // A report whose names hold no control byte has no line to look through for one.
+    const bool bMayEscape = list.MayHoldControlBytes();
     for (int i = from; i < to; ++i) {
         // Made in place: a line with a control byte, which is rare, is made again escaped.
         const std::size_t at = pOut->size();
         list.AppendLineText(i, pOut, pCursor);
-        if (EscapeControlBytes(std::string_view(*pOut).substr(at), &escaped)) {
+        if (bMayEscape && EscapeControlBytes(std::string_view(*pOut).substr(at), &escaped)) {
             pOut->resize(at);
             pOut->append(escaped);
         }

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/TextRoutines.h"
+
 namespace {
 
 // A depth is a sum of lengths 2^k - 1, largest first, each shorter than the one before but for
@@ -43,6 +45,7 @@ CDirPaths::Id CDirPaths::Add(Id parent, std::string_view name) {
     }
     Record& r = m_aRecords[id / kRecordsPerBlock][id % kRecordsPerBlock];
     r.pName = name.empty() ? "" : m_names.Keep(name);
+    m_bControlBytes = m_bControlBytes || FirstControlByte(name) != name.size();
     r.parent = parent;
     if (parent == kNone) {
         r.depth = 0;

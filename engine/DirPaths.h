@@ -25,6 +25,9 @@ public:
     /// A directory under parent whose own name (with its separator) is name; under kNone, a
     /// root, whose name is its whole path. Its path is its parent's followed by name.
     Id Add(Id parent, std::string_view name);
+    /// Whether any name added holds a control byte: only then may a path, or a line made of
+    /// one, need escaping.
+    bool HoldsControlBytes() const { return m_bControlBytes; }
     /// How many directories there are: their ids are 1 to Size(), in the order of adding.
     std::size_t Size() const { return m_nRecords; }
 
@@ -91,4 +94,5 @@ private:
     std::size_t m_nRecords = 0;
     lst::CTextBlocks m_names;
     std::size_t m_nRoots = 0;  // with one, it is every directory's root
+    bool m_bControlBytes = false;
 };

@@ -55,6 +55,8 @@ public:
     /// of each line from the one before: while nothing is added, several threads may ask at
     /// once, each with its cursor.
     void AppendLineText(int nIndex, std::string* pOut, CDirPaths::Cursor* pCursor) const;
+    /// Whether a line's text may hold a control byte: only a name can bring one.
+    bool MayHoldControlBytes() const { return m_paths.HoldsControlBytes(); }
 
     lst::CListStore& Store() { return m_store; }
     const lst::CListStore& Store() const { return m_store; }

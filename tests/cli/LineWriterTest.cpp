@@ -27,14 +27,24 @@ std::string Written(const CReportList& list, unsigned nThreads) {
 }  // namespace
 
 TEST(LineWriter, EveryLineOnceInOrderWhateverTheThreads) {
-    // A tree of a few blocks' worth of lines, some names with control bytes, by size so that
-    // the order is not the order of adding; and lists of no line, one, and one block and one.
-    for (const int nDirs : {0, 1, 1025, 4100}) {
-        SCOPED_TRACE(nDirs);
+    // A tree of a few blocks' worth of lines, by size so that the order is not the order of
+    // adding; and lists of no line, one, and one block and one. Control bytes in some names,
+    // in the root's name alone, or in none.
+    struct Case {
+        int nDirs;
+        const char* root;
+        int nControlEvery;  // 0: no sub-directory's name holds one
+    };
+    for (const Case& c :
+         {Case{0, "/data/", 0}, Case{1, "/data/", 97}, Case{1025, "/data/", 97},
+          Case{4100, "/data/", 97}, Case{1025, "/da\x7fta/", 0}, Case{1025, "/data/", 0}}) {
+        SCOPED_TRACE(std::to_string(c.nDirs) + " " + c.root + " " +
+                     std::to_string(c.nControlEvery));
         CReportList list(SORT_SIZE);
-        CReportList::DirId nParent = list.AddDirectory("/data/");
-        for (int i = 0; i < nDirs; ++i) {
-            const std::string name = "d" + std::to_string(i) + (i % 97 == 0 ? "\n\x1b" : "") + "/";
+        CReportList::DirId nParent = list.AddDirectory(c.root);
+        for (int i = 0; i < c.nDirs; ++i) {
+            const bool bControl = c.nControlEvery != 0 && i % c.nControlEvery == 0;
+            const std::string name = "d" + std::to_string(i) + (bControl ? "\n\x1b" : "") + "/";
             const CReportList::DirId nDir = list.AddDirectory(nParent, name);
             list.AddLine(nDir, LineKind::SubTree, (i * 7919u) % 1000, i);
             list.AddLine(nDir, LineKind::Own, (i * 104729u) % 500, i % 13);
