@@ -70,7 +70,7 @@ public:
                 if (m_entry.nErr != 0) {
                     // Not measured, or a directory that holds itself: told, and counts nothing.
                     const std::size_t nLen = m_path.size();
-                    m_path += m_entry.name;
+                    m_path += EntryName();
                     if (m_entry.attrib & fs::A_SUBDIR) {
                         m_path += m_cSeparator;
                     }
@@ -82,9 +82,10 @@ public:
                 } else if (m_entry.attrib & fs::A_MOUNT) {
                     m_pListener->MountPointFound(m_entry);
                 } else if (m_entry.attrib & fs::A_SUBDIR) {
-                    if (m_entry.name != "." && m_entry.name != "..") {
+                    const std::string_view name = EntryName();
+                    if (name != "." && name != "..") {
                         const std::size_t nLen = m_path.size();
-                        m_path += m_entry.name;
+                        m_path += name;
                         m_path += m_cSeparator;
                         if (m_pListener) {
                             m_pListener->EnterDirectory(&m_entry);
@@ -137,6 +138,11 @@ private:
         return !self->m_bStopped;
     }
 
+    // The name of the entry in m_entry, which the innermost level's search delivered.
+    std::string_view EntryName() const {
+        return m_pListener ? std::string_view(m_entry.name) : m_levels.back().pSearch->Name();
+    }
+
     // Shows progress and starts the directory's search; its first entry lands in m_entry.
     // False when the scan was stopped meanwhile: the report is not to be touched any more.
     bool Enter(fs::DirRef dir, int nErrUnresolved) {
@@ -155,6 +161,11 @@ private:
         // A walk enters as many directories as it leaves: one search per level is made.
         if (m_spareSearches.empty()) {
             level.pSearch = std::make_unique<fs::CDirSearch>(m_walk);
+            // A listener is given every entry whole; the report itself needs the names of
+            // directories and of failures only (and of files, for masks).
+            if (!m_pListener) {
+                level.pSearch->SetNamesOnDemand();
+            }
         } else {
             level.pSearch = std::move(m_spareSearches.back());
             m_spareSearches.pop_back();
@@ -203,7 +214,7 @@ private:
         ++m_report.m_nFileCount;
         level.ownBytes += size;
         level.subBytes += size;
-        m_maskCounter.Count(m_entry.name, size, m_report);
+        m_maskCounter.Count(EntryName(), size, m_report);
     }
 
     ReportData& m_report;

@@ -19,6 +19,7 @@ const char* ReadFailureText(int err) {
 struct CDirSearch::State {
     std::unique_ptr<detail::CDirListing> pListing;
     std::size_t nNext = 0;
+    std::size_t nDelivered = 0;  // one past the entry delivered last; 0: none
     unsigned nMask = 0;
 };
 
@@ -32,6 +33,7 @@ void CDirSearch::Close() {
     if (m_pState->pListing) {
         m_walk.m_pImpl->Release(std::move(m_pState->pListing));
     }
+    m_pState->nDelivered = 0;
 }
 
 bool CDirSearch::FindFirst(DirRef dir, unsigned attribMask, FindData* out, int* errnoOut) {
@@ -65,7 +67,10 @@ bool CDirSearch::FindNext(FindData* out) {
             continue;
         }
         m_pState->nNext = i + 1;
-        out->name.assign(p->m_strNames, e.nameOff, e.nameLen);
+        m_pState->nDelivered = i + 1;
+        if (!m_bNamesOnDemand) {
+            out->name.assign(p->m_strNames, e.nameOff, e.nameLen);
+        }
         out->attrib = e.attrib;
         const bool bDir = (e.attrib & A_SUBDIR) != 0;
         out->size = bDir ? 0 : e.size;
@@ -79,12 +84,22 @@ bool CDirSearch::FindNext(FindData* out) {
         return true;
     }
     m_pState->nNext = count;
+    m_pState->nDelivered = 0;
     return false;
 }
 
 }  // namespace fs
 
 namespace fs {
+
+std::string_view CDirSearch::Name() const {
+    const detail::CDirListing* p = m_pState->pListing.get();
+    if (!p || m_pState->nDelivered == 0) {
+        return {};
+    }
+    const detail::ListedEntry& e = p->m_aEntries[m_pState->nDelivered - 1];
+    return std::string_view(p->m_strNames).substr(e.nameOff, e.nameLen);
+}
 
 int CDirSearch::ReadError() const {
     return m_pState->pListing ? m_pState->pListing->m_nErr : 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace fs {
 
@@ -105,6 +106,13 @@ public:
     /// The next admitted entry; false when there is none. An error in the middle of the
     /// listing ends it the same way.
     bool FindNext(FindData* out);
+    /// From now on FindFirst and FindNext leave FindData::name as it is, and Name() gives the
+    /// name instead: for a caller that needs few of the names, whose copying was a good part of
+    /// its own work. For the search's whole life.
+    void SetNamesOnDemand() { m_bNamesOnDemand = true; }
+    /// The name of the entry delivered last, as stored in the listing: good until the search
+    /// moves on or closes. Empty when none was delivered.
+    std::string_view Name() const;
     /// Why the listing ended before its end (after a good start); 0 when it was read whole.
     int ReadError() const;
     /// Gives back what the search read; it can start again with FindFirst.
@@ -112,6 +120,7 @@ public:
 
 private:
     CSearchWalk& m_walk;
+    bool m_bNamesOnDemand = false;
     struct State;
     std::unique_ptr<State> m_pState;
 };

@@ -191,6 +191,44 @@ TEST_P(DirSearchTest, NamesKeepEveryByte) {
     EXPECT_EQ(Names(ListAll(walk, odd)), std::vector<std::string>{"inner"});
 }
 
+TEST_P(DirSearchTest, NamesOnDemandAreTheNamesListed) {
+    // A search that leaves the names in the listing gives each one, in order, while it is the
+    // entry delivered last; and keeps doing so when it is used again for another directory.
+    for (const std::string& n :
+         {std::string("a\nb"), std::string(NAME_MAX, 'x'), std::string("s")}) {
+        m_tree.File(n, 1);
+    }
+    m_tree.Dir("d");
+    m_tree.File("d/inner", 3);
+    fs::CSearchWalk plain(GetParam());
+    const std::vector<fs::FindData> want = ListAll(plain, plain.Root(m_tree.Path()));
+
+    fs::CSearchWalk walk(GetParam());
+    fs::CDirSearch search(walk);
+    search.SetNamesOnDemand();
+    EXPECT_EQ(search.Name(), "");
+    fs::FindData e;
+    e.name = "untouched";
+    std::vector<std::string> names;
+    fs::DirRef sub;
+    for (bool have = search.FindFirst(walk.Root(m_tree.Path()), 0x37, &e); have;
+         have = search.FindNext(&e)) {
+        names.emplace_back(search.Name());
+        if (e.attrib & fs::A_SUBDIR) {
+            sub = e.sub;
+        }
+    }
+    EXPECT_EQ(names, Names(want));
+    EXPECT_EQ(search.Name(), "");
+    EXPECT_EQ(e.name, "untouched");
+    ASSERT_NE(sub.nNode, 0u);
+    ASSERT_TRUE(search.FindFirst(sub, 0x37, &e));
+    EXPECT_EQ(search.Name(), "inner");
+    EXPECT_EQ(e.name, "untouched");
+    search.Close();
+    EXPECT_EQ(search.Name(), "");
+}
+
 TEST_P(DirSearchTest, PathsLongerThanPathMaxByDepth) {
     const std::string comp(200, 'n');
     const int depth = PATH_MAX / 200 + 5;
