@@ -14,6 +14,8 @@ public:
     explicit CMaskCounter(const ReportData& report);
     /// Adds size to slot k of report.m_dwMaskBytes for every mask k found in name.
     void Count(std::string_view name, std::uint64_t size, ReportData& report);
+    /// Whether any mask is set: without one a file's name is not needed at all.
+    bool AnyMask() const { return m_bAnyMask; }
 
 private:
     std::string m_masks[MASK_COUNT + 1];

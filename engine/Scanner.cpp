@@ -214,7 +214,9 @@ private:
         ++m_report.m_nFileCount;
         level.ownBytes += size;
         level.subBytes += size;
-        m_maskCounter.Count(EntryName(), size, m_report);
+        if (m_maskCounter.AnyMask()) {
+            m_maskCounter.Count(EntryName(), size, m_report);
+        }
     }
 
     ReportData& m_report;
