@@ -46,24 +46,12 @@ std::string CWalkQueue::UrgentKey(std::uint32_t nth) {
     return key;
 }
 
-std::string CWalkQueue::ChildKey(const std::string& parent, std::uint32_t pos) {
-    std::string key;
-    ChildKeyInto(parent, pos, &key);
-    return key;
-}
-
 void CWalkQueue::ChildKeyInto(const std::string& parent, std::uint32_t pos, std::string* pKey) {
     pKey->assign(parent);
     // A position takes at most five bytes.
     if (pKey->size() + 5 <= kMaxKey) {
         AppendPosition(*pKey, pos);
     }
-}
-
-std::string CWalkQueue::KeyOf(const Task& task) {
-    std::string key;
-    KeyInto(task, &key);
-    return key;
 }
 
 void CWalkQueue::KeyInto(const Task& task, std::string* pKey) {

@@ -37,13 +37,11 @@ public:
     /// comes after it in the walk. One key for all of them would mix their sub-trees and send
     /// the workers far ahead of the scanner.
     static std::string UrgentKey(std::uint32_t nth);
-    /// The key of the sub-directory at position pos of the directory with key parent.
-    static std::string ChildKey(const std::string& parent, std::uint32_t pos);
-    /// The same into *pKey, whose room is used again: a reader makes one per sub-directory.
+    /// The key of the sub-directory at position pos of the directory with key parent, into
+    /// *pKey, whose room is used again: a reader makes one per sub-directory.
     static void ChildKeyInto(const std::string& parent, std::uint32_t pos, std::string* pKey);
-    /// The task for a node with the given walk key, and a task's key back.
+    /// The task for a node with the given walk key, and a task's key back into *pKey.
     static Task MakeTask(const std::string& key, std::uint32_t nNode);
-    static std::string KeyOf(const Task& task);
     static void KeyInto(const Task& task, std::string* pKey);
 
     bool Empty() const { return m_aHeap.empty(); }

@@ -14,10 +14,22 @@ namespace {
 
 using fs::detail::CWalkQueue;
 
+std::string ChildKey(const std::string& parent, std::uint32_t pos) {
+    std::string key;
+    CWalkQueue::ChildKeyInto(parent, pos, &key);
+    return key;
+}
+
+std::string KeyOf(const CWalkQueue::Task& task) {
+    std::string key;
+    CWalkQueue::KeyInto(task, &key);
+    return key;
+}
+
 std::string KeyOfPath(const std::vector<std::uint32_t>& path) {
     std::string key = CWalkQueue::RootKey(path[0]);
     for (std::size_t i = 1; i < path.size(); ++i) {
-        key = CWalkQueue::ChildKey(key, path[i]);
+        key = ChildKey(key, path[i]);
     }
     return key;
 }
@@ -53,7 +65,7 @@ TEST(WalkQueue, PopsInDepthFirstOrder) {
         const std::string key = KeyOfPath(paths[i]);
         ASSERT_LE(key.size(), CWalkQueue::kMaxKey);
         CWalkQueue::Task task = CWalkQueue::MakeTask(key, i);
-        ASSERT_EQ(CWalkQueue::KeyOf(task), key);
+        ASSERT_EQ(KeyOf(task), key);
         queue.Push(std::move(task));
     }
     // Node numbers were given in sorted path order, which is depth-first order.
@@ -69,18 +81,18 @@ TEST(WalkQueue, UrgentFirstAndDeepChainsStayBounded) {
     // A chain far deeper than the key length: numbered as made, parent before child.
     std::string key = CWalkQueue::RootKey(0);
     for (std::uint32_t depth = 1; depth <= 1000; ++depth) {
-        key = CWalkQueue::ChildKey(key, 300);
+        key = ChildKey(key, 300);
         ASSERT_LE(key.size(), CWalkQueue::kMaxKey);
         queue.Push(CWalkQueue::MakeTask(key, 1000 + depth));
     }
     // Below directories the scanner needed before they were read: the latest one's first, then
     // what is left of the earlier ones', then the rest.
-    queue.Push(CWalkQueue::MakeTask(CWalkQueue::ChildKey(CWalkQueue::UrgentKey(0), 5), 7));
-    queue.Push(CWalkQueue::MakeTask(CWalkQueue::ChildKey(CWalkQueue::UrgentKey(0), 0), 6));
-    queue.Push(CWalkQueue::MakeTask(CWalkQueue::ChildKey(CWalkQueue::UrgentKey(1), 9), 5));
-    queue.Push(CWalkQueue::MakeTask(CWalkQueue::ChildKey(CWalkQueue::UrgentKey(300), 0), 3));
+    queue.Push(CWalkQueue::MakeTask(ChildKey(CWalkQueue::UrgentKey(0), 5), 7));
+    queue.Push(CWalkQueue::MakeTask(ChildKey(CWalkQueue::UrgentKey(0), 0), 6));
+    queue.Push(CWalkQueue::MakeTask(ChildKey(CWalkQueue::UrgentKey(1), 9), 5));
+    queue.Push(CWalkQueue::MakeTask(ChildKey(CWalkQueue::UrgentKey(300), 0), 3));
     queue.Push(CWalkQueue::MakeTask(CWalkQueue::UrgentKey(300), 2));
-    queue.Push(CWalkQueue::MakeTask(CWalkQueue::ChildKey(CWalkQueue::UrgentKey(300), 200), 4));
+    queue.Push(CWalkQueue::MakeTask(ChildKey(CWalkQueue::UrgentKey(300), 200), 4));
     queue.Push(CWalkQueue::MakeTask(CWalkQueue::RootKey(0), 1000));
     for (std::uint32_t want = 2; want <= 7; ++want) {
         ASSERT_EQ(queue.PopNearest().nNode, want);
