@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,23 @@ namespace {
 
 // Tasks a worker takes at once when the queue is long: fewer turns of the lock per directory.
 constexpr std::size_t kBatch = 4;
+
+// A thread starts on the processor of the thread that made it, and some kernels leave it there,
+// sharing it with its maker, for tens of milliseconds while the others idle: the first
+// directories of a walk were read at half speed. A worker that shares the scanner's processor
+// moves itself off it once, then may run anywhere again.
+void LeaveProcessor(int nCpu) {
+    cpu_set_t all;
+    if (nCpu < 0 || nCpu >= CPU_SETSIZE || sched_getcpu() != nCpu ||
+        sched_getaffinity(0, sizeof all, &all) != 0 || !CPU_ISSET(nCpu, &all)) {
+        return;
+    }
+    cpu_set_t others = all;
+    CPU_CLR(nCpu, &others);
+    if (CPU_COUNT(&others) != 0 && sched_setaffinity(0, sizeof others, &others) == 0) {
+        sched_setaffinity(0, sizeof all, &all);
+    }
+}
 
 std::atomic<std::size_t> g_nHeldLimit{0};
 std::atomic<std::int64_t> g_nWorkerPauseUs{0};
@@ -141,6 +159,7 @@ std::uint32_t CSearchWalk::Impl::AddRoot(const std::string& nativePath) {
         return n;
     }
     if (m_aWorkers.empty()) {
+        m_nScannerCpu = sched_getcpu();
         for (unsigned i = 0; i < m_nWorkers; ++i) {
             m_aWorkers.emplace_back(&Impl::WorkerMain, this, i + 1);
         }
@@ -163,7 +182,8 @@ void CSearchWalk::Impl::WakeWorkers(unsigned n) {
 
 void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
     pthread_setname_np(pthread_self(), "fs-read-ahead");  // for top, gdb and perf
-    m_aTids[nPool - 1].store(static_cast<int>(gettid()), std::memory_order_relaxed);
+    LeaveProcessor(m_nScannerCpu);
+    m_aTids[nPool - 1].store(static_cast<int>(gettid()), std::memory_order_release);
     Scratch& scratch = *m_apScratch[nPool - 1];
     std::vector<CWalkQueue::Task> mine;  // taken from the queue, the next one last
     std::unique_lock lk(m_mutex);

@@ -72,6 +72,9 @@ struct CSearchWalk::Impl {
     /// for waiting on the disk), and how often, in nanoseconds; nullptr and -1: from /proc,
     /// every kDiskLookNs.
     static void SetThreadStateReader(char (*pfn)(int tid), std::int64_t nLookNs);
+    /// For tests: the thread id of worker i (below Workers()), once it has settled on where it
+    /// runs; 0 before.
+    int WorkerTid(unsigned i) const { return m_aTids[i].load(std::memory_order_acquire); }
 
     /// For tests: the inside of a walk.
     static Impl& Of(CSearchWalk& walk) { return *walk.m_pImpl; }
@@ -186,6 +189,7 @@ private:
     std::atomic<unsigned> m_nWorkers{0};  // grows only under m_mutex, by the scanner
     unsigned m_nMaxWorkers = 0;
     std::int64_t m_nLastDiskLookNs = 0;  // the scanner's
+    int m_nScannerCpu = -1;              // where the scanner ran when it started the workers
     unsigned m_nDiskWaitLooks = 0;       // the scanner's: looks in a row that found them waiting
     // One per worker that may ever run, made when it starts; the scanner's thread alone adds.
     std::vector<std::unique_ptr<detail::CListingPool>> m_apPools;

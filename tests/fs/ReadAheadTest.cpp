@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -137,6 +138,27 @@ TEST_P(ReadAheadTest, WorkersWaitingOnTheDiskAreJoinedByMore) {
     Impl::SetThreadStateReader(nullptr, -1);
     Impl::SetWorkerPause(std::chrono::microseconds(0));
     EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST_P(ReadAheadTest, WorkersMayRunWhereverTheProcessMay) {
+    // A worker that starts beside the scanner moves off its processor, and must not stay tied
+    // to the others.
+    cpu_set_t process;
+    ASSERT_EQ(sched_getaffinity(0, sizeof process, &process), 0);
+    fs::CSearchWalk walk(GetParam());
+    fs::CSearchWalk::Impl& inside = fs::CSearchWalk::Impl::Of(walk);
+    fs::CDirSearch search(walk);
+    fs::FindData found;
+    ASSERT_TRUE(search.FindFirst(walk.Root(s_pTree->Path()), 0x37, &found));
+    for (unsigned i = 0; i < inside.Workers(); ++i) {
+        int tid = 0;
+        while ((tid = inside.WorkerTid(i)) == 0) {
+            std::this_thread::yield();
+        }
+        cpu_set_t worker;
+        ASSERT_EQ(sched_getaffinity(tid, sizeof worker, &worker), 0);
+        EXPECT_TRUE(CPU_EQUAL(&worker, &process)) << "worker " << i;
+    }
 }
 
 TEST_P(ReadAheadTest, NoDescriptorOutlivesAWalk) {
