@@ -1,6 +1,7 @@
 #include "platform/fs/WalkQueue.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace fs::detail {
@@ -9,6 +10,50 @@ namespace {
 
 // The key bytes a task holds as its two numbers.
 constexpr std::size_t kInline = 16;
+
+// Eight key bytes as a number whose order is theirs, the first byte the highest, and back.
+std::uint64_t LoadHigherFirst(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::little) {
+        w = __builtin_bswap64(w);
+    }
+    return w;
+}
+
+void StoreHigherFirst(std::uint64_t w, char* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        w = __builtin_bswap64(w);
+    }
+    std::memcpy(p, &w, sizeof w);
+}
+
+// The heap keeps the nearest task on top, so "less" is "comes later in the walk". An object,
+// so that the heap's comparisons are inlined, not called.
+struct CLater {
+    bool operator()(const CWalkQueue::Task& a, const CWalkQueue::Task& b) const {
+        // Keys are padded with zero bytes: equal numbers mean that one key begins the other, or
+        // that both go on past 16 bytes. A key that begins another is its ancestor's: it comes
+        // first.
+        if (a.k0 != b.k0) {
+            return a.k0 > b.k0;
+        }
+        if (a.k1 != b.k1) {
+            return a.k1 > b.k1;
+        }
+        if (a.pTail && b.pTail) {
+            const int c =
+                std::memcmp(a.pTail.get(), b.pTail.get(), std::min(a.nLen, b.nLen) - kInline);
+            if (c != 0) {
+                return c > 0;
+            }
+        }
+        if (a.nLen != b.nLen) {
+            return a.nLen > b.nLen;
+        }
+        return a.nNode > b.nNode;
+    }
+};
 
 }  // namespace
 
@@ -56,12 +101,12 @@ void CWalkQueue::ChildKeyInto(const std::string& parent, std::uint32_t pos, std:
 
 void CWalkQueue::KeyInto(const Task& task, std::string* pKey) {
     pKey->resize(task.nLen);
-    char* key = pKey->data();
-    for (std::size_t i = 0; i < task.nLen && i < kInline; ++i) {
-        key[i] = static_cast<char>(((i < 8 ? task.k0 : task.k1) >> (8 * (7 - i % 8))) & 0xFF);
-    }
+    char head[kInline];
+    StoreHigherFirst(task.k0, head);
+    StoreHigherFirst(task.k1, head + 8);
+    std::memcpy(pKey->data(), head, std::min<std::size_t>(task.nLen, kInline));
     if (task.nLen > kInline) {
-        std::memcpy(key + kInline, task.pTail.get(), task.nLen - kInline);
+        std::memcpy(pKey->data() + kInline, task.pTail.get(), task.nLen - kInline);
     }
 }
 
@@ -69,10 +114,10 @@ CWalkQueue::Task CWalkQueue::MakeTask(const std::string& key, std::uint32_t nNod
     Task t;
     t.nNode = nNode;
     t.nLen = static_cast<std::uint32_t>(key.size());
-    for (std::size_t i = 0; i < kInline; ++i) {
-        std::uint64_t byte = i < key.size() ? static_cast<unsigned char>(key[i]) : 0;
-        (i < 8 ? t.k0 : t.k1) |= byte << (8 * (7 - i % 8));
-    }
+    char head[kInline] = {};
+    std::memcpy(head, key.data(), std::min(key.size(), kInline));
+    t.k0 = LoadHigherFirst(head);
+    t.k1 = LoadHigherFirst(head + 8);
     if (key.size() > kInline) {
         // One block for the rest: a deep tree queues most of its directories with long keys.
         t.pTail.reset(new char[key.size() - kInline]);
@@ -83,35 +128,14 @@ CWalkQueue::Task CWalkQueue::MakeTask(const std::string& key, std::uint32_t nNod
 
 void CWalkQueue::Push(Task task) {
     m_aHeap.push_back(std::move(task));
-    std::push_heap(m_aHeap.begin(), m_aHeap.end(), Later);
+    std::push_heap(m_aHeap.begin(), m_aHeap.end(), CLater{});
 }
 
 CWalkQueue::Task CWalkQueue::PopNearest() {
-    std::pop_heap(m_aHeap.begin(), m_aHeap.end(), Later);
+    std::pop_heap(m_aHeap.begin(), m_aHeap.end(), CLater{});
     Task t = std::move(m_aHeap.back());
     m_aHeap.pop_back();
     return t;
-}
-
-bool CWalkQueue::Later(const Task& a, const Task& b) {
-    // Keys are padded with zero bytes: equal numbers mean that one key begins the other, or
-    // that both go on past 16 bytes. A key that begins another is its ancestor's: it comes first.
-    if (a.k0 != b.k0) {
-        return a.k0 > b.k0;
-    }
-    if (a.k1 != b.k1) {
-        return a.k1 > b.k1;
-    }
-    if (a.pTail && b.pTail) {
-        const int c = std::memcmp(a.pTail.get(), b.pTail.get(), std::min(a.nLen, b.nLen) - kInline);
-        if (c != 0) {
-            return c > 0;
-        }
-    }
-    if (a.nLen != b.nLen) {
-        return a.nLen > b.nLen;
-    }
-    return a.nNode > b.nNode;
 }
 
 }  // namespace fs::detail

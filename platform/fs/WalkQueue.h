@@ -54,8 +54,6 @@ private:
     /// Positions keep their order whatever the length of their encoding (a longer encoding
     /// starts with a higher byte), and a key is a prefix of its descendants' keys.
     static void AppendPosition(std::string& key, std::uint32_t pos);
-    /// The heap keeps the nearest task on top, so "less" is "comes later in the walk".
-    static bool Later(const Task& a, const Task& b);
 
     std::vector<Task> m_aHeap;
 };
