@@ -88,17 +88,26 @@ void Grow(V& v, std::size_t n) {
 }
 
 // What a batch of raw records holds beside "." and "..": the entries and their names' bytes.
-void CountBatch(const char* buf, long n, std::size_t* pEntries, std::size_t* pNameBytes) {
+// Each record's name length is left in its d_off, which a listing read to its end never uses,
+// for the pass that takes the records in.
+void CountBatch(char* buf, long n, std::size_t* pEntries, std::size_t* pNameBytes) {
     *pEntries = 0;
     *pNameBytes = 0;
     for (long off = 0; off < n;) {
-        const auto* d = reinterpret_cast<const RawDirent*>(buf + off);
+        auto* d = reinterpret_cast<RawDirent*>(buf + off);
         off += d->d_reclen;
         if (!IsDotOrDotDot(d->d_name)) {
+            const std::size_t len = NameLength(d);
+            d->d_off = static_cast<std::int64_t>(len);
             ++*pEntries;
-            *pNameBytes += NameLength(d);
+            *pNameBytes += len;
         }
     }
+}
+
+// A record's name length, as CountBatch left it.
+std::size_t CountedLength(const RawDirent* d) {
+    return static_cast<std::size_t>(d->d_off);
 }
 
 // Whether making room for n more in v (as Grow does) would move what v holds.
@@ -148,7 +157,7 @@ bool MeasureBatch(CDirListing& l, const MeasureJob& job, const char* buf, long o
         if (!MeasureEntry(job, d->d_name, d->d_ino, d->d_type, bTaken, e)) {
             continue;
         }
-        const std::size_t len = NameLength(d);
+        const std::size_t len = CountedLength(d);
         if (l.m_strNames.size() + len > UINT32_MAX) {
             if (e.fd >= 0) {
                 close(e.fd);
@@ -180,7 +189,7 @@ long PlaceBatch(CDirListing& l, const MeasureJob& job, const char* buf, long n) 
         if (!job.Go()) {
             return -1;
         }
-        const std::size_t len = NameLength(d);
+        const std::size_t len = CountedLength(d);
         if (l.m_strNames.size() + len > UINT32_MAX) {
             return at;
         }
