@@ -1,6 +1,7 @@
 #include "engine/ReportLine.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/TextRoutines.h"
 #include "platform/base/ListStore.h"
@@ -88,6 +89,32 @@ struct CTextSink {
     }
 };
 
+// Writes into room made beforehand for the longest the line can be: the pieces are short, and
+// appending each to a string, its room checked every time, was most of a line's cost.
+struct CRoomSink {
+    char* p;
+    bool Text(std::string_view s) {
+        std::memcpy(p, s.data(), s.size());
+        p += s.size();
+        return true;
+    }
+    bool Blanks(std::size_t n) {
+        std::memset(p, ' ', n);
+        p += n;
+        return true;
+    }
+    // Lines with a path of their own only are written here; this is for completeness.
+    bool Path(const CDirPaths& paths, CDirPaths::Id nDir) {
+        std::string path;
+        paths.AppendPath(nDir, &path);
+        return Text(path);
+    }
+};
+
+// Room for everything of a line but its name field: the widest figure and count with their
+// brackets and blanks, and the sub-tree's mark.
+constexpr std::size_t kRoomBesideName = 1 + THOUSANDS_MAX_CHARS + 4 + 20 + 3 + 2;
+
 // Compares a text with the pieces of a line as they come, as CompareListText compares two
 // whole texts: the first byte that differs decides, else the shorter comes first.
 struct CCompareSink {
@@ -153,8 +180,18 @@ std::string_view FormatReportLine(SortMode nSortMode, const ReportLine& line, st
 }
 
 void AppendReportLine(SortMode nSortMode, const ReportLine& line, std::string* pText) {
-    CTextSink sink{pText};
+    if (line.pPaths != nullptr) {
+        CTextSink sink{pText};
+        WriteLine(nSortMode, line, sink);
+        return;
+    }
+    const std::size_t nBefore = pText->size();
+    // The name-first layout shows the name field twice.
+    pText->resize(nBefore + kRoomBesideName +
+                  2 * std::max<std::size_t>(line.path.size(), NAME_FIELD_WIDTH));
+    CRoomSink sink{pText->data() + nBefore};
     WriteLine(nSortMode, line, sink);
+    pText->resize(static_cast<std::size_t>(sink.p - pText->data()));
 }
 
 int CompareWithLineText(SortMode nSortMode, std::string_view text, const ReportLine& line,

@@ -48,33 +48,32 @@ int FindFrom(std::string_view text, std::string_view needle, int nFrom) {
 }
 
 const char* FormatThousands(ByteTotal value) {
-    char digits[40];
-    int nDigits = 0;
+    // Written from the right, a "," before every three digits but the first: a line's figure
+    // is formatted for every line of a report.
+    char* const end = g_thousands + THOUSANDS_MAX_CHARS;
+    char* p = end;
+    *p = '\0';
+    int nInGroup = 0;
+    auto digit = [&](unsigned d) {
+        if (nInGroup == 3) {
+            *--p = ',';
+            nInGroup = 0;
+        }
+        *--p = static_cast<char>('0' + d);
+        ++nInGroup;
+    };
     // Division of the 128-bit total is a library call per digit; nearly every figure fits in
     // 64 bits, where it is a multiplication.
-    if (value >> 64 == 0) {
-        auto small = static_cast<std::uint64_t>(value);
-        do {
-            digits[nDigits++] = static_cast<char>('0' + small % 10);
-            small /= 10;
-        } while (small != 0);
-    } else {
-        do {
-            digits[nDigits++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
+    while (value >> 64 != 0) {
+        digit(static_cast<unsigned>(value % 10));
+        value /= 10;
     }
-    // The digits came lowest first; a "," goes before every group of three counted from the
-    // right, except before the first digit.
-    char* out = g_thousands;
-    for (int i = nDigits - 1; i >= 0; --i) {
-        *out++ = digits[i];
-        if (i > 0 && i % 3 == 0) {
-            *out++ = ',';
-        }
-    }
-    *out = '\0';
-    return g_thousands;
+    auto small = static_cast<std::uint64_t>(value);
+    do {
+        digit(static_cast<unsigned>(small % 10));
+        small /= 10;
+    } while (small != 0);
+    return p;
 }
 
 std::size_t FirstControlByte(std::string_view text) {
