@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/fs/DirSearch.h"
+#include "platform/fs/MeasureEntry.h"
 #include "platform/fs/MeasureTeam.h"
 
 namespace fs::detail {
@@ -29,8 +30,6 @@ struct RawDirent {
     unsigned char d_type;
     char d_name[];
 };
-
-constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 bool IsDotOrDotDot(const char* n) {
     return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
@@ -152,9 +151,11 @@ bool MeasureBatch(CDirListing& l, const MeasureJob& job, const char* buf, long o
             l.m_nErr = ECANCELED;
             return false;
         }
-        ListedEntry e;
+        // Measured where it is to stay; an entry left out is taken back.
+        ListedEntry& e = l.m_aEntries.emplace_back();
         const bool bTaken = d->d_type == DT_DIR && job.pBudget->Take();
         if (!MeasureEntry(job, d->d_name, d->d_ino, d->d_type, bTaken, e)) {
+            l.m_aEntries.pop_back();
             continue;
         }
         const std::size_t len = CountedLength(d);
@@ -163,13 +164,13 @@ bool MeasureBatch(CDirListing& l, const MeasureJob& job, const char* buf, long o
                 close(e.fd);
                 job.pBudget->Give();
             }
+            l.m_aEntries.pop_back();
             l.m_nErr = EOVERFLOW;
             return false;
         }
         e.nameOff = static_cast<std::uint32_t>(l.m_strNames.size());
         e.nameLen = static_cast<std::uint16_t>(len);
         l.m_strNames.append(d->d_name, len);
-        l.m_aEntries.push_back(e);
     }
     return true;
 }

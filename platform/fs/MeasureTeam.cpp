@@ -1,5 +1,7 @@
 #include "platform/fs/MeasureTeam.h"
 
+#include "platform/fs/MeasureEntry.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <string>
@@ -13,15 +15,8 @@
 
 #include "platform/fs/DirSearch.h"
 
-#ifndef STATX_ATTR_MOUNT_ROOT
-#define STATX_ATTR_MOUNT_ROOT 0x00002000
-#endif
-
 namespace fs::detail {
 namespace {
-
-constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-constexpr unsigned kStatMask = STATX_TYPE | STATX_SIZE | STATX_NLINK | STATX_INO | STATX_BLOCKS;
 
 // Entries a thread claims at once: few turns of the lock, and a short tail at the end.
 constexpr std::size_t kRun = 128;
@@ -42,45 +37,8 @@ unsigned Enlist(unsigned nWant, unsigned nCap) {
     return nTake;
 }
 
-// The attribute bits of an entry that could not be measured: its type from the listing only.
-std::uint8_t AttribFromType(unsigned char type) {
-    if (type == DT_DIR) {
-        return A_SUBDIR;
-    }
-    if (type == DT_REG) {
-        return A_ARCH;
-    }
-    return 0;
-}
+}  // namespace
 
-// Fills e from a measurement.
-void TakeMeasure(const struct statx& sx, std::uint64_t walkDev, ListedEntry& e) {
-    e.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    e.ino = sx.stx_ino;
-    e.nlink = sx.stx_nlink;
-    e.blocks = sx.stx_blocks;
-    if (S_ISDIR(sx.stx_mode)) {
-        // A mount point: its entry shows the mounted root, which has another device. It is
-        // listed, for a search that asks for it, and never walked.
-        if (e.dev != walkDev) {
-            e.attrib = A_SUBDIR | A_MOUNT;
-            return;
-        }
-        e.attrib = A_SUBDIR;
-        e.size = sx.stx_size;
-        e.bMountRoot = !(sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) ||
-                       (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-    } else if (S_ISREG(sx.stx_mode)) {
-        e.attrib = A_ARCH;
-        e.size = sx.stx_size;
-    } else if (S_ISLNK(sx.stx_mode)) {
-        e.size = sx.stx_size;
-    }
-}
-
-// Measures a sub-directory by opening it on the descriptor taken for it, which it keeps.
-// Returns false when it cannot be opened that way (the caller measures it by name) and gives
-// the descriptor back; *pSkip is set when the entry is not to be delivered (gone since listed).
 bool OpenSubdir(const MeasureJob& job, const char* name, ListedEntry& e, bool* pSkip) {
     int fd = openat(job.dirFd, name, kOpenFlags);
     struct statx sx;
@@ -99,41 +57,6 @@ bool OpenSubdir(const MeasureJob& job, const char* name, ListedEntry& e, bool* p
         return true;
     }
     e.fd = fd;
-    return true;
-}
-
-// Measures an entry by name, without following a link. False when it is to be left out.
-bool StatEntry(const MeasureJob& job, const char* name, std::uint64_t listedIno, unsigned char type,
-               ListedEntry& e) {
-    struct statx sx;
-    if (statx(job.dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatMask, &sx) != 0) {
-        if (errno == ENOENT) {
-            return false;  // gone since it was listed
-        }
-        // Told, not guessed: the entry is delivered with its reason and counts nothing.
-        e.nErr = errno;
-        e.dev = job.walkDev;
-        e.ino = listedIno;
-        e.nlink = 1;
-        e.attrib = AttribFromType(type);
-        return true;
-    }
-    TakeMeasure(sx, job.walkDev, e);
-    return true;
-}
-
-}  // namespace
-
-bool MeasureEntry(const MeasureJob& job, const char* name, std::uint64_t listedIno,
-                  unsigned char type, bool bTaken, ListedEntry& e) {
-    bool skip = false;
-    const bool measured = bTaken && OpenSubdir(job, name, e, &skip);
-    if (skip || (!measured && !StatEntry(job, name, listedIno, type, e))) {
-        return false;
-    }
-    if (name[0] == '.') {
-        e.attrib |= A_HIDDEN;
-    }
     return true;
 }
 

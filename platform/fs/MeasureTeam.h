@@ -38,14 +38,6 @@ struct MeasureJob {
     }
 };
 
-/// Measures the entry name of the directory, never through a link, into e (all but where its
-/// name is). A sub-directory is measured by opening it when bTaken (a descriptor of the
-/// budget was taken for it): e.fd keeps that descriptor, or the budget gets it back. listedIno
-/// and type are what the directory's record said. False when the entry is gone since it was
-/// listed: it is left out.
-bool MeasureEntry(const MeasureJob& job, const char* name, std::uint64_t listedIno,
-                  unsigned char type, bool bTaken, ListedEntry& e);
-
 /// What the fd of an entry placed in a listing before it is measured holds.
 constexpr int kFdNotTaken = -1;  // no descriptor taken for it
 constexpr int kFdTaken = -3;     // a descriptor of the budget taken for it, not used yet
