@@ -186,8 +186,14 @@ for name in $trees; do
                 walls=(); mems=()
             fi
             echo "run-bench: $name, $mode, $pin cpus: $n rounds"
-            for _ in $(seq "$n"); do
-                for t in $tools; do tool_run "$t" "$pin" "$cold" "$tree"; done
+            # Each round starts one tool further on: a run that follows another tool's, or a
+            # pause, finds the caches and the machine otherwise than one that follows its own,
+            # and in a fixed order one tool would always take that place.
+            read -ra order <<<"$tools"
+            for ((round = 0; round < n; ++round)); do
+                for ((i = 0; i < ${#order[@]}; ++i)); do
+                    tool_run "${order[(i + round) % ${#order[@]}]}" "$pin" "$cold" "$tree"
+                done
             done
             declare -A med=()
             for t in report probe du gdu ncdu; do
