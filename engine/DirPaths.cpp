@@ -1,5 +1,6 @@
 #include "engine/DirPaths.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -7,6 +8,34 @@
 #include "engine/TextRoutines.h"
 
 namespace {
+
+// A name's bytes into place: names are mostly a few bytes, and the climb copies one per level
+// of every line's path, so two overlapping words beat a call to memcpy. Never reads or writes
+// outside [src, src + n) and [dst, dst + n).
+inline void CopyName(char* dst, const char* src, std::size_t n) {
+    if (n >= 8) {
+        if (n > 16) {
+            std::memcpy(dst, src, n);
+            return;
+        }
+        std::uint64_t a, b;
+        std::memcpy(&a, src, 8);
+        std::memcpy(&b, src + n - 8, 8);
+        std::memcpy(dst, &a, 8);
+        std::memcpy(dst + n - 8, &b, 8);
+    } else if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, src, 4);
+        std::memcpy(&b, src + n - 4, 4);
+        std::memcpy(dst, &a, 4);
+        std::memcpy(dst + n - 4, &b, 4);
+    } else if (n > 0) {
+        const char a = src[0], b = src[n / 2], c = src[n - 1];
+        dst[0] = a;
+        dst[n / 2] = b;
+        dst[n - 1] = c;
+    }
+}
 
 // A depth is a sum of lengths 2^k - 1, largest first, each shorter than the one before but for
 // the last two, which may be equal: the last of them is what a jump from that depth passes.
@@ -118,17 +147,35 @@ CDirPaths::Id CDirPaths::FirstApart(Id id, const std::vector<Id>& chain) const {
 }
 
 void CDirPaths::MoveCursor(Cursor* pCursor, Id id) const {
-    if (pCursor->id == id) {
+    Cursor& c = *pCursor;
+    if (c.id == id) {
         return;
     }
-    Cursor& c = *pCursor;
-    const Id apart = FirstApart(id, c.chain);
-    const Id shared = apart == kNone ? id : Parent(apart);
-    c.path.resize(shared == kNone ? 0 : static_cast<std::size_t>(Length(shared)));
-    AppendBelow(id, shared, &c.path);
-    c.chain.resize(id == kNone ? 0 : Depth(id) + 1);
-    for (Id x = id; x != shared; x = Parent(x)) {
-        c.chain[Depth(x)] = x;
-    }
     c.id = id;
+    if (id == kNone) {
+        c.path.clear();
+        c.chain.clear();
+        return;
+    }
+    // One climb from id to the first directory on the cursor's chain: each name is written
+    // into place and the chain mended on the way up. Lines taken in a sorted order jump across
+    // the tree, and the climb is most of a line's cost; each step reads the record it stands on
+    // and its parent's, which is the next step's.
+    const Record* r = &At(id);
+    std::uint32_t depth = r->depth;
+    const std::size_t nOnChain = std::min<std::size_t>(c.chain.size(), depth + 1);
+    c.chain.resize(depth + 1);
+    c.path.resize(static_cast<std::size_t>(r->nPathLen));
+    // The path's beginning up to the first directory on the chain is the chain's own already.
+    char* pEnd = c.path.data() + c.path.size();
+    Id* const chain = c.chain.data();
+    for (Id x = id; x != kNone && !(depth < nOnChain && chain[depth] == x); --depth) {
+        const Record& parent = At(r->parent);
+        const auto n = static_cast<std::size_t>(r->nPathLen - parent.nPathLen);
+        pEnd -= n;
+        CopyName(pEnd, r->pName, n);
+        chain[depth] = x;
+        x = r->parent;
+        r = &parent;
+    }
 }

@@ -58,7 +58,8 @@ public:
         std::string path;
         std::vector<Id> chain;
     };
-    /// Moves *pCursor (made by this store, or empty) to id.
+    /// Moves *pCursor (made by this store, or empty) to id, at the cost of the names that are
+    /// not on its chain already.
     void MoveCursor(Cursor* pCursor, Id id) const;
 
     /// The depth of the ancestor that a directory at depth jumps to: each depth has one, so

@@ -34,66 +34,6 @@ bool SameData(const lst::ItemData& a, const lst::ItemData& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// A name's bytes into place: names are mostly a few bytes, and the climb copies one per level
-// of every line's path, so two overlapping words beat a call to memcpy. Never reads or writes
-// outside [src, src + n) and [dst, dst + n).
-inline void CopyName(char* dst, const char* src, std::size_t n) {
-    if (n >= 8) {
-        if (n > 16) {
-            std::memcpy(dst, src, n);
-            return;
-        }
-        std::uint64_t a, b;
-        std::memcpy(&a, src, 8);
-        std::memcpy(&b, src + n - 8, 8);
-        std::memcpy(dst, &a, 8);
-        std::memcpy(dst + n - 8, &b, 8);
-    } else if (n >= 4) {
-        std::uint32_t a, b;
-        std::memcpy(&a, src, 4);
-        std::memcpy(&b, src + n - 4, 4);
-        std::memcpy(dst, &a, 4);
-        std::memcpy(dst + n - 4, &b, 4);
-    } else if (n > 0) {
-        const char a = src[0], b = src[n / 2], c = src[n - 1];
-        dst[0] = a;
-        dst[n / 2] = b;
-        dst[n - 1] = c;
-    }
-}
-
-// What paths.MoveCursor does, in one climb from id to the first directory on the cursor's
-// chain: each name is written into place and the chain mended on the way up. Lines taken in a
-// sorted order jump across the tree, and the climb is most of a line's cost; the store's own
-// move climbs twice and looks for where the paths part first.
-void MoveCursorTo(const CDirPaths& paths, CDirPaths::Cursor* pCursor, CDirPaths::Id id) {
-    CDirPaths::Cursor& c = *pCursor;
-    if (c.id == id) {
-        return;
-    }
-    c.id = id;
-    if (id == CDirPaths::kNone) {
-        c.path.clear();
-        c.chain.clear();
-        return;
-    }
-    std::uint32_t depth = paths.Depth(id);
-    const std::size_t nOnChain = std::min<std::size_t>(c.chain.size(), depth + 1);
-    c.chain.resize(depth + 1);
-    c.path.resize(static_cast<std::size_t>(paths.Length(id)));
-    // The path's beginning up to the first directory on the chain is the chain's own already.
-    char* pEnd = c.path.data() + c.path.size();
-    CDirPaths::Id x = id;
-    while (x != CDirPaths::kNone && !(depth < nOnChain && c.chain[depth] == x)) {
-        const std::string_view name = paths.Name(x);
-        pEnd -= name.size();
-        CopyName(pEnd, name.data(), name.size());
-        c.chain[depth] = x;
-        x = paths.Parent(x);
-        --depth;
-    }
-}
-
 }  // namespace
 
 LineKind KindOfLine(const lst::ItemData& data) {
@@ -195,7 +135,7 @@ void CReportList::AppendText(const lst::ItemData& data, std::string* pOut,
     if (line.kind == LineKind::None) {
         return;
     }
-    MoveCursorTo(m_paths, pCursor, line.nDir);
+    m_paths.MoveCursor(pCursor, line.nDir);
     line.path = pCursor->path;
     line.pPaths = nullptr;
     AppendReportLine(m_nSortMode, line, pOut);
@@ -234,7 +174,7 @@ int CReportList::CompareWithPivot(Pivot& pivot, const lst::ItemData& b) const {
     }
     if (!pivot.bPathMade) {
         // Lines are mostly taken near the one before: the path moves from there.
-        MoveCursorTo(m_paths, &pivot.cursor, pivot.line.nDir);
+        m_paths.MoveCursor(&pivot.cursor, pivot.line.nDir);
         pivot.bPathMade = true;
     }
     const ReportLine other = LineOf(b);
