@@ -187,8 +187,8 @@ for name in $trees; do
             fi
             echo "run-bench: $name, $mode, $pin cpus: $n rounds"
             # Each round starts one tool further on: a run that follows another tool's, or a
-            # pause, finds the caches and the machine otherwise than one that follows its own,
-            # and in a fixed order one tool would always take that place.
+            # pause, may find the caches and the machine otherwise than one that follows its
+            # own, and in a fixed order one tool would always take that place.
             read -ra order <<<"$tools"
             for ((round = 0; round < n; ++round)); do
                 for ((i = 0; i < ${#order[@]}; ++i)); do
