@@ -114,6 +114,61 @@ std::vector<std::uint32_t> PlacesInPathOrder(const CDirPaths& paths) {
     return places;
 }
 
+// A line of a range being sorted by its value alone: the value in two halves, and where in the
+// range the line is until it is moved.
+struct Keyed {
+    std::uint64_t lo, hi;
+    std::uint32_t nAt;
+    bool SameValue(const Keyed& o) const { return lo == o.lo && hi == o.hi; }
+};
+
+// Sorts k by value, a byte at a time from the lowest, passing over the bytes where every value
+// is the same: a range's values are mostly near each other, so few bytes are passed. Equal
+// values keep their order, which the next level decides anyway. spare is room to move into.
+void SortByValue(std::vector<Keyed>& k, std::vector<Keyed>& spare) {
+    // A few lines are put in order directly: a pass costs a count for each of 256 bytes.
+    if (k.size() < 64) {
+        for (std::size_t i = 1; i < k.size(); ++i) {
+            const Keyed e = k[i];
+            std::size_t j = i;
+            for (; j > 0 && (k[j - 1].hi > e.hi || (k[j - 1].hi == e.hi && k[j - 1].lo > e.lo));
+                 --j) {
+                k[j] = k[j - 1];
+            }
+            k[j] = e;
+        }
+        return;
+    }
+    auto byteOf = [](const Keyed& e, unsigned b) {
+        return static_cast<unsigned>((b < 8 ? e.lo >> (8 * b) : e.hi >> (8 * (b - 8))) & 0xff);
+    };
+    std::uint64_t differLo = 0, differHi = 0;
+    for (const Keyed& e : k) {
+        differLo |= e.lo ^ k[0].lo;
+        differHi |= e.hi ^ k[0].hi;
+    }
+    spare.resize(k.size());
+    std::uint32_t counts[256];
+    for (unsigned b = 0; b < 16; ++b) {
+        const std::uint64_t differ = b < 8 ? differLo >> (8 * b) : differHi >> (8 * (b - 8));
+        if ((differ & 0xff) == 0) {
+            continue;
+        }
+        std::fill(std::begin(counts), std::end(counts), 0u);
+        for (const Keyed& e : k) {
+            ++counts[byteOf(e, b)];
+        }
+        std::uint32_t at = 0;
+        for (std::uint32_t& c : counts) {
+            at += std::exchange(c, at);
+        }
+        for (const Keyed& e : k) {
+            spare[counts[byteOf(e, b)]++] = e;
+        }
+        k.swap(spare);
+    }
+}
+
 // A small generator for the pivots' places: a random pivot keeps any input order (a tree's
 // walk order is nearly sorted or nearly reversed) from making the sort quadratic.
 struct CXorShift {
@@ -257,14 +312,14 @@ void CReportList::SortDeferred(unsigned nThreads) {
         std::vector<Task> stack{t};
         std::vector<Task> parts;
         auto more = [&parts](const Task& part) { parts.push_back(part); };
-        struct Keyed {
-            ByteTotal value;
-            std::uint32_t nOrder;  // the place in the order given
-            std::uint32_t nAt;     // where in the range the line is, until it is moved
-        };
-        // A whole range's worth, made once a thread: grown bit by bit it would leave every
-        // smaller block behind on each sorting thread.
+        // A whole range's worth twice, made once a thread: grown bit by bit they would leave
+        // every smaller block behind on each sorting thread.
         thread_local std::vector<Keyed> keyed = [] {
+            std::vector<Keyed> k;
+            k.reserve(kShareFrom);
+            return k;
+        }();
+        thread_local std::vector<Keyed> spare = [] {
             std::vector<Keyed> k;
             k.reserve(kShareFrom);
             return k;
@@ -281,12 +336,12 @@ void CReportList::SortDeferred(unsigned nThreads) {
                 // cycle by cycle.
                 keyed.clear();
                 for (std::size_t i = cur.range.lo; i < cur.range.hi; ++i) {
-                    keyed.push_back(Keyed{valueAt(level, v[i]), v[i].dw[1],
+                    const ByteTotal value = valueAt(level, v[i]);
+                    keyed.push_back(Keyed{static_cast<std::uint64_t>(value),
+                                          static_cast<std::uint64_t>(value >> 64),
                                           static_cast<std::uint32_t>(i - cur.range.lo)});
                 }
-                std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-                    return a.value != b.value ? a.value < b.value : a.nOrder < b.nOrder;
-                });
+                SortByValue(keyed, spare);
                 for (std::uint32_t i = 0; i < keyed.size(); ++i) {
                     if (keyed[i].nAt == i) {
                         continue;
@@ -305,7 +360,7 @@ void CReportList::SortDeferred(unsigned nThreads) {
                 }
                 for (std::size_t lo = 0; lo < keyed.size();) {
                     std::size_t hi = lo + 1;
-                    while (hi < keyed.size() && keyed[hi].value == keyed[lo].value) {
+                    while (hi < keyed.size() && keyed[hi].SameValue(keyed[lo])) {
                         ++hi;
                     }
                     if (hi - lo > 1) {
