@@ -1,5 +1,7 @@
 #include "engine/TextRoutines.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -9,6 +11,17 @@ namespace {
 thread_local std::string g_subString;
 thread_local std::string g_leftString;
 thread_local char g_thousands[THOUSANDS_MAX_CHARS + 1];
+
+// "000" to "999" side by side: a group of three digits is one copy.
+constexpr std::array<char, 3000> kDigitGroups = [] {
+    std::array<char, 3000> t{};
+    for (int i = 0; i < 1000; ++i) {
+        t[3 * i] = static_cast<char>('0' + i / 100);
+        t[3 * i + 1] = static_cast<char>('0' + i / 10 % 10);
+        t[3 * i + 2] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
 
 bool IsControlByte(char c) {
     const unsigned char b = static_cast<unsigned char>(c);
@@ -48,31 +61,30 @@ int FindFrom(std::string_view text, std::string_view needle, int nFrom) {
 }
 
 const char* FormatThousands(ByteTotal value) {
-    // Written from the right, a "," before every three digits but the first: a line's figure
-    // is formatted for every line of a report.
+    // Written from the right three digits at a time, a "," before every group but the first: a
+    // line's figure is formatted for every line of a report.
     char* const end = g_thousands + THOUSANDS_MAX_CHARS;
     char* p = end;
     *p = '\0';
-    int nInGroup = 0;
-    auto digit = [&](unsigned d) {
-        if (nInGroup == 3) {
-            *--p = ',';
-            nInGroup = 0;
-        }
-        *--p = static_cast<char>('0' + d);
-        ++nInGroup;
+    auto group = [&p](unsigned g) {
+        p -= 3;
+        std::memcpy(p, &kDigitGroups[3 * g], 3);
+        *--p = ',';
     };
-    // Division of the 128-bit total is a library call per digit; nearly every figure fits in
-    // 64 bits, where it is a multiplication.
+    // Division of the 128-bit total is a library call; nearly every figure fits in 64 bits,
+    // where it is a multiplication.
     while (value >> 64 != 0) {
-        digit(static_cast<unsigned>(value % 10));
-        value /= 10;
+        group(static_cast<unsigned>(value % 1000));
+        value /= 1000;
     }
     auto small = static_cast<std::uint64_t>(value);
-    do {
-        digit(static_cast<unsigned>(small % 10));
-        small /= 10;
-    } while (small != 0);
+    for (; small >= 1000; small /= 1000) {
+        group(static_cast<unsigned>(small % 1000));
+    }
+    // The first group without its leading zeros.
+    const std::size_t nDigits = small >= 100 ? 3 : small >= 10 ? 2 : 1;
+    p -= nDigits;
+    std::memcpy(p, &kDigitGroups[3 * small + 3 - nDigits], nDigits);
     return p;
 }
 
