@@ -245,7 +245,9 @@ bool CSearchWalk::Impl::AwaitReading(std::uint32_t nNode, bool bQueued) {
 
 void CSearchWalk::Impl::Release(std::unique_ptr<CDirListing> pListing) {
     m_nReleased += pListing->m_nHeld;
-    if (pListing->m_nPool != 0) {
+    if (pListing->m_nPool == kScannerPool) {
+        m_scannerPool.Give(std::move(pListing));
+    } else if (pListing->m_nPool != 0) {
         m_apPools[pListing->m_nPool - 1]->Give(std::move(pListing));
     }
     pListing.reset();

@@ -193,6 +193,9 @@ private:
     unsigned m_nDiskWaitLooks = 0;       // the scanner's: looks in a row that found them waiting
     // One per worker that may ever run, made when it starts; the scanner's thread alone adds.
     std::vector<std::unique_ptr<detail::CListingPool>> m_apPools;
+    // The listings the scanner reads itself, which it alone gives back and takes again.
+    detail::CListingPool m_scannerPool;
+    static constexpr std::uint32_t kScannerPool = UINT32_MAX;  // a listing's m_nPool for it
     std::unique_ptr<std::atomic<int>[]> m_aTids;  // each worker's thread id, once it runs
     std::vector<std::thread> m_aWorkers;
     Scratch m_scratch{m_names};                         // the scanner's own

@@ -101,8 +101,8 @@ int CSearchWalk::Impl::OpenNode(std::uint32_t nNode, Scratch& scratch) {
 std::unique_ptr<CDirListing> CSearchWalk::Impl::ReadNode(std::uint32_t nNode,
                                                          const std::string& key, Scratch& scratch,
                                                          std::uint32_t nPool) {
-    auto p = nPool != 0 ? m_apPools[nPool - 1]->Take() : std::make_unique<CDirListing>();
-    p->m_nPool = nPool;
+    auto p = nPool != 0 ? m_apPools[nPool - 1]->Take() : m_scannerPool.Take();
+    p->m_nPool = nPool != 0 ? nPool : kScannerPool;
     Node& node = m_aNodes[nNode];
     const RootDir& root = m_aRoots[node.nRoot];
     if (root.fd < 0 || node.nPresetErr != 0) {
