@@ -74,11 +74,14 @@ int CountOpenDescriptors() {
 }
 
 // Makes room for n more, doubling, so that a directory of any size is copied a bounded number
-// of times per entry. An empty v (a listing used before) whose room is far more than n first
-// gives that room back: a small directory costs what it holds, not what the last one held.
+// of times per entry. An empty v (a listing used before) whose room is far more than n, by
+// more than a kilobyte, first gives that room back: a small directory costs what it holds, not
+// what the last one held, and a kilobyte kept spares a free and an allocation for most.
 template <typename V>
 void Grow(V& v, std::size_t n) {
-    if (v.empty() && v.capacity() > 2 * n + 16) {
+    constexpr std::size_t kSpareBytes = 1024;
+    if (v.empty() && v.capacity() > 2 * n + 16 &&
+        (v.capacity() - n) * sizeof(typename V::value_type) > kSpareBytes) {
         V().swap(v);
     }
     if (v.size() + n > v.capacity()) {
