@@ -314,16 +314,12 @@ void CReportList::SortDeferred(unsigned nThreads) {
         auto more = [&parts](const Task& part) { parts.push_back(part); };
         // A whole range's worth twice, made once a thread: grown bit by bit they would leave
         // every smaller block behind on each sorting thread.
-        thread_local std::vector<Keyed> keyed = [] {
+        auto rangeRoom = [] {
             std::vector<Keyed> k;
             k.reserve(kShareFrom);
             return k;
-        }();
-        thread_local std::vector<Keyed> spare = [] {
-            std::vector<Keyed> k;
-            k.reserve(kShareFrom);
-            return k;
-        }();
+        };
+        thread_local std::vector<Keyed> keyed = rangeRoom(), spare = rangeRoom();
         while (!stack.empty()) {
             const Task cur = stack.back();
             stack.pop_back();
