@@ -17,6 +17,9 @@ namespace {
 // over costs nothing beside making its lines.
 constexpr int kBlockLines = 256;
 
+// How many lines ahead each stage of a line's prefetch is asked for.
+constexpr int kAhead[3] = {8, 4, 2};
+
 // Lines [from, to) of list, each escaped and ended, into *pOut.
 void MakeBlock(const CReportList& list, int from, int to, CDirPaths::Cursor* pCursor,
                std::string* pOut) {
@@ -24,15 +27,32 @@ void MakeBlock(const CReportList& list, int from, int to, CDirPaths::Cursor* pCu
     pOut->clear();
     // A report whose names hold no control byte has no line to look through for one.
     const bool bMayEscape = list.MayHoldControlBytes();
-    for (int i = from; i < to; ++i) {
-        // Made in place: a line with a control byte, which is rare, is made again escaped.
-        const std::size_t at = pOut->size();
-        list.AppendLineText(i, pOut, pCursor);
-        if (bMayEscape && EscapeControlBytes(std::string_view(*pOut).substr(at), &escaped)) {
-            pOut->resize(at);
-            pOut->append(escaped);
+    for (int i = from; i < to;) {
+        int nRun = 0;
+        const lst::ItemData* run = list.LineRun(i, &nRun);
+        nRun = std::min(nRun, to - i);
+        if (nRun <= 0) {
+            return;
         }
-        pOut->push_back('\n');
+        // In a sorted order each line's directory is far from the last one's in memory, and
+        // waiting for it was most of a line's time: what a line reads is asked for some
+        // lines ahead, in stages.
+        for (int k = 0; k < nRun; ++k) {
+            for (int nStage = 0; nStage < 3; ++nStage) {
+                if (k + kAhead[nStage] < nRun) {
+                    list.PrefetchItemText(run[k + kAhead[nStage]], nStage);
+                }
+            }
+            // Made in place: a line with a control byte, which is rare, is made again escaped.
+            const std::size_t at = pOut->size();
+            list.AppendItemText(run[k], pOut, pCursor);
+            if (bMayEscape && EscapeControlBytes(std::string_view(*pOut).substr(at), &escaped)) {
+                pOut->resize(at);
+                pOut->append(escaped);
+            }
+            pOut->push_back('\n');
+        }
+        i += nRun;
     }
 }
 

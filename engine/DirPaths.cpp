@@ -69,11 +69,20 @@ CDirPaths::Id CDirPaths::Add(Id parent, std::string_view name) {
     if (id % kRecordsPerBlock == 0 || m_aRecords.empty()) {
         m_aRecords.push_back(std::make_unique_for_overwrite<Record[]>(kRecordsPerBlock));
         if (m_aRecords.size() == 1) {
-            m_aRecords[0][kNone] = Record{"", 0, kNone, kNone, kNone, 0};
+            m_aRecords[0][kNone] = Record{"", 0, 0, kNone, kNone, kNone, 0};
         }
     }
     Record& r = m_aRecords[id / kRecordsPerBlock][id % kRecordsPerBlock];
+    // Its name goes on its parent's text when the parent came just before it.
+    std::uint32_t nRun = 0;
+    if (parent != kNone && parent == id - 1) {
+        const Record& p = At(parent);
+        if (m_names.WouldKeepAt(name, p.pName + (p.nPathLen - LengthAbove(p)))) {
+            nRun = std::min<std::uint32_t>(p.nRun + 1, kMaxRun);
+        }
+    }
     r.pName = name.empty() ? "" : m_names.Keep(name);
+    r.nRun = nRun;
     m_bControlBytes = m_bControlBytes || FirstControlByte(name) != name.size();
     r.parent = parent;
     if (parent == kNone) {
@@ -160,7 +169,8 @@ void CDirPaths::MoveCursor(Cursor* pCursor, Id id) const {
     // One climb from id to the first directory on the cursor's chain: each name is written
     // into place and the chain mended on the way up. Lines taken in a sorted order jump across
     // the tree, and the climb is most of a line's cost; each step reads the record it stands on
-    // and its parent's, which is the next step's.
+    // and its parent's, which is the next step's. A run of names kept as one text is copied in
+    // one go, down to where the chain takes over.
     const Record* r = &At(id);
     std::uint32_t depth = r->depth;
     const std::size_t nOnChain = std::min<std::size_t>(c.chain.size(), depth + 1);
@@ -169,13 +179,31 @@ void CDirPaths::MoveCursor(Cursor* pCursor, Id id) const {
     // The path's beginning up to the first directory on the chain is the chain's own already.
     char* pEnd = c.path.data() + c.path.size();
     Id* const chain = c.chain.data();
-    for (Id x = id; x != kNone && !(depth < nOnChain && chain[depth] == x); --depth) {
-        const Record& parent = At(r->parent);
+    auto onChain = [&](Id x, std::uint32_t d) { return d < nOnChain && chain[d] == x; };
+    for (Id x = id; x != kNone && !onChain(x, depth);) {
+        // x and the k ancestors above it, x - k to x - 1, none of them on the chain. What is on
+        // it has its ancestors on it too: a run whose top is off the chain is off it whole.
+        std::uint32_t k = r->nRun;
+        if (k != 0 && onChain(x - k, depth - k)) {
+            for (k = 0; !onChain(x - k - 1, depth - k - 1);) {
+                ++k;
+            }
+        }
+        Id* const pRun = chain + (depth - k);
+        for (std::uint32_t j = 0; j <= k; ++j) {
+            pRun[j] = x - k + j;
+        }
+        const Record& top = k == 0 ? *r : At(x - k);
+        const Record& parent = At(top.parent);
         const auto n = static_cast<std::size_t>(r->nPathLen - parent.nPathLen);
         pEnd -= n;
-        CopyName(pEnd, r->pName, n);
-        chain[depth] = x;
-        x = r->parent;
+        if (k == 0) {
+            CopyName(pEnd, r->pName, n);
+        } else {
+            std::memcpy(pEnd, top.pName, n);
+        }
+        depth -= k + 1;
+        x = top.parent;
         r = &parent;
     }
 }

@@ -51,6 +51,24 @@ public:
     /// kNone when id is on the chain (its path begins the other's, or is the same directory).
     Id FirstApart(Id id, const std::vector<Id>& chain) const;
 
+    /// Asks the memory ahead for what a move to id will read, which is mostly far from what
+    /// the move before read: its record (nStage 0), then the record at the top of its run and
+    /// its own name (1), then the run's names (2), each stage once the one before has come in.
+    void Prefetch(Id id, int nStage) const {
+        if (id == kNone || id > m_nRecords) {
+            return;
+        }
+        const Record& r = At(id);
+        if (nStage == 0) {
+            __builtin_prefetch(&r);
+        } else if (nStage == 1) {
+            __builtin_prefetch(&At(id - r.nRun));
+            __builtin_prefetch(r.pName);
+        } else {
+            __builtin_prefetch(At(id - r.nRun).pName);
+        }
+    }
+
     /// One directory's whole path and chain, moved from one directory to the next at the cost
     /// of the names between the two, not of the depth: the next line is mostly a near one.
     struct Cursor {
@@ -70,9 +88,13 @@ private:
     // A climb reads only the record it stands on: where it may go next is here, and the depth
     // of a jump's end follows from the depth. A name's length is its path's past its parent's,
     // and a directory's root is the parent of its top: 32 bytes, two to a cache line.
+    // nRun counts the ancestors right above whose names, with this one's, are one text: each
+    // added just before the next, its child (the walk adds a directory, then its first
+    // sub-directory), so their ids run on by one. A climb copies such a run at once.
     struct alignas(32) Record {
         const char* pName;
-        std::uint64_t nPathLen;
+        std::uint64_t nPathLen : 44;  // no path holds 16 TB of names
+        std::uint64_t nRun : 20;
         Id parent;
         Id jump;  // an ancestor: the parent, or farther as the ladder says
         Id top;   // the ancestor just below the root (itself at depth 1; none for the root)
@@ -80,6 +102,8 @@ private:
     };
     static_assert(sizeof(Record) == 32);
     static constexpr std::size_t kRecordsPerBlock = 4096;
+    static constexpr std::uint64_t kMaxPathLen = (std::uint64_t{1} << 44) - 1;
+    static constexpr std::uint32_t kMaxRun = (1u << 20) - 1;
 
     // kNone has a record too, of no name and no length, above every root.
     const Record& At(Id id) const {

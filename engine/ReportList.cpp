@@ -111,6 +111,12 @@ std::string_view CReportList::LineText(int nIndex, std::string* pScratch) const 
     return ItemText(m_store.GetItemData(nIndex), pScratch);
 }
 
+void CReportList::PrefetchItemText(const lst::ItemData& data, int nStage) const {
+    if (KindOfLine(data) != LineKind::None) {
+        m_paths.Prefetch(data.dw[0], nStage);
+    }
+}
+
 void CReportList::AppendLineText(int nIndex, std::string* pOut, CDirPaths::Cursor* pCursor) const {
     if (nIndex >= 0 && nIndex < m_store.GetCount()) {
         AppendText(m_store.GetItemData(nIndex), pOut, pCursor);

@@ -55,6 +55,18 @@ public:
     /// of each line from the one before: while nothing is added, several threads may ask at
     /// once, each with its cursor.
     void AppendLineText(int nIndex, std::string* pOut, CDirPaths::Cursor* pCursor) const;
+    /// The lines from nIndex on that lie side by side in the store, *pnRun of them (none out of
+    /// range), for a writer that takes many in turn: AppendItemText appends the text of one,
+    /// as AppendLineText does, and PrefetchItemText asks ahead for what that will read.
+    const lst::ItemData* LineRun(int nIndex, int* pnRun) const {
+        return m_store.GetItemRun(nIndex, pnRun);
+    }
+    void AppendItemText(const lst::ItemData& data, std::string* pOut,
+                        CDirPaths::Cursor* pCursor) const {
+        AppendText(data, pOut, pCursor);
+    }
+    /// nStage 0 to 2, some lines apart, each asking for what the one before found.
+    void PrefetchItemText(const lst::ItemData& data, int nStage) const;
     /// Whether a line's text may hold a control byte: only a name can bring one.
     bool MayHoldControlBytes() const { return m_paths.HoldsControlBytes(); }
 

@@ -44,6 +44,19 @@ public:
         return &m_chunks[ci]->items[local];
     }
     const T* At(int nIndex) const { return const_cast<CChunkList*>(this)->At(nIndex); }
+    /// The items from nIndex to the end of its chunk, *pnRun of them: side by side, valid
+    /// until the next insert. nullptr (and none) out of range.
+    const T* RunAt(int nIndex, int* pnRun) const {
+        if (nIndex < 0 || nIndex >= m_nCount) {
+            *pnRun = 0;
+            return nullptr;
+        }
+        std::size_t ci;
+        int local;
+        Locate(nIndex, &ci, &local);
+        *pnRun = m_sizes[ci] - local;
+        return &m_chunks[ci]->items[local];
+    }
 
     /// The index of the first item for which isAbove(item) holds, where isAbove is false for a
     /// leading run of the items and true for the rest (GetCount when it holds for none).

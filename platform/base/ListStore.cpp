@@ -234,6 +234,15 @@ const ItemData& CListStore::GetItemData(int nIndex) const {
     return data != nullptr ? *data : kNoData;
 }
 
+const ItemData* CListStore::GetItemRun(int nIndex, int* pnRun) const {
+    if (m_pImpl->pSource != nullptr) {
+        return m_pImpl->items.RunAt(nIndex, pnRun);
+    }
+    const ItemData* data = m_pImpl->DataAt(nIndex);  // kept beside each item's text
+    *pnRun = data != nullptr ? 1 : 0;
+    return data;
+}
+
 bool CListStore::SetItemData(int nIndex, const ItemData& data) {
     ItemData* p = m_pImpl->DataAt(nIndex);
     if (p == nullptr) {

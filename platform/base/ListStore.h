@@ -120,6 +120,9 @@ public:
     std::string_view GetText(int nIndex) const;
     /// The item's data; a zero record for an index out of range.
     const ItemData& GetItemData(int nIndex) const;
+    /// The data of the items from nIndex on that lie side by side, *pnRun of them (at least
+    /// one); valid until the store changes. nullptr (and none) for an index out of range.
+    const ItemData* GetItemRun(int nIndex, int* pnRun) const;
     /// False for an index out of range.
     bool SetItemData(int nIndex, const ItemData& data);
     void Clear();

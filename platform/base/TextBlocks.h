@@ -34,6 +34,12 @@ public:
         m_nFree -= text.size();
         return p;
     }
+    /// Whether a copy of text kept now would begin at p, directly after the text kept last and
+    /// in the same block: the two then read as one text.
+    bool WouldKeepAt(std::string_view text, const char* p) const {
+        return !text.empty() && p != nullptr && p == m_pFree && text.size() < kOwnBlockFrom &&
+               text.size() <= m_nFree;
+    }
     /// Forgets every text kept.
     void Clear() {
         m_aBlocks.clear();

@@ -48,6 +48,22 @@ void ExpectSame(const CChunkList<int, kMax>& list, const std::vector<int>& model
     }
     EXPECT_EQ(list.At(-1), nullptr);
     EXPECT_EQ(list.At(list.GetCount()), nullptr);
+    // The same read a run at a time, from the start and from inside a run.
+    for (int from : {0, list.GetCount() / 3}) {
+        std::vector<int> read;
+        for (int i = from; i < list.GetCount();) {
+            int n = 0;
+            const int* run = list.RunAt(i, &n);
+            ASSERT_NE(run, nullptr) << i;
+            ASSERT_GE(n, 1) << i;
+            read.insert(read.end(), run, run + n);
+            i += n;
+        }
+        ASSERT_EQ(read, std::vector<int>(model.begin() + from, model.end()));
+    }
+    int n = -1;
+    EXPECT_EQ(list.RunAt(list.GetCount(), &n), nullptr);
+    EXPECT_EQ(n, 0);
 }
 
 }  // namespace

@@ -282,6 +282,71 @@ TEST(ReportOrder, JumpDepthsAreThoseOfTheLadderRule) {
     }
 }
 
+// Paths added as a walk adds them run on in one text down each first sub-directory, and a
+// cursor copies such a run at once: wherever it goes from wherever it was, into a run, part
+// way up one, off it to a sibling, or across a long name that is kept apart and a block of
+// names that is full, it holds the path and chain that the records say.
+TEST(ReportOrder, CursorHoldsEveryPathWhereverItMoves) {
+    CDirPaths paths;
+    std::vector<CDirPaths::Id> ids;
+    std::mt19937 rng(7);
+    // Each directory has up to three sub-directories, added depth first; names of every length
+    // from one byte, some long enough to be kept on their own.
+    auto add = [&](auto&& self, CDirPaths::Id parent, int depth) -> void {
+        const int nSubs = depth >= 40 ? 0 : depth < 3 ? 3 : static_cast<int>(rng() % 4);
+        for (int i = 0; i < nSubs && ids.size() < 6000; ++i) {
+            const std::size_t nLen = rng() % 50 == 0 ? 9000 : 1 + rng() % 20;
+            std::string name(nLen, static_cast<char>('a' + rng() % 26));
+            name += '/';
+            ids.push_back(paths.Add(parent, name));
+            self(self, ids.back(), depth + 1);
+        }
+    };
+    ids.push_back(paths.Add(CDirPaths::kNone, "/root/"));
+    add(add, ids[0], 0);
+    ASSERT_GE(ids.size(), 2000u);
+    CDirPaths::Cursor cursor;
+    auto check = [&](CDirPaths::Id id) {
+        paths.MoveCursor(&cursor, id);
+        std::string want;
+        paths.AppendPath(id, &want);
+        std::vector<CDirPaths::Id> chain;
+        for (CDirPaths::Id x = id; x != CDirPaths::kNone; x = paths.Parent(x)) {
+            chain.insert(chain.begin(), x);
+        }
+        ASSERT_EQ(cursor.path, want) << id;
+        ASSERT_EQ(cursor.chain, chain) << id;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const CDirPaths::Id at = cursor.id == CDirPaths::kNone ? ids[0] : cursor.id;
+        CDirPaths::Id next;
+        switch (rng() % 4) {
+            case 0:  // anywhere
+                next = ids[rng() % ids.size()];
+                break;
+            case 1:  // down the run, or to the next added
+                next = std::min<CDirPaths::Id>(at + 1 + rng() % 30,
+                                               static_cast<CDirPaths::Id>(ids.size()));
+                break;
+            case 2:  // up, some way
+                next = at;
+                for (int n = static_cast<int>(rng() % 10); n > 0 && paths.Parent(next) != 0; --n) {
+                    next = paths.Parent(next);
+                }
+                break;
+            default: {  // back the other way
+                const auto back = static_cast<CDirPaths::Id>(rng() % 30);
+                next = at > back ? at - back : 1;
+                break;
+            }
+        }
+        check(next);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
 // In a tree far deeper than the ladder's first steps, a path parts from another's chain where
 // their names part, whether that chain is the same branch cut short or a twig off it; and
 // under another root, at that root.
