@@ -179,11 +179,13 @@ private:
     detail::NameTable m_names;  // before the readers' scratch, whose name stores fill it
     detail::CStableArray<Node> m_aNodes;
     detail::CStableArray<RootDir> m_aRoots;
-    detail::CFdBudget m_fdBudget;
-    std::atomic<std::size_t> m_nHeld{0};
-    std::size_t m_nReleased = 0;  // the scanner's, not yet taken off m_nHeld
+    // Each reader writes the budget and the bytes held for every directory, and looks at the
+    // stop flag for every entry: on one cache line, every write made the others' reads miss.
+    alignas(64) detail::CFdBudget m_fdBudget;
+    alignas(64) std::atomic<std::size_t> m_nHeld{0};
+    alignas(64) std::size_t m_nReleased = 0;  // the scanner's, not yet taken off m_nHeld
     std::uint32_t m_nUrgent = 0;  // the scanner's: directories it needed before they were read
-    std::size_t m_nHeldLimit = kHeldLimit;
+    alignas(64) std::size_t m_nHeldLimit = kHeldLimit;  // from here on mostly read
     std::atomic<bool> m_bThrottled{false};
     std::atomic<bool> m_bStop{false};
     std::atomic<unsigned> m_nWorkers{0};  // grows only under m_mutex, by the scanner
