@@ -102,7 +102,6 @@ private:
     };
     static_assert(sizeof(Record) == 32);
     static constexpr std::size_t kRecordsPerBlock = 4096;
-    static constexpr std::uint64_t kMaxPathLen = (std::uint64_t{1} << 44) - 1;
     static constexpr std::uint32_t kMaxRun = (1u << 20) - 1;
 
     // kNone has a record too, of no name and no length, above every root.
