@@ -35,15 +35,13 @@ public:
 
     /// The item at nIndex, valid until the next insert; nullptr out of range.
     T* At(int nIndex) {
-        if (nIndex < 0 || nIndex >= m_nCount) {
-            return nullptr;
-        }
-        std::size_t ci;
-        int local;
-        Locate(nIndex, &ci, &local);
-        return &m_chunks[ci]->items[local];
+        int nRun;
+        return const_cast<T*>(RunAt(nIndex, &nRun));
     }
-    const T* At(int nIndex) const { return const_cast<CChunkList*>(this)->At(nIndex); }
+    const T* At(int nIndex) const {
+        int nRun;
+        return RunAt(nIndex, &nRun);
+    }
     /// The items from nIndex to the end of its chunk, *pnRun of them: side by side, valid
     /// until the next insert. nullptr (and none) out of range.
     const T* RunAt(int nIndex, int* pnRun) const {
