@@ -72,7 +72,10 @@ CDirPaths::Id CDirPaths::Add(Id parent, std::string_view name) {
             m_aRecords[0][kNone] = Record{"", 0, 0, kNone, kNone, kNone, 0};
         }
     }
-    Record& r = m_aRecords[id / kRecordsPerBlock][id % kRecordsPerBlock];
+    // Made here and stored whole: the bit fields' read-modify-write on a block's fresh page
+    // would map it read-only first, and the write after would fault again and flush the
+    // other processors' address caches.
+    Record r{};
     // Its name goes on its parent's text when the parent came just before it.
     std::uint32_t nRun = 0;
     if (parent != kNone && parent == id - 1) {
@@ -99,6 +102,7 @@ CDirPaths::Id CDirPaths::Add(Id parent, std::string_view name) {
         // The ladder: two equal jumps above the parent make one of twice the length here.
         r.jump = JumpDepth(r.depth) == p.depth ? parent : At(p.jump).jump;
     }
+    m_aRecords[id / kRecordsPerBlock][id % kRecordsPerBlock] = r;
     return id;
 }
 
