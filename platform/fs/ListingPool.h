@@ -14,7 +14,7 @@
 namespace fs::detail {
 
 /// A ring of spare listings between one giver (the scanner) and one taker (a worker), without a
-/// lock. Listings that grew large are not kept: the ring holds at most kSlots small ones.
+/// lock. Listings that grew large are not kept, and the ring keeps at most kKeepTotal bytes.
 class CListingPool {
 public:
     CListingPool() = default;
@@ -26,25 +26,40 @@ public:
     CListingPool(const CListingPool&) = delete;
     CListingPool& operator=(const CListingPool&) = delete;
 
+    // The ring is not counted as held: what it may keep is small beside the held limit.
+    static constexpr std::size_t kKeepBytes = 4096;  // of one listing
+    static constexpr std::size_t kKeepTotal = 256 << 10;
+
     /// The giver's side: keeps p for reuse, emptied, or frees it when the ring is full or p
     /// holds much memory.
     void Give(std::unique_ptr<CDirListing> p) {
         const std::uint32_t head = m_nHead.load(std::memory_order_relaxed);
-        if (p->Footprint() > kKeepBytes) {
+        const std::size_t bytes = p->Footprint();
+        if (bytes > kKeepBytes) {
             return;  // freed here
         }
         // The taker's position is read again only when the ring looks full.
-        if (head - m_nTailSeen == kSlots) {
+        if (head - m_nTailSeen == kSlots ||
+            m_nBytesGiven - m_nBytesTakenSeen + bytes > kKeepTotal) {
             m_nTailSeen = m_nTail.load(std::memory_order_acquire);
-            if (head - m_nTailSeen == kSlots) {
+            m_nBytesTakenSeen = m_nBytesTaken.load(std::memory_order_relaxed);
+            if (head - m_nTailSeen == kSlots ||
+                m_nBytesGiven - m_nBytesTakenSeen + bytes > kKeepTotal) {
                 return;
             }
         }
         p->m_aEntries.clear();
         p->m_strNames.clear();
         p->m_nErr = 0;
+        m_nBytesGiven += bytes;
+        m_anSlotBytes[head % kSlots] = static_cast<std::uint32_t>(bytes);
         m_apSlots[head % kSlots] = p.release();
         m_nHead.store(head + 1, std::memory_order_release);
+    }
+
+    /// What the ring keeps now, for the giver (or when neither side is at work).
+    std::size_t KeptBytes() const {
+        return m_nBytesGiven - m_nBytesTaken.load(std::memory_order_acquire);
     }
 
     /// The taker's side: a spare listing, or a new one.
@@ -56,9 +71,9 @@ public:
     }
 
 private:
-    static constexpr std::uint32_t kSlots = 64;
-    // The ring is not counted as held: what it may keep is small beside the held limit.
-    static constexpr std::size_t kKeepBytes = 4096;
+    // Enough for what the scanner hands back while the worker waits for room to read on:
+    // with fewer, most listings of a tree of small directories were freed and made again.
+    static constexpr std::uint32_t kSlots = 1024;
 
     CDirListing* Pop() {
         const std::uint32_t tail = m_nTail.load(std::memory_order_relaxed);
@@ -69,14 +84,22 @@ private:
             }
         }
         CDirListing* p = m_apSlots[tail % kSlots];
+        // Before the slot is given back: the giver may count it again only once it is free.
+        m_nBytesTaken.store(
+            m_nBytesTaken.load(std::memory_order_relaxed) + m_anSlotBytes[tail % kSlots],
+            std::memory_order_relaxed);
         m_nTail.store(tail + 1, std::memory_order_release);
         return p;
     }
 
     std::array<CDirListing*, kSlots> m_apSlots{};
+    std::array<std::uint32_t, kSlots> m_anSlotBytes{};  // each kept listing's footprint
     alignas(64) std::atomic<std::uint32_t> m_nHead{0};  // written by the giver
     std::uint32_t m_nTailSeen = 0;                      // the giver's last look at m_nTail
+    std::size_t m_nBytesGiven = 0;                      // all the giver kept, ever
+    std::size_t m_nBytesTakenSeen = 0;                  // the giver's last look at m_nBytesTaken
     alignas(64) std::atomic<std::uint32_t> m_nTail{0};  // written by the taker
+    std::atomic<std::size_t> m_nBytesTaken{0};          // all the taker took, ever
     std::uint32_t m_nHeadSeen = 0;                      // the taker's last look at m_nHead
 };
 
