@@ -76,31 +76,28 @@ CDirPaths::Id CDirPaths::Add(Id parent, std::string_view name) {
     // would map it read-only first, and the write after would fault again and flush the
     // other processors' address caches.
     Record r{};
-    // Its name goes on its parent's text when the parent came just before it.
-    std::uint32_t nRun = 0;
-    if (parent != kNone && parent == id - 1) {
-        const Record& p = At(parent);
-        if (m_names.WouldKeepAt(name, p.pName + (p.nPathLen - LengthAbove(p)))) {
-            nRun = std::min<std::uint32_t>(p.nRun + 1, kMaxRun);
-        }
+    const Record* p = parent != kNone ? &At(parent) : nullptr;
+    // Its name goes on its parent's text when the parent came just before it: asked before
+    // the name is kept, which moves where the next would go.
+    if (p != nullptr && parent == id - 1 &&
+        m_names.WouldKeepAt(name, p->pName + (p->nPathLen - LengthAbove(*p)))) {
+        r.nRun = std::min<std::uint32_t>(p->nRun + 1, kMaxRun);
     }
     r.pName = name.empty() ? "" : m_names.Keep(name);
-    r.nRun = nRun;
     m_bControlBytes = m_bControlBytes || FirstControlByte(name) != name.size();
     r.parent = parent;
-    if (parent == kNone) {
+    if (p == nullptr) {
         r.depth = 0;
         r.nPathLen = name.size();
         r.jump = id;
         r.top = kNone;
         ++m_nRoots;
     } else {
-        const Record& p = At(parent);
-        r.depth = p.depth + 1;
-        r.nPathLen = p.nPathLen + name.size();
-        r.top = p.depth == 0 ? id : p.top;
+        r.depth = p->depth + 1;
+        r.nPathLen = p->nPathLen + name.size();
+        r.top = p->depth == 0 ? id : p->top;
         // The ladder: two equal jumps above the parent make one of twice the length here.
-        r.jump = JumpDepth(r.depth) == p.depth ? parent : At(p.jump).jump;
+        r.jump = JumpDepth(r.depth) == p->depth ? parent : At(p->jump).jump;
     }
     m_aRecords[id / kRecordsPerBlock][id % kRecordsPerBlock] = r;
     return id;

@@ -117,12 +117,6 @@ void CReportList::PrefetchItemText(const lst::ItemData& data, int nStage) const 
     }
 }
 
-void CReportList::AppendLineText(int nIndex, std::string* pOut, CDirPaths::Cursor* pCursor) const {
-    if (nIndex >= 0 && nIndex < m_store.GetCount()) {
-        AppendText(m_store.GetItemData(nIndex), pOut, pCursor);
-    }
-}
-
 std::string_view CReportList::ItemText(const lst::ItemData& data, std::string* pScratch) const {
     // Texts are mostly asked for in list order, one after the other.
     return MakeText(data, pScratch, &m_made);

@@ -51,13 +51,11 @@ public:
     ReportLine Line(int nIndex, std::string* pPath) const;
     /// The line's text as the list answers LB_GETTEXT, made into *pScratch.
     std::string_view LineText(int nIndex, std::string* pScratch) const;
-    /// The same appended to what *pOut holds, with the caller's own cursor, which makes the path
-    /// of each line from the one before: while nothing is added, several threads may ask at
-    /// once, each with its cursor.
-    void AppendLineText(int nIndex, std::string* pOut, CDirPaths::Cursor* pCursor) const;
     /// The lines from nIndex on that lie side by side in the store, *pnRun of them (none out of
-    /// range), for a writer that takes many in turn: AppendItemText appends the text of one,
-    /// as AppendLineText does, and PrefetchItemText asks ahead for what that will read.
+    /// range), for a writer that takes many in turn. AppendItemText appends the text of one to
+    /// what *pOut holds, with the caller's own cursor, which makes the path of each line from
+    /// the one before: while nothing is added, several threads may ask at once, each with its
+    /// cursor. PrefetchItemText asks ahead for what that will read.
     const lst::ItemData* LineRun(int nIndex, int* pnRun) const {
         return m_store.GetItemRun(nIndex, pnRun);
     }

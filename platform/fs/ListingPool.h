@@ -38,13 +38,15 @@ public:
         if (bytes > kKeepBytes) {
             return;  // freed here
         }
-        // The taker's position is read again only when the ring looks full.
-        if (head - m_nTailSeen == kSlots ||
-            m_nBytesGiven - m_nBytesTakenSeen + bytes > kKeepTotal) {
+        const auto full = [&] {
+            return head - m_nTailSeen == kSlots ||
+                   m_nBytesGiven - m_nBytesTakenSeen + bytes > kKeepTotal;
+        };
+        // What the taker took is read again only when the ring looks full.
+        if (full()) {
             m_nTailSeen = m_nTail.load(std::memory_order_acquire);
             m_nBytesTakenSeen = m_nBytesTaken.load(std::memory_order_relaxed);
-            if (head - m_nTailSeen == kSlots ||
-                m_nBytesGiven - m_nBytesTakenSeen + bytes > kKeepTotal) {
+            if (full()) {
                 return;
             }
         }
