@@ -144,11 +144,28 @@ tool_run() {  # tool, pin, cold, tree
 }
 median() { tr ' ' '\n' | awk NF | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 maximum() { tr ' ' '\n' | awk NF | sort -n | tail -n 1; }
+# The median of each round's ratio of two tools' times, the i-th run of one to the i-th of the
+# other: a drift in the machine's speed over a case moves both of a round alike.
+round_ratio() {  # times of a, times of b
+    [ -n "$1" ] && [ -n "$2" ] || return 0
+    paste <(echo "$1" | tr ' ' '\n' | awk NF) <(echo "$2" | tr ' ' '\n' | awk NF) |
+        awk 'NF == 2 && $2 > 0 { print $1 / $2 }' | tr '\n' ' ' | median
+}
+# Busy and stolen ticks so far of the processors a case runs on. On a virtual machine the host
+# may hold back a processor that has work (steal): the share of such time tells a case slowed
+# by other guests from one slowed by what it runs.
+cpu_ticks() {  # pin
+    local want='^cpu '
+    [ "$1" = 2 ] && want='^cpu[01] '
+    awk -v re="$want" '$0 ~ re { busy += $2 + $3 + $4 + $7 + $8; stolen += $9 }
+        END { print busy + 0, stolen + 0 }' /proc/stat
+}
 
 echo "run-bench: load before: $(uptime)"
 table="$run/table.txt"
-printf '%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %6s %6s %6s %8s %7s %7s\n' tree mode cpus \
-    report probe du gdu ncdu ÷probe ÷du ÷gdu ÷ncdu peak-MB B/dir +B/dir > "$table"
+printf '%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %7s %6s %6s %6s %8s %7s %7s %6s\n' tree mode \
+    cpus report probe du gdu ncdu ÷probe rd÷prb ÷du ÷gdu ÷ncdu peak-MB B/dir +B/dir steal% \
+    > "$table"
 for name in $trees; do
     tree=$(tree_path "$name")
     read -r nd _ <<<"$(basename "$tree" | awk -F- '{ print $(NF-1), $NF }')"
@@ -190,6 +207,7 @@ for name in $trees; do
             # pause, may find the caches and the machine otherwise than one that follows its
             # own, and in a fixed order one tool would always take that place.
             read -ra order <<<"$tools"
+            read -r busy0 stolen0 <<<"$(cpu_ticks "$pin")"
             for ((round = 0; round < n; ++round)); do
                 for ((i = 0; i < ${#order[@]}; ++i)); do
                     tool_run "${order[(i + round) % ${#order[@]}]}" "$pin" "$cold" "$tree"
@@ -199,6 +217,10 @@ for name in $trees; do
             for t in report probe du gdu ncdu; do
                 med[$t]=$(echo "${walls[$t]:-}" | median)
             done
+            read -r busy1 stolen1 <<<"$(cpu_ticks "$pin")"
+            steal=$(awk -v b=$((busy1 - busy0)) -v s=$((stolen1 - stolen0)) \
+                'BEGIN { print (b + s > 0) ? sprintf("%.1f", 100 * s / (b + s)) : "-" }')
+            paired=$(round_ratio "${walls[report]:-}" "${walls[probe]:-}")
             peak=$(echo "${mems[report]:-0}" | maximum)
             # What each directory adds: the report's peak here against its peak on the same
             # shape a quarter the size, beyond the names' own bytes. What does not grow with
@@ -219,13 +241,14 @@ for name in $trees; do
             fi
             awk -v tn="$name" -v m="$mode" -v c="$pin" -v r="${med[report]}" -v p="${med[probe]}" \
                 -v d="${med[du]}" -v g="${med[gdu]}" -v nc="${med[ncdu]}" -v pk="$peak" -v nd="$nd" \
-                -v gr="$growth" '
+                -v gr="$growth" -v rp="$paired" -v st="$steal" '
                 function q(a, b) { return (a == "" || b == "" || b == 0) ? "-" : sprintf("%.2f", a / b) }
                 function s(a) { return a == "" ? "-" : sprintf("%.3f", a) }
                 BEGIN {
-                    printf "%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %6s %6s %6s %8.1f %7s %7s\n",
-                        tn, m, c, s(r), s(p), s(d), s(g), s(nc), q(r, p), q(r, d), q(r, g), q(r, nc),
-                        pk / 1024, (nd > 1 ? sprintf("%.0f", pk * 1024 / nd) : "-"), gr
+                    printf "%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %7s %6s %6s %6s %8.1f %7s %7s %6s\n",
+                        tn, m, c, s(r), s(p), s(d), s(g), s(nc), q(r, p),
+                        (rp == "" ? "-" : sprintf("%.2f", rp)), q(r, d), q(r, g), q(r, nc),
+                        pk / 1024, (nd > 1 ? sprintf("%.0f", pk * 1024 / nd) : "-"), gr, st
                 }' >> "$table"
         done
     done
@@ -233,7 +256,9 @@ done
 echo
 echo "Medians in seconds; ratios are tarnwick-report's; peak is its resident memory, B/dir that"
 echo "memory per directory of the tree (names included), +B/dir what each directory adds beyond"
-echo "its name (warm; against the same shape a quarter the size). Scale 1/$scale of the full trees."
+echo "its name (warm; against the same shape a quarter the size). rd÷prb is the median of each"
+echo "round's report ÷ probe; steal% the share of the processors' wanted time the host held back."
+echo "Scale 1/$scale of the full trees."
 cat "$table"
 echo
 echo "run-bench: load after: $(uptime)"
