@@ -31,6 +31,7 @@ runs=${RUNS:-5}
 cold_runs=${COLD_RUNS:-3}
 tools=${TOOLS:-report probe du gdu ncdu}
 bin="$work/bin"
+pinned=0,1  # the processors of a pinned case, for taskset and for the steal share
 
 die() { echo "run-bench: $*" >&2; exit 1; }
 command -v g++ >/dev/null || die "g++ is needed"
@@ -125,7 +126,7 @@ timed() {  # label, pin, cold, command...
     local label=$1 pin=$2 cold=$3; shift 3
     [ "$cold" = 1 ] && { sync; echo 3 > /proc/sys/vm/drop_caches; }
     local -a pre=()
-    [ "$pin" = 2 ] && pre=(taskset -c 0,1)
+    [ "$pin" = 2 ] && pre=(taskset -c "$pinned")
     "$bin/measure" -o "$run/measure.out" "${pre[@]}" "$@" >/dev/null 2>>"$run/bench.err" ||
         die "$label failed (see $run/bench.err)"
     read -r secs kib < "$run/measure.out"
@@ -155,9 +156,11 @@ round_ratio() {  # times of a, times of b
 # may hold back a processor that has work (steal): the share of such time tells a case slowed
 # by other guests from one slowed by what it runs.
 cpu_ticks() {  # pin
-    local want='^cpu '
-    [ "$1" = 2 ] && want='^cpu[01] '
-    awk -v re="$want" '$0 ~ re { busy += $2 + $3 + $4 + $7 + $8; stolen += $9 }
+    local cpus=all
+    [ "$1" = 2 ] && cpus=$pinned
+    awk -v cpus="$cpus" 'BEGIN { n = split(cpus, a, ","); for (i = 1; i <= n; ++i) want["cpu" a[i]] = 1 }
+        (cpus == "all" && $1 == "cpu") || ($1 in want) {
+            busy += $2 + $3 + $4 + $7 + $8; stolen += $9 }
         END { print busy + 0, stolen + 0 }' /proc/stat
 }
 
