@@ -1,6 +1,7 @@
-// Runs a command and reports its wall time in seconds and its peak resident memory in KiB as
-// "SECONDS KIB", into FILE when given (else on stderr); the command's own output goes where the
-// caller sent it. The exit status is the command's.
+// Runs a command and reports its wall time in seconds, its peak resident memory in KiB and the
+// processor time it used in user space and in the kernel, in seconds, as "SECONDS KIB USER
+// SYSTEM", into FILE when given (else on stderr); the command's own output goes where the caller
+// sent it. The exit status is the command's.
 //
 // usage: measure [-o FILE] COMMAND [ARGS...]
 #include <chrono>
@@ -41,7 +42,11 @@ int main(int argc, char** argv) {
         std::perror(outPath);
         return 1;
     }
-    std::fprintf(out, "%.4f %ld\n", secs, ru.ru_maxrss);
+    auto seconds = [](const timeval& tv) {
+        return static_cast<double>(tv.tv_sec) + tv.tv_usec / 1e6;
+    };
+    std::fprintf(out, "%.4f %ld %.4f %.4f\n", secs, ru.ru_maxrss, seconds(ru.ru_utime),
+                 seconds(ru.ru_stime));
     if (out != stderr) {
         std::fclose(out);
     }

@@ -121,7 +121,7 @@ if (sync && echo 3 > /proc/sys/vm/drop_caches) 2>/dev/null; then cold_ok=1; fi
 run=$(mktemp -d "$work/run.XXXXXX")
 : > "$run/bench.err"
 status=0
-declare -A walls mems
+declare -A walls mems cpus usrs
 timed() {  # label, pin, cold, command...
     local label=$1 pin=$2 cold=$3; shift 3
     [ "$cold" = 1 ] && { sync; echo 3 > /proc/sys/vm/drop_caches; }
@@ -129,9 +129,11 @@ timed() {  # label, pin, cold, command...
     [ "$pin" = 2 ] && pre=(taskset -c "$pinned")
     "$bin/measure" -o "$run/measure.out" "${pre[@]}" "$@" >/dev/null 2>>"$run/bench.err" ||
         die "$label failed (see $run/bench.err)"
-    read -r secs kib < "$run/measure.out"
+    read -r secs kib usr sys < "$run/measure.out"
     walls[$label]+="$secs "
     mems[$label]+="$kib "
+    cpus[$label]+="$(awk -v u="$usr" -v s="$sys" 'BEGIN { print u + s }') "
+    usrs[$label]+="$usr "
 }
 tool_run() {  # tool, pin, cold, tree
     case $1 in
@@ -152,6 +154,14 @@ round_ratio() {  # times of a, times of b
     paste <(echo "$1" | tr ' ' '\n' | awk NF) <(echo "$2" | tr ' ' '\n' | awk NF) |
         awk 'NF == 2 && $2 > 0 { print $1 / $2 }' | tr '\n' ' ' | median
 }
+# The median of each round's user time of the report beyond the probe's, in per cent of the
+# probe's processor time: what the report's own work adds to the system calls both make.
+round_user_extra() {  # user times of the report, of the probe, processor times of the probe
+    [ -n "$1" ] && [ -n "$2" ] && [ -n "$3" ] || return 0
+    paste <(echo "$1" | tr ' ' '\n' | awk NF) <(echo "$2" | tr ' ' '\n' | awk NF) \
+        <(echo "$3" | tr ' ' '\n' | awk NF) |
+        awk 'NF == 3 && $3 > 0 { print 100 * ($1 - $2) / $3 }' | tr '\n' ' ' | median
+}
 # Busy and stolen ticks so far of the processors a case runs on. On a virtual machine the host
 # may hold back a processor that has work (steal): the share of such time tells a case slowed
 # by other guests from one slowed by what it runs.
@@ -166,9 +176,9 @@ cpu_ticks() {  # pin
 
 echo "run-bench: load before: $(uptime)"
 table="$run/table.txt"
-printf '%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %7s %6s %6s %6s %8s %7s %7s %6s\n' tree mode \
-    cpus report probe du gdu ncdu ÷probe rd÷prb ÷du ÷gdu ÷ncdu peak-MB B/dir +B/dir steal% \
-    > "$table"
+printf '%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %7s %7s %6s %6s %6s %6s %8s %7s %7s %6s\n' \
+    tree mode cpus report probe du gdu ncdu ÷probe rd÷prb cpu÷prb usr+% ÷du ÷gdu ÷ncdu peak-MB \
+    B/dir +B/dir steal% > "$table"
 for name in $trees; do
     tree=$(tree_path "$name")
     read -r nd _ <<<"$(basename "$tree" | awk -F- '{ print $(NF-1), $NF }')"
@@ -200,10 +210,10 @@ for name in $trees; do
             cold=1; n=$cold_runs
         fi
         for pin in $cpus_list; do
-            walls=(); mems=()
+            walls=(); mems=(); cpus=(); usrs=()
             if [ "$cold" = 0 ]; then
                 for t in $tools; do tool_run "$t" "$pin" 0 "$tree"; done
-                walls=(); mems=()
+                walls=(); mems=(); cpus=(); usrs=()
             fi
             echo "run-bench: $name, $mode, $pin cpus: $n rounds"
             # Each round starts one tool further on: a run that follows another tool's, or a
@@ -224,6 +234,8 @@ for name in $trees; do
             steal=$(awk -v b=$((busy1 - busy0)) -v s=$((stolen1 - stolen0)) \
                 'BEGIN { print (b + s > 0) ? sprintf("%.1f", 100 * s / (b + s)) : "-" }')
             paired=$(round_ratio "${walls[report]:-}" "${walls[probe]:-}")
+            cpu_paired=$(round_ratio "${cpus[report]:-}" "${cpus[probe]:-}")
+            user_extra=$(round_user_extra "${usrs[report]:-}" "${usrs[probe]:-}" "${cpus[probe]:-}")
             peak=$(echo "${mems[report]:-0}" | maximum)
             # What each directory adds: the report's peak here against its peak on the same
             # shape a quarter the size, beyond the names' own bytes. What does not grow with
@@ -244,13 +256,15 @@ for name in $trees; do
             fi
             awk -v tn="$name" -v m="$mode" -v c="$pin" -v r="${med[report]}" -v p="${med[probe]}" \
                 -v d="${med[du]}" -v g="${med[gdu]}" -v nc="${med[ncdu]}" -v pk="$peak" -v nd="$nd" \
-                -v gr="$growth" -v rp="$paired" -v st="$steal" '
+                -v gr="$growth" -v rp="$paired" -v cp="$cpu_paired" -v ue="$user_extra" \
+                -v st="$steal" '
                 function q(a, b) { return (a == "" || b == "" || b == 0) ? "-" : sprintf("%.2f", a / b) }
                 function s(a) { return a == "" ? "-" : sprintf("%.3f", a) }
                 BEGIN {
-                    printf "%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %7s %6s %6s %6s %8.1f %7s %7s %6s\n",
+                    printf "%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %7s %7s %6s %6s %6s %6s %8.1f %7s %7s %6s\n",
                         tn, m, c, s(r), s(p), s(d), s(g), s(nc), q(r, p),
-                        (rp == "" ? "-" : sprintf("%.2f", rp)), q(r, d), q(r, g), q(r, nc),
+                        (rp == "" ? "-" : sprintf("%.2f", rp)), (cp == "" ? "-" : sprintf("%.2f", cp)),
+                        (ue == "" ? "-" : sprintf("%.1f", ue)), q(r, d), q(r, g), q(r, nc),
                         pk / 1024, (nd > 1 ? sprintf("%.0f", pk * 1024 / nd) : "-"), gr, st
                 }' >> "$table"
         done
@@ -260,7 +274,9 @@ echo
 echo "Medians in seconds; ratios are tarnwick-report's; peak is its resident memory, B/dir that"
 echo "memory per directory of the tree (names included), +B/dir what each directory adds beyond"
 echo "its name (warm; against the same shape a quarter the size). rd÷prb is the median of each"
-echo "round's report ÷ probe; steal% the share of the processors' wanted time the host held back."
+echo "round's report ÷ probe, cpu÷prb the same of their processor time (user and system), usr+%"
+echo "the report's user time beyond the probe's in per cent of the probe's processor time (each a"
+echo "median of rounds); steal% the share of the processors' wanted time the host held back."
 echo "Scale 1/$scale of the full trees."
 cat "$table"
 echo

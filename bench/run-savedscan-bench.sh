@@ -71,7 +71,7 @@ timed() {  # label, command...
     local label=$1; shift
     "$bin/measure" -o "$run/measure.out" "$@" >/dev/null 2>>"$run/bench.err" ||
         die "$label failed (see $run/bench.err)"
-    read -r secs kib < "$run/measure.out"
+    read -r secs kib _ < "$run/measure.out"
     walls[$label]+="$secs "
     mems[$label]+="$kib "
 }
