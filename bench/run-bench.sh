@@ -121,7 +121,7 @@ if (sync && echo 3 > /proc/sys/vm/drop_caches) 2>/dev/null; then cold_ok=1; fi
 run=$(mktemp -d "$work/run.XXXXXX")
 : > "$run/bench.err"
 status=0
-declare -A walls mems cpus usrs
+declare -A walls mems cputimes usrs
 timed() {  # label, pin, cold, command...
     local label=$1 pin=$2 cold=$3; shift 3
     [ "$cold" = 1 ] && { sync; echo 3 > /proc/sys/vm/drop_caches; }
@@ -132,7 +132,7 @@ timed() {  # label, pin, cold, command...
     read -r secs kib usr sys < "$run/measure.out"
     walls[$label]+="$secs "
     mems[$label]+="$kib "
-    cpus[$label]+="$(awk -v u="$usr" -v s="$sys" 'BEGIN { print u + s }') "
+    cputimes[$label]+="$(awk -v u="$usr" -v s="$sys" 'BEGIN { print u + s }') "
     usrs[$label]+="$usr "
 }
 tool_run() {  # tool, pin, cold, tree
@@ -210,10 +210,10 @@ for name in $trees; do
             cold=1; n=$cold_runs
         fi
         for pin in $cpus_list; do
-            walls=(); mems=(); cpus=(); usrs=()
+            walls=(); mems=(); cputimes=(); usrs=()
             if [ "$cold" = 0 ]; then
                 for t in $tools; do tool_run "$t" "$pin" 0 "$tree"; done
-                walls=(); mems=(); cpus=(); usrs=()
+                walls=(); mems=(); cputimes=(); usrs=()
             fi
             echo "run-bench: $name, $mode, $pin cpus: $n rounds"
             # Each round starts one tool further on: a run that follows another tool's, or a
@@ -234,8 +234,8 @@ for name in $trees; do
             steal=$(awk -v b=$((busy1 - busy0)) -v s=$((stolen1 - stolen0)) \
                 'BEGIN { print (b + s > 0) ? sprintf("%.1f", 100 * s / (b + s)) : "-" }')
             paired=$(round_ratio "${walls[report]:-}" "${walls[probe]:-}")
-            cpu_paired=$(round_ratio "${cpus[report]:-}" "${cpus[probe]:-}")
-            user_extra=$(round_user_extra "${usrs[report]:-}" "${usrs[probe]:-}" "${cpus[probe]:-}")
+            cpu_paired=$(round_ratio "${cputimes[report]:-}" "${cputimes[probe]:-}")
+            user_extra=$(round_user_extra "${usrs[report]:-}" "${usrs[probe]:-}" "${cputimes[probe]:-}")
             peak=$(echo "${mems[report]:-0}" | maximum)
             # What each directory adds: the report's peak here against its peak on the same
             # shape a quarter the size, beyond the names' own bytes. What does not grow with
