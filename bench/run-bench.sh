@@ -147,20 +147,19 @@ tool_run() {  # tool, pin, cold, tree
 }
 median() { tr ' ' '\n' | awk NF | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 maximum() { tr ' ' '\n' | awk NF | sort -n | tail -n 1; }
-# The median of each round's ratio of two tools' times, the i-th run of one to the i-th of the
-# other: a drift in the machine's speed over a case moves both of a round alike.
-round_ratio() {  # times of a, times of b
-    [ -n "$1" ] && [ -n "$2" ] || return 0
-    paste <(echo "$1" | tr ' ' '\n' | awk NF) <(echo "$2" | tr ' ' '\n' | awk NF) |
-        awk 'NF == 2 && $2 > 0 { print $1 / $2 }' | tr '\n' ' ' | median
-}
-# The median of each round's user time of the report beyond the probe's, in per cent of the
-# probe's processor time: what the report's own work adds to the system calls both make.
-round_user_extra() {  # user times of the report, of the probe, processor times of the probe
-    [ -n "$1" ] && [ -n "$2" ] && [ -n "$3" ] || return 0
-    paste <(echo "$1" | tr ' ' '\n' | awk NF) <(echo "$2" | tr ' ' '\n' | awk NF) \
-        <(echo "$3" | tr ' ' '\n' | awk NF) |
-        awk 'NF == 3 && $3 > 0 { print 100 * ($1 - $2) / $3 }' | tr '\n' ' ' | median
+# The median over a case's rounds of a figure of each round: the i-th value of every list side by
+# side as $1, $2 and on, so that a drift in the machine's speed over a case moves a round's runs
+# alike. Rounds where the guard fails (a zero to divide by) are left out; nothing without a list.
+per_round() {  # awk expression, awk guard, lists of values...
+    local expr=$1 guard=$2 list i=0
+    local -a cols=()
+    shift 2
+    for list in "$@"; do
+        [ -n "$list" ] || return 0
+        echo "$list" | tr ' ' '\n' | awk NF > "$run/round.$i"
+        cols+=("$run/round.$i"); i=$((i + 1))
+    done
+    paste "${cols[@]}" | awk -v n=$# "NF == n && ($guard) { print $expr }" | tr '\n' ' ' | median
 }
 # Busy and stolen ticks so far of the processors a case runs on. On a virtual machine the host
 # may hold back a processor that has work (steal): the share of such time tells a case slowed
@@ -233,9 +232,12 @@ for name in $trees; do
             read -r busy1 stolen1 <<<"$(cpu_ticks "$pin")"
             steal=$(awk -v b=$((busy1 - busy0)) -v s=$((stolen1 - stolen0)) \
                 'BEGIN { print (b + s > 0) ? sprintf("%.1f", 100 * s / (b + s)) : "-" }')
-            paired=$(round_ratio "${walls[report]:-}" "${walls[probe]:-}")
-            cpu_paired=$(round_ratio "${cputimes[report]:-}" "${cputimes[probe]:-}")
-            user_extra=$(round_user_extra "${usrs[report]:-}" "${usrs[probe]:-}" "${cputimes[probe]:-}")
+            paired=$(per_round '$1 / $2' '$2 > 0' "${walls[report]:-}" "${walls[probe]:-}")
+            cpu_paired=$(per_round '$1 / $2' '$2 > 0' "${cputimes[report]:-}" "${cputimes[probe]:-}")
+            # The report's user time beyond the probe's, in per cent of the probe's processor
+            # time: what its own work adds to the system calls both make.
+            user_extra=$(per_round '100 * ($1 - $2) / $3' '$3 > 0' "${usrs[report]:-}" \
+                "${usrs[probe]:-}" "${cputimes[probe]:-}")
             peak=$(echo "${mems[report]:-0}" | maximum)
             # What each directory adds: the report's peak here against its peak on the same
             # shape a quarter the size, beyond the names' own bytes. What does not grow with
@@ -260,11 +262,11 @@ for name in $trees; do
                 -v st="$steal" '
                 function q(a, b) { return (a == "" || b == "" || b == 0) ? "-" : sprintf("%.2f", a / b) }
                 function s(a) { return a == "" ? "-" : sprintf("%.3f", a) }
+                function f(a, fmt) { return a == "" ? "-" : sprintf(fmt, a) }
                 BEGIN {
                     printf "%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %7s %7s %6s %6s %6s %6s %8.1f %7s %7s %6s\n",
                         tn, m, c, s(r), s(p), s(d), s(g), s(nc), q(r, p),
-                        (rp == "" ? "-" : sprintf("%.2f", rp)), (cp == "" ? "-" : sprintf("%.2f", cp)),
-                        (ue == "" ? "-" : sprintf("%.1f", ue)), q(r, d), q(r, g), q(r, nc),
+                        f(rp, "%.2f"), f(cp, "%.2f"), f(ue, "%.1f"), q(r, d), q(r, g), q(r, nc),
                         pk / 1024, (nd > 1 ? sprintf("%.0f", pk * 1024 / nd) : "-"), gr, st
                 }' >> "$table"
         done
