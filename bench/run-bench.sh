@@ -147,6 +147,7 @@ tool_run() {  # tool, pin, cold, tree
 }
 median() { tr ' ' '\n' | awk NF | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 maximum() { tr ' ' '\n' | awk NF | sort -n | tail -n 1; }
+minimum() { tr ' ' '\n' | awk NF | sort -n | head -n 1; }
 # The median over a case's rounds of a figure of each round: the i-th value of every list side by
 # side as $1, $2 and on, so that a drift in the machine's speed over a case moves a round's runs
 # alike. Rounds where the guard fails (a zero to divide by) are left out; nothing without a list.
@@ -175,9 +176,9 @@ cpu_ticks() {  # pin
 
 echo "run-bench: load before: $(uptime)"
 table="$run/table.txt"
-printf '%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %7s %7s %6s %6s %6s %6s %8s %7s %7s %6s\n' \
-    tree mode cpus report probe du gdu ncdu ÷probe rd÷prb cpu÷prb usr+% ÷du ÷gdu ÷ncdu peak-MB \
-    B/dir +B/dir steal% > "$table"
+printf '%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %7s %7s %7s %6s %6s %6s %6s %8s %7s %7s %6s\n' \
+    tree mode cpus report probe du gdu ncdu ÷probe rd÷prb min÷prb cpu÷prb usr+% ÷du ÷gdu ÷ncdu \
+    peak-MB B/dir +B/dir steal% > "$table"
 for name in $trees; do
     tree=$(tree_path "$name")
     read -r nd _ <<<"$(basename "$tree" | awk -F- '{ print $(NF-1), $NF }')"
@@ -233,6 +234,9 @@ for name in $trees; do
             steal=$(awk -v b=$((busy1 - busy0)) -v s=$((stolen1 - stolen0)) \
                 'BEGIN { print (b + s > 0) ? sprintf("%.1f", 100 * s / (b + s)) : "-" }')
             paired=$(per_round '$1 / $2' '$2 > 0' "${walls[report]:-}" "${walls[probe]:-}")
+            # Each tool's fastest round: what another guest's load adds only ever slows a run.
+            best_report=$(echo "${walls[report]:-}" | minimum)
+            best_probe=$(echo "${walls[probe]:-}" | minimum)
             cpu_paired=$(per_round '$1 / $2' '$2 > 0' "${cputimes[report]:-}" "${cputimes[probe]:-}")
             # The report's user time beyond the probe's, in per cent of the probe's processor
             # time: what its own work adds to the system calls both make.
@@ -259,14 +263,15 @@ for name in $trees; do
             awk -v tn="$name" -v m="$mode" -v c="$pin" -v r="${med[report]}" -v p="${med[probe]}" \
                 -v d="${med[du]}" -v g="${med[gdu]}" -v nc="${med[ncdu]}" -v pk="$peak" -v nd="$nd" \
                 -v gr="$growth" -v rp="$paired" -v cp="$cpu_paired" -v ue="$user_extra" \
-                -v st="$steal" '
+                -v st="$steal" -v br="$best_report" -v bp="$best_probe" '
                 function q(a, b) { return (a == "" || b == "" || b == 0) ? "-" : sprintf("%.2f", a / b) }
                 function s(a) { return a == "" ? "-" : sprintf("%.3f", a) }
                 function f(a, fmt) { return a == "" ? "-" : sprintf(fmt, a) }
                 BEGIN {
-                    printf "%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %7s %7s %6s %6s %6s %6s %8.1f %7s %7s %6s\n",
+                    printf "%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %7s %7s %7s %6s %6s %6s %6s %8.1f %7s %7s %6s\n",
                         tn, m, c, s(r), s(p), s(d), s(g), s(nc), q(r, p),
-                        f(rp, "%.2f"), f(cp, "%.2f"), f(ue, "%.1f"), q(r, d), q(r, g), q(r, nc),
+                        f(rp, "%.2f"), q(br, bp), f(cp, "%.2f"), f(ue, "%.1f"),
+                        q(r, d), q(r, g), q(r, nc),
                         pk / 1024, (nd > 1 ? sprintf("%.0f", pk * 1024 / nd) : "-"), gr, st
                 }' >> "$table"
         done
@@ -276,9 +281,10 @@ echo
 echo "Medians in seconds; ratios are tarnwick-report's; peak is its resident memory, B/dir that"
 echo "memory per directory of the tree (names included), +B/dir what each directory adds beyond"
 echo "its name (warm; against the same shape a quarter the size). rd÷prb is the median of each"
-echo "round's report ÷ probe, cpu÷prb the same of their processor time (user and system), usr+%"
-echo "the report's user time beyond the probe's in per cent of the probe's processor time (each a"
-echo "median of rounds); steal% the share of the processors' wanted time the host held back."
+echo "round's report ÷ probe, min÷prb the report's fastest round ÷ the probe's, cpu÷prb the"
+echo "median of each round's processor time (user and system) ÷ the probe's, usr+% the report's"
+echo "user time beyond the probe's in per cent of the probe's processor time (a median of rounds);"
+echo "steal% the share of the processors' wanted time the host held back."
 echo "Scale 1/$scale of the full trees."
 cat "$table"
 echo
