@@ -145,9 +145,11 @@ tool_run() {  # tool, pin, cold, tree
         search) timed search "$2" "$3" "$bin/search-walk" "$4" ;;
     esac
 }
-median() { tr ' ' '\n' | awk NF | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-maximum() { tr ' ' '\n' | awk NF | sort -n | tail -n 1; }
-minimum() { tr ' ' '\n' | awk NF | sort -n | head -n 1; }
+# A list of values, one per line, smallest first.
+sorted() { tr ' ' '\n' | awk NF | sort -n; }
+median() { sorted | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+maximum() { sorted | tail -n 1; }
+minimum() { sorted | head -n 1; }
 # The median over a case's rounds of a figure of each round: the i-th value of every list side by
 # side as $1, $2 and on, so that a drift in the machine's speed over a case moves a round's runs
 # alike. Rounds where the guard fails (a zero to divide by) are left out; nothing without a list.
