@@ -6,9 +6,6 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <QtCore/QTimer>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QFileDialog>
 #include <fstream>
 
 #include "engine/SavedScanExport.h"
@@ -25,6 +22,7 @@
 #include "shell/ReportListBox.h"
 #include "shell/ReportWnd.h"
 #include "tests/shell/ProgramFixture.h"
+#include "tests/ui/ModalDriver.h"
 
 namespace {
 
@@ -134,35 +132,20 @@ TEST_F(PathReportTest, AFolderAndItsSavedScanGiveTheFoldersReport) {
     unlink(saved.c_str());
 }
 
-// Picks path in the file dialog that opens next, once it shows.
-void ChooseInNextFileDialog(const std::string& path) {
-    auto* pTimer = new QTimer;
-    pTimer->setInterval(5);
-    QObject::connect(pTimer, &QTimer::timeout, [pTimer, path] {
-        auto* pDlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (pDlg == nullptr) {
-            return;
-        }
-        pDlg->selectFile(QString::fromStdString(path));
-        QMetaObject::invokeMethod(pDlg, "accept", Qt::QueuedConnection);
-        pTimer->stop();
-        pTimer->deleteLater();
-    });
-    pTimer->start();
-}
-
 TEST_F(PathReportTest, TheFileMenuOpensASavedScanOrReportsAFolder) {
     std::string folder = m_tree.Root() + "A";
-    ChooseInNextFileDialog(folder);
+    auto chooseFolder = ChooseInNextFileDialog(folder);
     TheMainFrame->SendMessage(WM_COMMAND, IDM_REPORT_ON_FOLDER, 0);
+    EXPECT_TRUE(chooseFolder->Ran());
     ASSERT_EQ(ReportWindows().size(), 1u);
     EXPECT_EQ(std::string(ReportWindows()[0]->GetWindowText().Str()), "Report for : " + folder);
     EXPECT_EQ(LinesOf(ReportWindows()[0]), EngineLines(folder + "/", ReportOptions.nSortMode));
 
     const std::string saved = m_tree.Root() + "s.json";
     std::ofstream(saved) << R"([1,2,{},[{"name":"/saved"},{"name":"f","asize":5}]])";
-    ChooseInNextFileDialog(saved);
+    auto chooseSaved = ChooseInNextFileDialog(saved);
     TheMainFrame->SendMessage(WM_COMMAND, IDM_OPEN_SAVED_SCAN, 0);
+    EXPECT_TRUE(chooseSaved->Ran());
     ASSERT_EQ(ReportWindows().size(), 2u);
     EXPECT_EQ(std::string(ReportWindows()[1]->GetWindowText().Str()), "Saved Scan : " + saved);
     ASSERT_EQ(LinesOf(ReportWindows()[1]).size(), 1u);

@@ -1,22 +1,27 @@
 // Driving modal dialogs from a test: the steps are queued before the dialog opens and run in
-// its nested loop once it is the active modal window and the window system shows it. A dialog
-// that no step ever closes is closed after a minute, a net so that a faulty test fails instead
-// of hanging; nothing is decided by the clock.
+// its nested loop once it is the active modal window, the window system shows it and it holds
+// the keyboard (until then its own start-up may still move the focus, and a dialog such as the
+// file chooser answers a step differently before and after). A dialog that is still open a
+// minute after the driver began, answered or not, fails the test and is closed: a net so that
+// a faulty test fails instead of hanging; nothing is decided by the clock.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/ui/qt/WndImpl.h"
 
@@ -40,18 +45,25 @@ private:
     void Poll() {
         auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
         if (w != nullptr && !m_bRan && w->isVisible() && w->windowHandle() != nullptr &&
-            w->windowHandle()->isExposed() && (!m_ready || m_ready(w))) {
+            w->windowHandle()->isExposed() && w->isActiveWindow() && (!m_ready || m_ready(w))) {
             m_bRan = true;
+            m_pAnswered = w;
             m_fn(w);
+            return;
+        }
+        if (m_bRan && (m_pAnswered.isNull() || !m_pAnswered->isVisible())) {
+            m_timer.stop();
             return;
         }
         if (m_clock.elapsed() > 60000) {
             m_timer.stop();
             if (!m_bRan) {
-                ADD_FAILURE() << "no modal window of the expected class opened";
-                if (QWidget* open = QApplication::activeModalWidget()) {
-                    open->close();
-                }
+                ADD_FAILURE() << "no modal window of the expected class became ready";
+            } else {
+                ADD_FAILURE() << "the modal window stayed open after its step ran";
+            }
+            if (QWidget* open = QApplication::activeModalWidget()) {
+                open->close();
             }
         }
     }
@@ -60,8 +72,25 @@ private:
     std::function<bool(T*)> m_ready;
     QTimer m_timer;
     QElapsedTimer m_clock;
+    QPointer<T> m_pAnswered;
     bool m_bRan = false;
 };
+
+/// Answers the next file chooser with path: the whole path typed into its name field, as a
+/// user would type it, then OK. (QFileDialog::selectFile leaves the field alone once the field
+/// has the keyboard, so it cannot be the step.)
+inline std::unique_ptr<ModalDriver<QFileDialog>> ChooseInNextFileDialog(const std::string& path) {
+    return std::make_unique<ModalDriver<QFileDialog>>([path](QFileDialog* d) {
+        auto* pName = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (pName == nullptr) {
+            ADD_FAILURE() << "the file chooser has no name field";
+            d->reject();
+            return;
+        }
+        pName->setText(QFile::decodeName(QByteArray::fromStdString(path)));
+        QMetaObject::invokeMethod(d, "accept");
+    });
+}
 
 /// The child widget of a dialog window that shows the control with this id, or nullptr.
 inline QWidget* DialogControl(QWidget* pDialog, int nID) {
