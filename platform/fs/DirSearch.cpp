@@ -11,7 +11,7 @@ const char* ReadFailureText(int err) {
         return "changed during the scan";
     }
     if (err == E_WALK_LOOP) {
-        return "file system loop: the directory is one of its own ancestors";
+        return "file system loop detected: the directory is one of its own ancestors";
     }
     return std::strerror(err);
 }

@@ -101,6 +101,9 @@ private:
         std::atomic<std::uint8_t> state{Unread};
         bool bHoldsParent = false;  // holds one of its parent's nPending until it is opened
         bool bRead = false;         // read once already: its first descriptor is used
+        // A mount root is on its path below the walk's root (or may be: not known). Only
+        // there can a directory be one of its own ancestors, the walk's root included.
+        bool bBelowMount = false;
     };
     struct RootDir {
         int fd = -1;
@@ -130,7 +133,8 @@ private:
     /// last to give it back closes it.
     bool Pin(Node& node);
     void Unpin(Node& node);
-    /// Whether (dev, ino) is the directory nNode or one of its ancestors.
+    /// Whether (dev, ino) is the directory nNode or one of its ancestors, the walk's root
+    /// included.
     bool IsOnPath(std::uint32_t nNode, std::uint64_t dev, std::uint64_t ino);
     /// Claims a queued task, reads it and makes it ready, as a worker (pool nPool) or the
     /// scanner (0) does; its sub-directories are added to scratch.aFound. False when another

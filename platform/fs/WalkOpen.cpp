@@ -151,13 +151,16 @@ bool CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
                                      bool bBudgeted, bool bMayKeep) {
     std::uint32_t count = 0;
     std::uint32_t nWithout = 0;  // to be opened from this directory later
+    const bool bBelowMount = m_aNodes[nNode].bBelowMount;
     for (detail::ListedEntry& e : listing.m_aEntries) {
         if ((e.attrib & (A_SUBDIR | A_MOUNT)) != A_SUBDIR) {
             continue;
         }
-        // Only the root of a mount can be a directory of the path above it (a bind inside
-        // itself): it is told, and not walked again.
-        if (e.nErr == 0 && e.bMountRoot && IsOnPath(nNode, e.dev, e.ino)) {
+        // Only through the root of a mount can a directory of the path above be met again: a
+        // bind inside itself, or of an ancestor of the walk's root, which is then met below
+        // the mount. From the mount on, every sub-directory is looked for on the path; a loop
+        // is told, and not walked again.
+        if (e.nErr == 0 && (e.bMountRoot || bBelowMount) && IsOnPath(nNode, e.dev, e.ino)) {
             e.nErr = E_WALK_LOOP;
             if (e.fd >= 0) {
                 close(std::exchange(e.fd, -1));
@@ -216,6 +219,7 @@ bool CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
         child.nName = err == 0 ? e.sub : 0;
         child.fd.store(std::exchange(e.fd, -1), std::memory_order_relaxed);
         child.bHoldsParent = bKeep && child.nPresetErr == 0 && child.fd.load() < 0;
+        child.bBelowMount = bBelowMount || e.bMountRoot;
         e.sub = c;
         if (Workers() > 0) {
             child.state.store(Queued, std::memory_order_relaxed);

@@ -283,3 +283,64 @@ TEST(WalkRace, ABindMountInsideItselfIsWalkedOnceAndNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bind mount of an ancestor of the walk's root shows the root again below the mount: the
+// walk goes through the mount once, names the root met again as a loop, and counts every file
+// once. The lines of directories without their inode numbers, sorted.
+TEST(WalkRace, ABindMountOfAnAncestorOfTheRootIsWalkedOnceAndNamed) {
+    CTempTree tree;
+    for (const char* dir : {"a", "a/b", "a/b/c", "a/b/x", "a/b/x/y"}) {
+        tree.Dir(dir);
+    }
+    tree.File("a/f1", 1);
+    tree.File("a/b/f2", 2);
+    std::string loop = " ";
+    loop += std::to_string(fs::E_WALK_LOOP);
+    struct BindCase {
+        const char* source;  // "": the temporary folder itself, the root's grandparent
+        const char* target;
+        std::vector<std::string> want;
+    };
+    const BindCase binds[] = {
+        {"a", "a/b/c", {"D c", "D x", "D x/y", "F c/f1", "F f2", "X c/b" + loop}},
+        {"",
+         "a/b/x/y",
+         {"D c", "D x", "D x/y", "D x/y/a", "F f2", "F x/y/a/f1", "X x/y/a/b" + loop}},
+    };
+    for (const BindCase& bc : binds) {
+        for (const WalkCase& wc : kCases) {
+            ChildResult r = RunInChild([&](int* code) -> std::string {
+                const std::string source = *bc.source ? tree.At(bc.source) : tree.Path();
+                if (!EnterPrivateMounts() || mount(source.c_str(), tree.At(bc.target).c_str(),
+                                                   nullptr, MS_BIND, nullptr) != 0) {
+                    *code = kSkipChild;
+                    return "no private bind mounts: " + std::to_string(errno);
+                }
+                if (!LimitOpenFiles(wc.nFiles)) {
+                    *code = kSkipChild;
+                    return "no limit";
+                }
+                fs::CSearchWalk walk(wc.nThreads);
+                std::set<std::string> lines;
+                for (const std::string& l : PathLines(walk, walk.Root(tree.At("a/b")))) {
+                    lines.insert(l[0] == 'D' ? l.substr(0, l.rfind(' ')) : l);
+                }
+                std::string out;
+                for (const std::string& l : lines) {
+                    out += l + "\n";
+                }
+                return out;
+            });
+            if (r.nExit == kSkipChild) {
+                GTEST_SKIP() << r.strOut;
+            }
+            ASSERT_EQ(r.nExit, 0) << r.strOut;
+            EXPECT_EQ(r.strOut, Joined(bc.want))
+                << bc.target << ", " << wc.nThreads << " threads, " << wc.nFiles << " files";
+        }
+    }
+}
+
+}  // namespace
