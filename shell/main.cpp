@@ -1,6 +1,7 @@
 // The program's entry: --help and --version are answered before the window system is touched,
 // so they need no display; then the platform runs the application object, which the shell's
 // library holds (linked whole into the program, so the static object is kept).
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/WinApp.h"
 #include "shell/PathReport.h"
@@ -47,10 +49,34 @@ bool IsPrivateFolder(const std::string& dir) {
            (st.st_mode & 077) == 0;
 }
 
+constexpr std::string_view kRuntimePrefix = "tarnwick-runtime-";
+
+// A folder that mkdtemp made for an earlier run, where the fixed name was not ours either, and
+// that is still ours and private; empty when there is none. Runs that end without a word (a
+// kill, a display that is not there) leave nothing to clear up, and runs do not leave a folder
+// each behind.
+std::string EarlierPrivateFolder(const std::string& base) {
+    std::string found;
+    DIR* pDir = opendir(base.c_str());
+    if (pDir == nullptr) {
+        return found;
+    }
+    while (const dirent* e = readdir(pDir)) {
+        const std::string_view name = e->d_name;
+        if (name.size() == kRuntimePrefix.size() + 6 && name.starts_with(kRuntimePrefix) &&
+            IsPrivateFolder(base + "/" + std::string(name))) {
+            found = base + "/" + std::string(name);
+            break;
+        }
+    }
+    closedir(pDir);
+    return found;
+}
+
 // Qt keeps its runtime files in XDG_RUNTIME_DIR and complains on every start where the session
 // did not set it (a root shell, su, a container). Give it a private folder of our own instead:
-// the fixed one when it is ours and private, else a fresh one, so that no other user can lay a
-// folder or a link in our way.
+// the fixed one when it is ours and private, else one made for an earlier run, else a fresh
+// one, so that no other user can lay a folder or a link in our way.
 void EnsureRuntimeFolder() {
     const char* set = std::getenv("XDG_RUNTIME_DIR");
     if (set != nullptr && *set != '\0') {
@@ -58,13 +84,16 @@ void EnsureRuntimeFolder() {
     }
     const char* tmp = std::getenv("TMPDIR");
     const std::string base = tmp != nullptr && *tmp == '/' ? tmp : "/tmp";
-    std::string dir = base + "/tarnwick-runtime-" + std::to_string(getuid());
+    std::string dir = base + "/" + std::string(kRuntimePrefix) + std::to_string(getuid());
     if (mkdir(dir.c_str(), 0700) != 0 && !IsPrivateFolder(dir)) {
-        std::string tmpl = base + "/tarnwick-runtime-XXXXXX";
-        if (mkdtemp(tmpl.data()) == nullptr) {
-            return;  // Qt falls back to its own folder and says so
+        dir = EarlierPrivateFolder(base);
+        if (dir.empty()) {
+            std::string tmpl = base + "/" + std::string(kRuntimePrefix) + "XXXXXX";
+            if (mkdtemp(tmpl.data()) == nullptr) {
+                return;  // Qt falls back to its own folder and says so
+            }
+            dir = tmpl;
         }
-        dir = tmpl;
     }
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 }

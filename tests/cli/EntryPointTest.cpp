@@ -3,6 +3,7 @@
 // XDG_RUNTIME_DIR finds a private runtime folder of its own instead of Qt's complaint.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -116,16 +117,31 @@ TEST(EntryPoint, WithoutARuntimeFolderTheProgramMakesAPrivateOne) {
     linked.Link(linked.At("elsewhere"), "tarnwick-runtime-" + uid);
     for (const CTempTree* tmp : {&empty, &open, &linked}) {
         SCOPED_TRACE(tmp->Path());
-        // The photograph, taken once the event loop runs, closes the program by itself.
-        const std::string shot = tmp->At("shot.png");
-        const Outcome o =
-            RunProgram(TARNWICK_EXE, {},
-                       {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + tmp->Path(),
-                        "TARNWICK_SCREENSHOT=" + shot, "TARNWICK_SCREENSHOT_DELAY_MS=0"});
-        EXPECT_EQ(o.nStatus, 0) << o.strErr;
-        EXPECT_EQ(access(shot.c_str(), R_OK), 0) << "the program's window never showed";
-        EXPECT_EQ(o.strErr.find("XDG_RUNTIME_DIR"), std::string::npos) << o.strErr;
-        EXPECT_EQ(o.strErr.find("runtime directory"), std::string::npos) << o.strErr;
+        // Twice: a second run finds the folder the first one made, and makes none of its own.
+        for (int nRun = 1; nRun <= 2; ++nRun) {
+            // The photograph, taken once the event loop runs, closes the program by itself.
+            const std::string shot = tmp->At("shot" + std::to_string(nRun) + ".png");
+            const Outcome o =
+                RunProgram(TARNWICK_EXE, {},
+                           {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + tmp->Path(),
+                            "TARNWICK_SCREENSHOT=" + shot, "TARNWICK_SCREENSHOT_DELAY_MS=0"});
+            EXPECT_EQ(o.nStatus, 0) << o.strErr;
+            EXPECT_EQ(access(shot.c_str(), R_OK), 0) << "the program's window never showed";
+            EXPECT_EQ(o.strErr.find("XDG_RUNTIME_DIR"), std::string::npos) << o.strErr;
+            EXPECT_EQ(o.strErr.find("runtime directory"), std::string::npos) << o.strErr;
+        }
+        // The fixed name (ours, or the one laid in the way) and at most one folder beside it.
+        std::vector<std::string> made;
+        if (DIR* d = opendir(tmp->Path().c_str())) {
+            while (const dirent* e = readdir(d)) {
+                const std::string name = e->d_name;
+                if (name.rfind("tarnwick-runtime-", 0) == 0 && name != "tarnwick-runtime-" + uid) {
+                    made.push_back(name);
+                }
+            }
+            closedir(d);
+        }
+        EXPECT_EQ(made.size(), tmp == &empty ? 0u : 1u) << testing::PrintToString(made);
     }
     struct stat st {};
     ASSERT_EQ(lstat(open.At("tarnwick-runtime-" + uid).c_str(), &st), 0);
