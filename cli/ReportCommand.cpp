@@ -19,6 +19,7 @@
 #include "engine/ReportOptions.h"
 #include "engine/Scanner.h"
 #include "engine/TextRoutines.h"
+#include "platform/base/SafeOutput.h"
 #include "platform/fs/DirSearch.h"
 
 namespace {
@@ -61,7 +62,9 @@ class CInterruptWatch {
 public:
     CInterruptWatch() {
         std::lock_guard<std::mutex> lock(g_handlerMutex);
-        if (g_nHandlerUsers++ == 0) {
+        // The program's own handler ends the process at once; this one is for a report run
+        // inside another program (the tests), which it stops and returns from.
+        if (g_nHandlerUsers++ == 0 && !ExitsAtOnceOnInterrupt()) {
             struct sigaction sa {};
             sa.sa_handler = OnInterrupt;
             sigemptyset(&sa.sa_mask);
@@ -71,7 +74,7 @@ public:
     }
     ~CInterruptWatch() {
         std::lock_guard<std::mutex> lock(g_handlerMutex);
-        if (--g_nHandlerUsers == 0) {
+        if (--g_nHandlerUsers == 0 && !ExitsAtOnceOnInterrupt()) {
             sigaction(SIGINT, &g_saBefore, nullptr);
         }
     }
@@ -274,9 +277,6 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     }
     ReportData report(masks);
     CReportList list(request.nSortMode);
-    // A scan saved to standard output prints no report: its lines need not be kept, and the
-    // memory of the walk then does not grow with the tree.
-    report.m_pList = request.exportFile == "-" ? nullptr : &list;
     // Nothing looks at the lines before the end: the walk need not wait for sorted adds.
     list.DeferOrder();
     report.m_nFileCount = 0;
@@ -284,18 +284,23 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     CCliHost host(err);
     int nSavedScan = 0;
     CScanExportFile exportFile;
+    std::string root = request.directory;
+    if (!bImport && root.back() != '/') {
+        root += '/';
+    }
+    // Where the scan cannot go is told before the walk, and then nothing is walked.
+    if (!request.exportFile.empty() && !exportFile.Open(request.exportFile, root, out, err)) {
+        return 2;
+    }
+    // A scan saved to standard output prints no report: its lines need not be kept, and the
+    // memory of the walk then does not grow with the tree.
+    const bool bExportToStdout = exportFile.IsStandardOutput();
+    report.m_pList = bExportToStdout ? nullptr : &list;
     if (bImport) {
         nSavedScan =
             ImportSavedScan(request.importFile, report, host, err,
                             [&host](const std::string& path) { host.SavedReadFailed(path); });
     } else {
-        std::string root = request.directory;
-        if (root.back() != '/') {
-            root += '/';
-        }
-        if (!request.exportFile.empty() && !exportFile.Open(request.exportFile, root, out, err)) {
-            return 2;
-        }
         ScanDirectory(root, report, host, exportFile.Listener());
         if (!request.exportFile.empty() && !exportFile.Finish(!host.Interrupted(), err)) {
             nSavedScan = 2;  // the report stands, but what was asked for is not all there
@@ -311,7 +316,7 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     if (nSavedScan != 0) {
         return nSavedScan;  // a file not read or written whole: no report
     }
-    if (request.exportFile == "-") {
+    if (bExportToStdout) {
         return host.ReadFailures() > 0 ? 1 : 0;  // standard output holds the saved scan
     }
 

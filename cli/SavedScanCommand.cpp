@@ -1,9 +1,5 @@
 #include "cli/SavedScanCommand.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -14,6 +10,7 @@
 #include "engine/SavedScanReader.h"
 #include "engine/SavedScanReport.h"
 #include "engine/SavedScanWriter.h"
+#include "platform/base/SafeOutput.h"
 
 int ImportSavedScan(const std::string& file, ReportData& report, CScanHost& host, std::FILE* err,
                     const std::function<void(const std::string& path)>& onReadError) {
@@ -40,20 +37,7 @@ int ImportSavedScan(const std::string& file, ReportData& report, CScanHost& host
 
 CScanExportFile::CScanExportFile() = default;
 
-CScanExportFile::~CScanExportFile() {
-    Discard();
-}
-
-void CScanExportFile::Discard() {
-    if (m_bOwnFd && m_fd >= 0) {
-        close(m_fd);
-    }
-    m_fd = -1;
-    if (!m_strTemp.empty()) {
-        unlink(m_strTemp.c_str());
-    }
-    m_strTemp.clear();
-}
+CScanExportFile::~CScanExportFile() = default;
 
 bool CScanExportFile::Open(const std::string& file, const std::string& directory, std::FILE* out,
                            std::FILE* err) {
@@ -64,39 +48,31 @@ bool CScanExportFile::Open(const std::string& file, const std::string& directory
                          "tarnwick-report: cannot read " + directory + ": " + std::strerror(errno));
         return false;
     }
-    struct stat sb;
-    const bool bExists = file != "-" && lstat(file.c_str(), &sb) == 0;
-    if (file == "-") {
-        std::fflush(out);
-        m_fd = fileno(out);
-    } else if (!bExists || S_ISREG(sb.st_mode)) {
-        m_strTemp = file + ".tarnwick-XXXXXX";
-        m_fd = mkostemp(m_strTemp.data(), O_CLOEXEC);
-        if (m_fd < 0) {
-            const int nErr = errno;
-            m_strTemp.clear();
-            WriteEscapedLine(err,
-                             "tarnwick-report: cannot write " + file + ": " + std::strerror(nErr));
-            return false;
-        }
-        m_bOwnFd = true;
-        // mkostemp makes the file private; a saved scan gets the mode any new file would.
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(m_fd, bExists ? (sb.st_mode & 07777) : (0666 & ~mask));
-    } else {
-        m_fd = open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (m_fd < 0) {
-            WriteEscapedLine(err,
-                             "tarnwick-report: cannot write " + file + ": " + std::strerror(errno));
-            return false;
-        }
-        m_bOwnFd = true;
+    std::fflush(out);
+    CSafeOutput::Options options;
+    options.nStdoutFd = fileno(out);
+    options.inputs.push_back(
+        FileIdentity{static_cast<dev_t>(root.dev), static_cast<ino_t>(root.ino)});
+    m_pOutput = std::make_unique<CSafeOutput>();
+    std::string why;
+    if (!m_pOutput->Open(file, options, &why)) {
+        WriteEscapedLine(err, "tarnwick-report: cannot write " + file + ": " + why);
+        return false;
     }
-    m_pWriter = std::make_unique<CSavedScanWriter>(m_fd);
+    m_pWriter = std::make_unique<CSavedScanWriter>(m_pOutput->Fd());
     m_pWriter->Begin("tarnwick", TARNWICK_VERSION, static_cast<std::uint64_t>(time(nullptr)));
     m_pExport = std::make_unique<CSavedScanExport>(*m_pWriter, std::move(root));
+    // Written inside the tree it scans, the file (and the one it replaces) is no part of it.
+    for (const FileIdentity& id : {m_pOutput->WrittenId(), m_pOutput->ReplacedId()}) {
+        if (id.ino != 0) {
+            m_pExport->LeaveOut(id.dev, id.ino);
+        }
+    }
     return true;
+}
+
+bool CScanExportFile::IsStandardOutput() const {
+    return m_pOutput != nullptr && m_pOutput->Kind() == CSafeOutput::Target::StandardOutput;
 }
 
 CScanListener* CScanExportFile::Listener() {
@@ -104,31 +80,20 @@ CScanListener* CScanExportFile::Listener() {
 }
 
 bool CScanExportFile::Finish(bool bComplete, std::FILE* err) {
-    const std::string shown = m_strFile == "-" ? std::string("standard output") : m_strFile;
+    const std::string shown = IsStandardOutput() ? std::string("standard output") : m_strFile;
     if (!bComplete) {
-        Discard();
+        m_pOutput->Discard();
         return true;
     }
+    std::string why;
     bool bOk = m_pWriter->End();
-    std::string why = m_pWriter->Error();
-    if (bOk && m_bOwnFd) {
-        // A file system may tell a failed write only when the file is closed.
-        bOk = close(m_fd) == 0;
-        if (!bOk) {
-            why = std::strerror(errno);
-        }
-        m_fd = -1;
-    }
-    if (bOk && !m_strTemp.empty()) {
-        bOk = rename(m_strTemp.c_str(), m_strFile.c_str()) == 0;
-        if (!bOk) {
-            why = std::strerror(errno);
-        } else {
-            m_strTemp.clear();
-        }
+    if (!bOk) {
+        why = m_pWriter->Error();
+        m_pOutput->Discard();
+    } else {
+        bOk = m_pOutput->Commit(&why);
     }
     if (!bOk) {
-        Discard();
         WriteEscapedLine(err, "tarnwick-report: cannot write " + shown + ": " + why);
     }
     return bOk;

@@ -21,11 +21,13 @@ int ImportSavedScan(const std::string& file, ReportData& report, CScanHost& host
 class CScanListener;
 class CSavedScanWriter;
 class CSavedScanExport;
+class CSafeOutput;
 
-/// The file a walk is saved to (--export). A regular file is written under a temporary name
-/// beside it and put in its place only when the whole scan is written, so that a failure never
-/// leaves a short file where a saved scan was expected; anything else (a pipe, a device,
-/// standard output) is written as it goes.
+/// The file a walk is saved to (--export). A file is made unnamed beside its final name and
+/// linked in only when the whole scan is written, so that neither a failure nor an interrupt
+/// leaves a short file where a saved scan was expected; standard output ("-" or any name of it)
+/// and a FIFO are written as the walk goes. A directory, a device, a socket or the walk's own
+/// directory are refused. The saved scan never lists the file it is written to.
 class CScanExportFile {
 public:
     CScanExportFile();
@@ -34,9 +36,11 @@ public:
     CScanExportFile& operator=(const CScanExportFile&) = delete;
 
     /// Opens file ("-": the descriptor of out) for the walk of directory. False with a message
-    /// on err when it cannot be.
+    /// on err when it cannot be; nothing on disk is then changed.
     bool Open(const std::string& file, const std::string& directory, std::FILE* out,
               std::FILE* err);
+    /// True when the scan goes to standard output, by "-" or by a name of it.
+    bool IsStandardOutput() const;
     /// What the scanner is to tell.
     CScanListener* Listener();
     /// Ends the file. bComplete: the walk went through to its end; a walk cut short leaves no
@@ -44,12 +48,8 @@ public:
     bool Finish(bool bComplete, std::FILE* err);
 
 private:
-    void Discard();
-
     std::string m_strFile;
-    std::string m_strTemp;  // the name written under, for a regular file
-    int m_fd = -1;
-    bool m_bOwnFd = false;
+    std::unique_ptr<CSafeOutput> m_pOutput;
     std::unique_ptr<CSavedScanWriter> m_pWriter;
     std::unique_ptr<CSavedScanExport> m_pExport;
 };

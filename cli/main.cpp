@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/ReportCommand.h"
+#include "platform/base/SafeOutput.h"
 
 #ifndef TARNWICK_VERSION
 #error "TARNWICK_VERSION comes from the project's version in CMake"
@@ -50,5 +51,8 @@ int main(int argc, char** argv) {
         std::fputs(ReportUsage(), stderr);
         return 2;
     }
+    // Ctrl-C ends the program at once, also while the lines are written or a measuring thread
+    // waits on a hung mount; a file being saved is unnamed until it is whole, so nothing stays.
+    ExitAtOnceOnInterrupt("tarnwick-report: interrupted\n");
     return RunReport(request, stdout, stderr);
 }

@@ -63,8 +63,17 @@ void CSavedScanExport::DirectoryReadFailed(int) {
     m_pending.bReadError = true;
 }
 
+void CSavedScanExport::LeaveOut(std::uint64_t dev, std::uint64_t ino) {
+    m_aLeftOut.emplace_back(dev, ino);
+}
+
 void CSavedScanExport::EntryFound(const fs::FindData& entry) {
     WritePending();
+    for (const auto& [dev, ino] : m_aLeftOut) {
+        if (entry.ino == ino && entry.dev == dev) {
+            return;
+        }
+    }
     m_entry.name = entry.name;
     m_entry.asize = entry.size;
     m_entry.dsize = entry.diskSize;

@@ -2,7 +2,10 @@
 // walk meets it, so the memory it takes does not grow with the tree.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/SavedScanWriter.h"
 #include "engine/ScanListener.h"
@@ -19,6 +22,10 @@ public:
     /// (a relative one resolved), its sizes, device and inode. False when it cannot be measured.
     static bool RootEntry(const std::string& path, SavedEntry* pOut);
 
+    /// The file of this device and inode is not written: the saved scan's own file, when it
+    /// lies inside the tree it lists.
+    void LeaveOut(std::uint64_t dev, std::uint64_t ino);
+
     void EnterDirectory(const fs::FindData* pEntry) override;
     void DirectoryReadFailed(int nErr) override;
     void EntryFound(const fs::FindData& entry) override;
@@ -34,4 +41,5 @@ private:
     SavedEntry m_pending;
     bool m_bPending = false;
     SavedEntry m_entry;  // reused for every entry: its name keeps its buffer
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> m_aLeftOut;  // device, inode
 };

@@ -1,6 +1,5 @@
 #include "shell/PrintTo.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "engine/ReportData.h"
@@ -16,20 +16,72 @@
 #include "engine/SavedScanReport.h"
 #include "engine/ScanHost.h"
 #include "engine/Scanner.h"
+#include "engine/TextRoutines.h"
 #include "engine/print/PrintReport.h"
+#include "platform/base/SafeOutput.h"
 #include "platform/fs/DirSearch.h"
 #include "platform/ui/PrinterDC.h"
 #include "platform/ui/WinApp.h"
 
 namespace {
 
+// What the program tells on standard error, each control byte of a name as \xHH, as
+// tarnwick-report writes it: a name from a disk or a saved scan cannot drive the terminal.
+void Tell(std::string_view text) {
+    std::string escaped;
+    if (EscapeControlBytes(text, &escaped)) {
+        text = escaped;
+    }
+    std::string line = "tarnwick: ";
+    line += text;
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+}
+
 // Read failures go to standard error, as tarnwick-report tells them; a printout is still made.
 class CStderrHost : public CScanHost {
 public:
     void ReadFailed(const char* path, int err) override {
-        std::fprintf(stderr, "tarnwick: cannot read %s: %s\n", path, fs::ReadFailureText(err));
+        Tell(std::string("cannot read ") + path + ": " + fs::ReadFailureText(err));
     }
 };
+
+// Qt tells no failure to write its file: a PDF cut short by a full disk still "succeeds". A
+// whole one ends with its cross-reference offset, which points at its cross-reference table.
+bool IsWholePdf(int fd) {
+    struct stat sb;
+    if (fstat(fd, &sb) != 0 || sb.st_size < 32) {
+        return false;
+    }
+    char tail[256];
+    const off_t start = sb.st_size > static_cast<off_t>(sizeof tail)
+                            ? sb.st_size - static_cast<off_t>(sizeof tail)
+                            : 0;
+    const ssize_t n = pread(fd, tail, sizeof tail, start);
+    if (n <= 0) {
+        return false;
+    }
+    const std::string_view end(tail, static_cast<std::size_t>(n));
+    const std::size_t key = end.rfind("startxref");
+    if (key == std::string_view::npos || end.find("%%EOF", key) == std::string_view::npos) {
+        return false;
+    }
+    const off_t xref = std::strtoll(std::string(end.substr(key + 9)).c_str(), nullptr, 10);
+    char at[4];
+    return xref > 0 && xref < sb.st_size && pread(fd, at, sizeof at, xref) == sizeof at &&
+           std::string_view(at, sizeof at) == "xref";
+}
+
+// Why a printout came out short: Qt keeps the error to itself, so one more write to the
+// discarded file asks the file system again (a full disk answers ENOSPC).
+std::string WhyNotWhole(int fd) {
+    struct stat sb;
+    const char zeros[4096] = {};
+    if (fstat(fd, &sb) == 0 && pwrite(fd, zeros, sizeof zeros, sb.st_size) < 0) {
+        return std::strerror(errno);
+    }
+    return "the printout was not written whole";
+}
 
 }  // namespace
 
@@ -87,23 +139,21 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
     const std::string& path = request.paths.front();
     struct stat sb;
     if (stat(path.c_str(), &sb) != 0) {
-        std::fprintf(stderr, "tarnwick: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+        Tell("cannot read " + path + ": " + std::strerror(errno));
         return 2;
     }
-    // Where the printout cannot go is told now, in the system's words, not after a whole scan.
-    {
-        const bool bExisted = access(request.printTo.c_str(), F_OK) == 0;
-        const int fd = open(request.printTo.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            std::fprintf(stderr, "tarnwick: cannot write %s: %s\n", request.printTo.c_str(),
-                         std::strerror(errno));
-            return 2;
-        }
-        close(fd);
-        if (!bExisted) {
-            unlink(request.printTo.c_str());  // made only to learn that it can be
-        }
+    // Where the printout cannot go is told now, not after a whole scan. It is made unnamed and
+    // put in place only once Qt has written it whole; a pipe or standard output gets it then.
+    CSafeOutput output;
+    CSafeOutput::Options options;
+    options.inputs.push_back(FileIdentity{sb.st_dev, sb.st_ino});
+    options.bWholeFirst = true;
+    std::string why;
+    if (!output.Open(request.printTo, options, &why)) {
+        Tell("cannot write " + request.printTo + ": " + why);
+        return 2;
     }
+    ExitAtOnceOnInterrupt("tarnwick: interrupted\n");
     // The printer context is Qt's: it wants an application, which offscreen gives with no
     // display, and shows nothing.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -131,34 +181,32 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
         std::string error;
         const SavedScanResult result =
             ImportSavedScanFile(path, report, host, &error, [](const std::string& p) {
-                std::fprintf(stderr,
-                             "tarnwick: cannot read %s: unreadable when the scan was saved\n",
-                             p.c_str());
+                Tell("cannot read " + p + ": unreadable when the scan was saved");
             });
         if (result != SavedScanResult::Ok) {
-            std::fprintf(stderr, "tarnwick: %s is not a saved scan that can be read: %s\n",
-                         path.c_str(), error.c_str());
+            Tell(path + " is not a saved scan that can be read: " + error);
             nStatus = 2;
         }
     }
     if (nStatus == 0) {
-        // A file left from before must not pass for this printout.
-        unlink(request.printTo.c_str());
-        HDC hDC = CreateDC("PDF", nullptr, request.printTo.c_str(), nullptr);
+        // Qt wants a file name: it gets the unnamed file's, and writes nothing else.
+        HDC hDC = CreateDC("PDF", nullptr, output.FdPath().c_str(), nullptr);
         if (hDC == nullptr) {
-            std::fprintf(stderr, "tarnwick: cannot print to %s\n", request.printTo.c_str());
+            Tell("cannot print to " + request.printTo);
             nStatus = 2;
         } else {
             PrintReportOn(list, hDC);
             DeleteDC(hDC);
-            // Qt tells no failure to write the file: what is not there was not printed.
-            struct stat pdf;
-            if (stat(request.printTo.c_str(), &pdf) != 0 || pdf.st_size == 0) {
-                std::fprintf(stderr, "tarnwick: cannot write %s\n", request.printTo.c_str());
+            if (!IsWholePdf(output.Fd())) {
+                Tell("cannot write " + request.printTo + ": " + WhyNotWhole(output.Fd()));
+                nStatus = 2;
+            } else if (!output.Commit(&why)) {
+                Tell("cannot write " + request.printTo + ": " + why);
                 nStatus = 2;
             }
         }
     }
+    output.Discard();
     AfxWinTerm();
     return nStatus;
 }
