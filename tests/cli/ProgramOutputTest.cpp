@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 #include "tests/cli/OutputText.h"
+#include "tests/cli/ProgramCopy.h"
 
 namespace {
 
@@ -69,9 +70,9 @@ void WriteFile(const std::string& path, std::size_t size) {
     std::ofstream(path) << std::string(size, 'x');
 }
 
-[[noreturn]] void ExecProgram(const std::vector<std::string>& args) {
+[[noreturn]] void ExecProgram(const std::vector<std::string>& args,
+                              std::string exe = TARNWICK_REPORT_EXE) {
     std::vector<char*> argv;
-    std::string exe = TARNWICK_REPORT_EXE;
     argv.push_back(exe.data());
     for (const std::string& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -82,9 +83,15 @@ void WriteFile(const std::string& path, std::size_t size) {
 }
 
 // Runs tarnwick-report with args. In the child, prepare runs first (false: kCannotPrepare), and
-// with bAsNobody the child then gives up root for the nobody user.
+// with bAsNobody the child then gives up root for the nobody user, and runs a copy of the
+// program that nobody can reach wherever the build lies.
 RunResult RunProgram(const std::vector<std::string>& args, bool bAsNobody = false,
                      const std::function<bool()>& prepare = {}) {
+    const bool bDrop = bAsNobody && geteuid() == 0;
+    const CProgramCopy copy(bDrop ? TARNWICK_REPORT_EXE : "");
+    if (bDrop && copy.Path().empty()) {
+        return {kCannotPrepare, "", "cannot copy " TARNWICK_REPORT_EXE " for nobody"};
+    }
     int outPipe[2], errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
         return {};
@@ -98,10 +105,10 @@ RunResult RunProgram(const std::vector<std::string>& args, bool bAsNobody = fals
         if (prepare && !prepare()) {
             _exit(kCannotPrepare);
         }
-        if (bAsNobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+        if (bDrop && (setgid(65534) != 0 || setuid(65534) != 0)) {
             _exit(kCannotDrop);
         }
-        ExecProgram(args);
+        ExecProgram(args, bDrop ? copy.Path() : TARNWICK_REPORT_EXE);
     }
     close(outPipe[1]);
     close(errPipe[1]);

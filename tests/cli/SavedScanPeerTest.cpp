@@ -22,6 +22,7 @@
 #include "ScanFixture.h"
 #include "engine/SavedScanInput.h"
 #include "engine/SavedScanReader.h"
+#include "tests/cli/ProgramCopy.h"
 
 #ifndef TARNWICK_REPORT_PATH
 #error "the path of the built tarnwick-report comes from CMake"
@@ -132,6 +133,10 @@ TEST(SavedScanPeers, EachSavedScanGivesTheWalksReportAndTheyReadEachOthers) {
         GTEST_SKIP() << "ncdu or gdu is not installed (scripts/setup.sh installs them)";
     }
     const bool bRoot = geteuid() == 0;
+    // The unprivileged user runs a copy of the program, which it can reach wherever the build is.
+    const CProgramCopy program(bRoot ? TARNWICK_REPORT_PATH : "");
+    const std::string report = bRoot ? program.Path() : TARNWICK_REPORT_PATH;
+    ASSERT_FALSE(report.empty()) << "cannot copy " << TARNWICK_REPORT_PATH;
     CScratchDir work;
     chmod(work.Root().c_str(), 0777);
     const std::string tree = work.At("t");
@@ -174,9 +179,9 @@ TEST(SavedScanPeers, EachSavedScanGivesTheWalksReportAndTheyReadEachOthers) {
         run("ncdu.json-log",
             {"ncdu", "--ignore-config", "-x", "-0", "-o", out + "ncdu.json", tree});
         run("gdu.json-log", {"gdu", "-x", "-n", "-p", "-o", out + "gdu.json", tree});
-        run("ours.json-log", {TARNWICK_REPORT_PATH, "--export=" + out + "ours.json", tree});
+        run("ours.json-log", {report, "--export=" + out + "ours.json", tree});
         for (const char* sort : kSorts) {
-            std::vector<std::string> base = {TARNWICK_REPORT_PATH, std::string("--sort=") + sort};
+            std::vector<std::string> base = {report, std::string("--sort=") + sort};
             base.insert(base.end(), masks.begin(), masks.end());
             auto with = [&](const std::string& arg) {
                 std::vector<std::string> v = base;
