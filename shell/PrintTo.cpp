@@ -142,6 +142,8 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
         Tell("cannot read " + path + ": " + std::strerror(errno));
         return 2;
     }
+    // Ctrl-C ends the printout at once, also when a measuring thread waits on a hung mount.
+    ExitAtOnceOnInterrupt("tarnwick: interrupted\n");
     // Where the printout cannot go is told now, not after a whole scan. It is made unnamed and
     // put in place only once Qt has written it whole; a pipe or standard output gets it then.
     CSafeOutput output;
@@ -153,7 +155,6 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
         Tell("cannot write " + request.printTo + ": " + why);
         return 2;
     }
-    ExitAtOnceOnInterrupt("tarnwick: interrupted\n");
     // The printer context is Qt's: it wants an application, which offscreen gives with no
     // display, and shows nothing.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -99,6 +99,8 @@ TEST(PrintTo, WhatCannotBePrintedIsAnErrorWithStatusTwo) {
     CScratchDir dir;
     dir.Dir("tree");
     std::ofstream(dir.At("cut.json")) << R"([1,2,{},[{"name":"/r"},{"name":"a")";
+    // A link to a printout not made yet: it stays a link to nothing when nothing is printed.
+    dir.Link(dir.At("gone.pdf"), "dangling.pdf");
     const std::string program = TARNWICK_PATH;
     struct Case {
         std::string args;
@@ -116,6 +118,8 @@ TEST(PrintTo, WhatCannotBePrintedIsAnErrorWithStatusTwo) {
          "tarnwick: cannot write " + dir.At("no/such/folder/a.pdf") +
              ": No such file or directory\n"},
         {"--sort=tree --print-to=x.pdf " + Quote(dir.At("tree")), "unknown sort order"},
+        {"--print-to=" + Quote(dir.At("dangling.pdf")) + " " + Quote(dir.At("cut.json")),
+         "is not a saved scan that can be read"},
     };
     for (const Case& c : cases) {
         std::string err;
@@ -124,6 +128,35 @@ TEST(PrintTo, WhatCannotBePrintedIsAnErrorWithStatusTwo) {
         EXPECT_EQ(err.find("QPainter"), std::string::npos) << "only our own words: " << err;
         struct stat sb;
         EXPECT_NE(stat(dir.At("a.pdf").c_str(), &sb), 0) << "no printout: " << c.args;
+        EXPECT_NE(stat(dir.At("gone.pdf").c_str(), &sb), 0) << "no printout: " << c.args;
+        EXPECT_TRUE(lstat(dir.At("dangling.pdf").c_str(), &sb) == 0 && S_ISLNK(sb.st_mode))
+            << c.args;
+    }
+}
+
+// What the program tells on standard error about a name holds none of its control bytes: each
+// is written as \xHH, as tarnwick-report writes it, so no name drives the terminal.
+TEST(PrintTo, ControlBytesOfNamesOnStandardErrorAreWrittenAsHex) {
+    CScratchDir dir;
+    std::ofstream(dir.At("unread.json"))
+        << R"([1,2,{},[{"name":"/r"},[{"name":"a\u001b[31mb\u0007","read_error":true}]]])";
+    std::ofstream(dir.At("bad\x1b]0;x\x07.json")) << "[1,2,{},";
+    struct Case {
+        std::string input;
+        std::string told;
+    };
+    const Case cases[] = {
+        {dir.At("unread.json"), "tarnwick: cannot read /r/a\\x1b[31mb\\x07/"},
+        {dir.At("bad\x1b]0;x\x07.json"),
+         "tarnwick: " + dir.At("bad\\x1b]0;x\\x07.json") + " is not a saved scan that can be read"},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        Shell(std::string(TARNWICK_PATH) + " --print-to=" + Quote(dir.At("out.pdf")) + " " +
+                  Quote(c.input) + " 2>&1 >/dev/null",
+              &err);
+        EXPECT_NE(err.find(c.told), std::string::npos) << err;
+        EXPECT_EQ(err.find_first_of("\x1b\x07"), std::string::npos) << err;
     }
 }
 

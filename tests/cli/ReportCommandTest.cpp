@@ -303,6 +303,50 @@ TEST(ReportCommand, EntriesThatCannotBeMeasuredAreNamedAndGiveStatusOne) {
     EXPECT_NE(r.out.find("Total Files: 1\n"), std::string::npos) << r.out;
 }
 
+// A scan saved inside the tree it walks lists neither itself nor a temporary file, whether it
+// replaces an old one or goes through a link (which stays a link, its target replaced).
+TEST(ReportCommand, AScanSavedInsideItsTreeNeverListsItself) {
+    struct Case {
+        const char* pszOutput;  // given to --export, in the tree
+        const char* pszFile;    // where the scan lands
+    };
+    const Case cases[] = {
+        {"scan.json", "scan.json"},
+        {"link.json", "scan.json"},
+        {"dangling.json", "new.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszOutput);
+        TempTree tree;
+        tree.File("kept.txt", 5);
+        tree.File("scan.json", 3000);  // an older scan
+        ASSERT_EQ(symlink("scan.json", tree.Path("link.json").c_str()), 0);
+        ASSERT_EQ(symlink("new.json", tree.Path("dangling.json").c_str()), 0);
+        const RunResult r = RunCli({"--export=" + tree.Path(c.pszOutput), tree.Path()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::ifstream in(tree.Path(c.pszFile));
+        const std::string saved((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(saved.rfind("[1,2,", 0), 0u) << saved;
+        EXPECT_NE(saved.find("\"kept.txt\""), std::string::npos) << saved;
+        EXPECT_EQ(saved.find(std::string("\"") + c.pszFile + "\""), std::string::npos) << saved;
+        EXPECT_EQ(saved.find(".tarnwick-"), std::string::npos) << saved;
+        for (const char* link : {"link.json", "dangling.json"}) {
+            struct stat sb;
+            EXPECT_TRUE(lstat(tree.Path(link).c_str(), &sb) == 0 && S_ISLNK(sb.st_mode)) << link;
+        }
+        std::vector<std::string> names;
+        for (const auto& e : stdfs::directory_iterator(tree.Path())) {
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected = {"dangling.json", "kept.txt", "link.json", "scan.json"};
+        if (std::string(c.pszFile) == "new.json") {
+            expected.insert(expected.begin() + 3, "new.json");
+        }
+        EXPECT_EQ(names, expected);
+    }
+}
+
 // The command line keeps nothing program-wide: two reports with their own masks and orders run
 // in one process at once and each prints what it prints alone.
 TEST(ReportCommand, TwoReportsAtOnceInOneProcessEachComeOutAsAlone) {
