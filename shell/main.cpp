@@ -37,8 +37,9 @@ constexpr char kUsage[] =
     "  DIRECTORY      open a report of the directory, beside the Drives window\n"
     "  FILE           open the report of a saved scan (tarnwick-report --export, ncdu -o,\n"
     "                 gdu -o; gzip-compressed or not)\n"
-    "  --print-to=FILE.pdf  print the report of DIRECTORY or FILE to a PDF file as the\n"
-    "                 Print command prints it, with no window and no display needed\n"
+    "  --print-to=FILE.pdf  print the report of DIRECTORY or FILE to a PDF file (- for\n"
+    "                 standard output) as the Print command prints it, with no window and\n"
+    "                 no display needed\n"
     "  --help         print this text and exit\n"
     "  --version      print the program's name and version and exit\n";
 
