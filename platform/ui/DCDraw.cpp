@@ -7,6 +7,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/qt/DCImpl.h"
 #include "platform/ui/qt/GdiTable.h"
+#include "platform/ui/qt/ShownText.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ QString TextOf(const char* psz, int nCount) {
         return {};
     }
     const std::size_t n = nCount < 0 ? std::strlen(psz) : static_cast<std::size_t>(nCount);
-    return QString::fromUtf8(psz, static_cast<qsizetype>(n));
+    return ShownText(psz, n);
 }
 
 QRect FromRect(const RECT& r) {

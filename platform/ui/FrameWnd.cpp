@@ -12,6 +12,7 @@
 #include "platform/ui/WndClass.h"
 #include "platform/ui/qt/GdiTable.h"
 #include "platform/ui/qt/MenuBuild.h"
+#include "platform/ui/qt/ShownText.h"
 #include "platform/ui/qt/Widgets.h"
 #include "platform/ui/qt/WndImpl.h"
 
@@ -111,7 +112,7 @@ BOOL CFrameWnd::Create(const char* lpszClassName, const char* lpszWindowName, DW
             pFrame->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
         }
     }
-    pFrame->setWindowTitle(QString::fromUtf8(lpszWindowName ? lpszWindowName : ""));
+    pFrame->setWindowTitle(ShownText(lpszWindowName));
     CreateArgs a;
     a.lpszClass = lpszClassName;
     a.lpszTitle = lpszWindowName;

@@ -8,6 +8,7 @@
 
 #include "platform/ui/MDIFrameWnd.h"
 #include "platform/ui/SysInfo.h"
+#include "platform/ui/qt/ShownText.h"
 #include "platform/ui/qt/SystemMenu.h"
 #include "platform/ui/qt/Widgets.h"
 #include "platform/ui/qt/WndImpl.h"
@@ -77,7 +78,7 @@ BOOL CMDIChildWnd::Create(const char* lpszClassName, const char* lpszWindowName,
     pSub->setWindowFlags(FlagsFor(dwStyle));
     pSub->setWindowIcon(SystemMenuIcon());
     CSystemMenu::Install(pSub);
-    pSub->setWindowTitle(QString::fromUtf8(lpszWindowName ? lpszWindowName : ""));
+    pSub->setWindowTitle(ShownText(lpszWindowName));
     area->addSubWindow(pSub);
     pSub->setVisible(false);
 

@@ -12,6 +12,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/qt/GdiTable.h"
+#include "platform/ui/qt/ShownText.h"
 #include "platform/ui/qt/WndImpl.h"
 
 namespace {
@@ -178,7 +179,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             m_pImpl->strText = psz ? psz : "";
             if (m_pImpl->outer &&
                 (m_pImpl->outer->isWindow() || m_pImpl->kind == WndKind::MDIChild)) {
-                m_pImpl->outer->setWindowTitle(QString::fromUtf8(m_pImpl->strText.c_str()));
+                m_pImpl->outer->setWindowTitle(ShownText(m_pImpl->strText.c_str()));
             }
             return TRUE;
         }

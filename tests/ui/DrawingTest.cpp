@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/ui/DC.h"
 #include "platform/ui/SysInfo.h"
@@ -182,6 +183,54 @@ TEST_F(Canvas, BlockCopiesLeaveTargetPixelsBeyondTheSourceAndMergeCopyAndsTheBru
     EXPECT_EQ(m_dc.GetPixel(21, 10), RGB(192, 0, 0));
     m_dc.SelectObject(pOldBrush);
     srcDC.SelectObject(pOldSrc);
+}
+
+// A byte below 0x20 or 0x7F is drawn and measured as the command line writes it, "\xHH": a
+// name with a newline is neither dropped nor a blank, in a list line, the message bar or on
+// paper alike; other bytes, invalid UTF-8 included, are drawn as they were.
+TEST(Texts, AControlByteIsDrawnAndMeasuredAsTheCommandLineWritesIt) {
+    struct Case {
+        std::string bytes;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"Weird\nNewline", "Weird\\x0aNewline"},
+        {"\ttab\x7f", "\\x09tab\\x7f"},
+        {"\x1b[31m", "\\x1b[31m"},
+        {"caf\xc3\xa9\x01", "caf\xc3\xa9\\x01"},
+        {"plain \xff", "plain \xff"},
+    };
+    LOGFONT lf{};
+    lf.lfHeight = 14;
+    lf.lfPitchAndFamily = FF_MODERN | FIXED_PITCH;
+    std::strcpy(lf.lfFaceName, "Courier New");
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    for (const Case& c : cases) {
+        CBitmap bits[2];
+        CDC dc[2];
+        const std::string* texts[2] = {&c.bytes, &c.shown};
+        CSize extents[2];
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_TRUE(bits[k].CreateBitmap(200, 16));
+            ASSERT_TRUE(dc[k].CreateCompatibleDC(nullptr));
+            dc[k].SelectObject(&bits[k]);
+            dc[k].SelectObject(&font);
+            const int n = static_cast<int>(texts[k]->size());
+            extents[k] = dc[k].GetTextExtent(texts[k]->c_str(), n);
+            dc[k].TextOut(0, 0, texts[k]->c_str(), n);
+        }
+        EXPECT_EQ(extents[0].cx, extents[1].cx) << c.shown;
+        int nDiffer = 0, nInk = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                nDiffer += dc[0].GetPixel(x, y) != dc[1].GetPixel(x, y) ? 1 : 0;
+                nInk += dc[1].GetPixel(x, y) == kBlack ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(nDiffer, 0) << c.shown;
+        EXPECT_GT(nInk, 0) << c.shown;
+    }
 }
 
 TEST(Fonts, CellHeightsGiveTheFontHeightAndDigitWidth) {
