@@ -2,6 +2,7 @@
 #include "platform/ui/MDIFrameWnd.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMenu>
 
@@ -16,6 +17,8 @@
 namespace {
 
 const char* const kChildListProperty = "tarnwick.childlist";
+// How wide a child's item in the window menu may grow, in average characters of its font.
+constexpr int kWindowMenuItemChars = 48;
 
 CMdiAreaWidget* AreaOf(HWND hClient) {
     CWndImpl* p = CWndImpl::FromHwnd(hClient);
@@ -88,6 +91,15 @@ void CascadeChildren(QMdiArea* area) {
     }
 }
 
+// A child's caption as its window menu item: a long path (a caption holds the whole of it)
+// loses its middle, so that the menu stays narrow enough to read beside the window; an "&" in
+// it is shown, not taken as the item's key.
+QString WindowMenuText(const QString& title, const QFontMetrics& fm) {
+    const int nMost = kWindowMenuItemChars * fm.averageCharWidth();
+    return fm.elidedText(title, Qt::ElideMiddle, nMost)
+        .replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 // The platform appends the open children to the window menu each time it opens.
 void RefreshWindowMenu(QMenu* pMenu, QMdiArea* area) {
     for (QAction* a : pMenu->actions()) {
@@ -106,7 +118,8 @@ void RefreshWindowMenu(QMenu* pMenu, QMdiArea* area) {
             pMenu->addSeparator()->setProperty(kChildListProperty, true);
         }
         ++n;
-        QAction* a = pMenu->addAction(QStringLiteral("&%1 %2").arg(n).arg(s->windowTitle()));
+        QAction* a = pMenu->addAction(QStringLiteral("&%1 %2").arg(n).arg(
+            WindowMenuText(s->windowTitle(), QFontMetrics(pMenu->font()))));
         a->setProperty(kChildListProperty, true);
         a->setCheckable(true);
         a->setChecked(s == area->currentSubWindow());

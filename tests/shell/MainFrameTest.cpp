@@ -100,8 +100,10 @@ TEST_F(MainFrameTest, TheMenuIsTheFourPopupsOfTheMenuResource) {
     const auto& items = GetMenuItems(LoadMenu(nullptr, "TARNWICK_MENU"));
     ASSERT_EQ(items.size(), 4u);
     const char* titles[] = {"&File", "&Options", "&Window", "&Help"};
+    // 0 is a separator. The File menu: the added commands first, Print, and Exit last, each
+    // apart, so that a slip beside another command does not end the program.
     const std::vector<std::vector<unsigned>> ids = {
-        {IDM_PRINT, IDM_EXIT, IDM_OPEN_SAVED_SCAN, IDM_REPORT_ON_FOLDER},
+        {IDM_OPEN_SAVED_SCAN, IDM_REPORT_ON_FOLDER, 0, IDM_PRINT, 0, IDM_EXIT},
         {IDM_SHOW_DRIVE_WINDOW, IDM_PREFERENCES, IDM_FILE_TYPE_REPORT},
         {IDM_TILE, IDM_CASCADE, IDM_ARRANGE_ICONS},
         {IDM_HELP_CONTENTS, IDM_ABOUT}};
@@ -109,10 +111,14 @@ TEST_F(MainFrameTest, TheMenuIsTheFourPopupsOfTheMenuResource) {
         EXPECT_EQ(items[i].strText, titles[i]);
         ASSERT_EQ(items[i].items.size(), ids[i].size());
         for (std::size_t k = 0; k < ids[i].size(); ++k) {
-            EXPECT_EQ(items[i].items[k].nID, ids[i][k]);
+            const MenuItem& item = items[i].items[k];
+            EXPECT_EQ(item.nID, ids[i][k]) << item.strText;
+            EXPECT_EQ(item.bSeparator, ids[i][k] == 0) << item.strText;
             // An item whose command nothing handles would be chosen to no effect.
-            EXPECT_NE(m_pFrame->FindMessageEntry(WM_COMMAND, items[i].items[k].nID), nullptr)
-                << items[i].items[k].strText;
+            if (!item.bSeparator) {
+                EXPECT_NE(m_pFrame->FindMessageEntry(WM_COMMAND, item.nID), nullptr)
+                    << item.strText;
+            }
         }
     }
     EXPECT_EQ(items[1].items[0].strText, "Show &Drive Window");
@@ -120,6 +126,13 @@ TEST_F(MainFrameTest, TheMenuIsTheFourPopupsOfTheMenuResource) {
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->actions().size(), 4);
     EXPECT_EQ(bar->actions()[2]->text().toStdString(), "&Window");
+    // The menu bar shows the File menu as the resource has it, its separators too.
+    std::vector<std::string> shown;
+    for (QAction* a : bar->actions()[0]->menu()->actions()) {
+        shown.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"&Open Saved Scan...", "&Report on Folder...", "-",
+                                               "&Print", "-", "E&xit"}));
 }
 
 TEST_F(MainFrameTest, ExitClosesTheProgramWithoutAQuestion) {
@@ -137,7 +150,7 @@ TEST_F(MainFrameTest, ExitClosesTheProgramWithoutAQuestion) {
 TEST_F(MainFrameTest, AMenuChoiceArrivesAsACommandThroughTheQueue) {
     auto* bar = m_pFrame->m_pImpl->outer->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
-    QAction* exit = bar->actions()[0]->menu()->actions()[1];
+    QAction* exit = bar->actions()[0]->menu()->actions().back();
     ASSERT_EQ(exit->text().toStdString(), "E&xit");
     exit->trigger();
     EXPECT_TRUE(IsWindow(FrameWindowHandle));  // not yet: the command was posted
@@ -178,6 +191,65 @@ TEST_F(MainFrameTest, TheWindowMenuListsTheOpenChildrenAndMarksTheActiveOne) {
     EXPECT_EQ(checked, (std::vector<bool>{false, false, false, false, true}));
     emit pWindow->aboutToShow();  // opening it again lists them once
     EXPECT_EQ(pWindow->actions().size(), 6);
+}
+
+TEST_F(MainFrameTest, TheWindowMenuShortensLongCaptionsAndShowsEveryCharacter) {
+    const std::string longPath = "Report for : C:\\" + std::string(210, 'p') + "\\deep\\end\\";
+    ASSERT_GE(longPath.size(), 230u);
+    struct Case {
+        std::string caption;
+        std::string title;  // the caption as the window shows it
+    };
+    const Case cases[] = {
+        {longPath, longPath},
+        {"Report for : C:\\A&B\\", "Report for : C:\\A&B\\"},
+        {"Report for : C:\\Weird\nNewline\\", "Report for : C:\\Weird\\x0aNewline\\"},
+    };
+    std::vector<CMDIChildWnd*> children;
+    for (const Case& c : cases) {
+        auto* p = new CMDIChildWnd;
+        // The last caption comes as the report windows' do, after the window is made.
+        const bool bSetLater = &c == &cases[std::size(cases) - 1];
+        ASSERT_TRUE(p->Create(nullptr, bSetLater ? "" : c.caption.c_str(),
+                              WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
+                              m_pFrame));
+        if (bSetLater) {
+            p->SetWindowText(c.caption.c_str());
+        }
+        children.push_back(p);
+    }
+    auto* bar = m_pFrame->m_pImpl->outer->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QMenu* pWindow = bar->actions()[2]->menu();
+    emit pWindow->aboutToShow();
+    std::vector<QAction*> items;
+    for (QAction* a : pWindow->actions()) {
+        if (!a->isSeparator() && a->text().startsWith(QLatin1Char('&'))) {
+            items.push_back(a);
+        }
+    }
+    ASSERT_EQ(items.size(), 4u);  // the Drives window, then the three
+    const QFontMetrics fm(pWindow->font());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const QString title = children[i]->m_pImpl->outer->windowTitle();
+        EXPECT_EQ(title.toStdString(), cases[i].title);
+        // The caption keeps the whole path; its item reads as the caption does, its "&" shown.
+        const QString item = items[i + 1]->text();
+        const QString prefix = QStringLiteral("&%1 ").arg(i + 2);
+        ASSERT_TRUE(item.startsWith(prefix)) << item.toStdString();
+        QString shown = item.mid(prefix.size());
+        shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        if (i == 0) {
+            EXPECT_LT(fm.horizontalAdvance(shown), fm.horizontalAdvance(title) / 2);
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("Report for : C:\\ppp")));
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("\\deep\\end\\")));
+        } else {
+            EXPECT_EQ(shown, title);
+        }
+    }
+    EXPECT_EQ(items[2]->text().toStdString(), "&3 Report for : C:\\A&&B\\");
+    // The menu is narrower than the window it belongs to.
+    EXPECT_LT(pWindow->sizeHint().width(), m_pFrame->m_pImpl->outer->width());
 }
 
 TEST_F(MainFrameTest, ReportCommandsWithoutAnActiveReportWindowSaySo) {
