@@ -58,7 +58,9 @@ constexpr UINT VK_PRIOR = 0x21;
 constexpr UINT VK_NEXT = 0x22;
 constexpr UINT VK_END = 0x23;
 constexpr UINT VK_HOME = 0x24;
+constexpr UINT VK_LEFT = 0x25;
 constexpr UINT VK_UP = 0x26;
+constexpr UINT VK_RIGHT = 0x27;
 constexpr UINT VK_DOWN = 0x28;
 
 /// The kind of control in an owner-draw record.
@@ -197,6 +199,8 @@ private:
     int m_nFontHeight = 0;
     bool m_bFocus = false;
     bool m_bTracking = false;
+    /// Whether Ctrl is held with the key being handled; the view says so before it delivers.
+    bool m_bCtrlKey = false;
     /// Told of the store's changes: from Create until the window is gone.
     bool m_bObserving = false;
     std::unique_ptr<Impl> m_pListImpl;

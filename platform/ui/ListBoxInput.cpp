@@ -130,6 +130,28 @@ void CListBox::OnMouse(UINT message, LPARAM lParam) {
 }
 
 void CListBox::OnKey(UINT nKey) {
+    // Sideways as the old list with a horizontal extent went: Left and Right a step, with Ctrl
+    // a view's width; Home and End also to the items' left and right ends.
+    if (m_pImpl == nullptr) {
+        return;
+    }
+    const int nViewW = m_pImpl->ClientRect().width();
+    switch (nKey) {
+        case VK_LEFT:
+        case VK_RIGHT: {
+            const int nStep = m_bCtrlKey ? std::max(1, nViewW) : kHorzLineStep;
+            ListBoxAccess::ScrollHorz(this, m_nHorzPos + (nKey == VK_LEFT ? -nStep : nStep));
+            return;
+        }
+        case VK_HOME:
+            ListBoxAccess::ScrollHorz(this, 0);
+            break;
+        case VK_END:
+            ListBoxAccess::ScrollHorz(this, m_nHorzExtent);
+            break;
+        default:
+            break;
+    }
     const int nCount = GetCount();
     if (nCount == 0) {
         return;

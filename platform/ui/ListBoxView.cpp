@@ -30,6 +30,10 @@ UINT VirtualKeyOf(int nQtKey) {
             return VK_NEXT;
         case Qt::Key_Home:
             return VK_HOME;
+        case Qt::Key_Left:
+            return VK_LEFT;
+        case Qt::Key_Right:
+            return VK_RIGHT;
         case Qt::Key_End:
             return VK_END;
         case Qt::Key_Return:
@@ -99,6 +103,7 @@ bool CListViewWidget::event(QEvent* e) {
             if (vk == 0) {
                 return CClientWidget::event(e);
             }
+            ListBoxAccess::SetCtrlKey(pList, (ke->modifiers() & Qt::ControlModifier) != 0);
             if (CWndImpl* p = CWndImpl::FromWidget(this)) {
                 p->DeliverEvent(WM_KEYDOWN, vk, 1, [this, e] { return QWidget::event(e); });
             }
@@ -187,7 +192,7 @@ void CListBox::Impl::Layout(CListBox* pList) {
             const QSignalBlocker block(pHBar.data());
             pHBar->setRange(0, std::max(0, ListBoxAccess::HorzExtent(pList) - viewW));
             pHBar->setPageStep(std::max(1, viewW));
-            pHBar->setSingleStep(8);
+            pHBar->setSingleStep(kHorzLineStep);
         }
         SyncBarValues(pList);
     }

@@ -16,6 +16,7 @@
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/SysInfo.h"
+#include "platform/ui/qt/ListBoxView.h"
 #include "platform/ui/qt/WndImpl.h"
 #include "tests/ui/UiTestSupport.h"
 
@@ -364,6 +365,47 @@ TEST_F(ListBoxTest, TheHorizontalExtentScrollsTheItemsSideways) {
     EXPECT_FALSE(bar->isVisible());
     p->GetItemRect(0, &rc);
     EXPECT_EQ(rc.left, 0);
+}
+
+TEST_F(ListBoxTest, TheKeysScrollTheItemsSidewaysAsTheOldListDid) {
+    CListBox* p = MakeList(kOwnerDrawn | WS_HSCROLL);
+    Fill(5);
+    p->SendMessage(LB_SETHORIZONTALEXTENT, 1000);
+    DeliverPosted();
+    const int nMax = 1000 - 198;  // the 198-pixel view
+    const int nStep = 8;
+    struct Case {
+        int nFrom;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int nTo;
+        int nSel;  // -1: the selection stays where it was
+    };
+    // A step sideways for Left and Right, a view's width with Ctrl, never past either end;
+    // Home and End go to the first and last item and to the items' left and right ends.
+    const Case cases[] = {
+        {100, Qt::Key_Left, Qt::NoModifier, 100 - nStep, -1},
+        {100, Qt::Key_Right, Qt::NoModifier, 100 + nStep, -1},
+        {300, Qt::Key_Left, Qt::ControlModifier, 300 - 198, -1},
+        {300, Qt::Key_Right, Qt::ControlModifier, 300 + 198, -1},
+        {4, Qt::Key_Left, Qt::NoModifier, 0, -1},
+        {nMax - 3, Qt::Key_Right, Qt::NoModifier, nMax, -1},
+        {100, Qt::Key_Left, Qt::ControlModifier, 0, -1},
+        {nMax - 100, Qt::Key_Right, Qt::ControlModifier, nMax, -1},
+        {500, Qt::Key_Home, Qt::NoModifier, 0, 0},
+        {100, Qt::Key_End, Qt::NoModifier, nMax, 4},
+    };
+    QWidget* view = p->m_pImpl->client;
+    for (const Case& c : cases) {
+        p->SetCurSel(2);
+        ListBoxAccess::ScrollHorz(p, c.nFrom);
+        QTest::keyClick(view, c.key, c.modifiers);
+        RECT rc;
+        p->GetItemRect(0, &rc);
+        EXPECT_EQ(rc.left, -c.nTo)
+            << c.nFrom << " " << QKeySequence(c.key | c.modifiers).toString().toStdString();
+        EXPECT_EQ(p->GetCurSel(), c.nSel < 0 ? 2 : c.nSel) << c.nFrom;
+    }
 }
 
 TEST_F(ListBoxTest, ClicksSelectAndTheOwnersDrawingShowsIt) {

@@ -61,6 +61,9 @@ struct CListBox::Impl {
     void SyncBarValues(CListBox* pList);
 };
 
+/// How far the items move sideways for one step of the horizontal bar or one Left or Right.
+constexpr int kHorzLineStep = 8;
+
 /// What the widgets may call on the list.
 struct ListBoxAccess {
     static void ScrollTo(CListBox* p, int nTop) { p->ScrollTo(nTop); }
@@ -70,4 +73,5 @@ struct ListBoxAccess {
     static int HorzPos(const CListBox* p) { return p->m_nHorzPos; }
     static int HorzExtent(const CListBox* p) { return p->m_nHorzExtent; }
     static int VisibleCount(const CListBox* p) { return p->VisibleCount(); }
+    static void SetCtrlKey(CListBox* p, bool bDown) { p->m_bCtrlKey = bDown; }
 };
