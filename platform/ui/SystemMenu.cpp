@@ -73,7 +73,11 @@ void CSystemMenu::Install(QMdiSubWindow* pSub) {
     QAction* pClose = qtItems[kClose];
     pClose->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4)});
     pNext->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6));
-    for (QAction* a : {pClose, pNext}) {
+    // Alt+- opens the child's own menu, as Alt+Space opens the frame's.
+    auto* pOpen = new QAction(pSub);
+    pOpen->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Minus));
+    QObject::connect(pOpen, &QAction::triggered, pSub, [pSub] { pSub->showSystemMenu(); });
+    for (QAction* a : {pClose, pNext, pOpen}) {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         pSub->addAction(a);
     }

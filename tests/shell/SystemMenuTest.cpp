@@ -16,6 +16,8 @@
 #include "shell/DriveWnd.h"
 #include "shell/MainFrame.h"
 #include "shell/ProgramRefs.h"
+#include "shell/ReportListBox.h"
+#include "shell/ReportWnd.h"
 #include "tests/shell/ProgramFixture.h"
 
 namespace {
@@ -161,6 +163,23 @@ TEST_F(SystemMenuTest, CtrlF6GoesToTheNextChildAndCtrlF4ClosesTheActiveOne) {
     QTest::keyClick(focus, Qt::Key_F4, Qt::ControlModifier);
     ASSERT_TRUE(DeliverUntil([hReport] { return !IsWindow(hReport); }));
     EXPECT_TRUE(IsWindow(DriveWindowHandle));
+}
+
+TEST_F(SystemMenuTest, AltMinusOpensTheActiveReportsMenuFromItsList) {
+    RunJob('c');
+    ASSERT_EQ(ReportWindows().size(), 1u);
+    CReportWnd* pReport = ReportWindows()[0];
+    ASSERT_EQ(TheMainFrame->MDIGetActive(), pReport);
+    QWidget* view = pReport->ReportList()->m_pImpl->client;
+    view->setFocus();
+    ASSERT_TRUE(DeliverUntil([view] { return view->hasFocus(); }));
+    QTest::keyClick(view, Qt::Key_Minus, Qt::AltModifier);
+    QMenu* pMenu = SubOf(pReport)->systemMenu();
+    ASSERT_TRUE(DeliverUntil([pMenu] { return QApplication::activePopupWidget() == pMenu; }));
+    EXPECT_EQ(ItemsOf(pMenu).front(), "&Restore (grey)");
+    QTest::keyClick(pMenu, Qt::Key_Escape);
+    ASSERT_TRUE(DeliverUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_TRUE(IsWindow(pReport->m_hWnd));
 }
 
 TEST_F(SystemMenuTest, AClickInAnInactiveChildsListActivatesItAndSelects) {

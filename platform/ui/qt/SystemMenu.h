@@ -8,7 +8,8 @@ class QMdiSubWindow;
 /// outside that set ("Stay on Top") are gone.
 class CSystemMenu {
 public:
-    /// Rebuilds the sub-window's menu from Qt's actions (which keep doing the work) and Next.
+    /// Rebuilds the sub-window's menu from Qt's actions (which keep doing the work) and Next;
+    /// Alt+- opens it, Ctrl+F4 and Ctrl+F6 close and leave the window.
     static void Install(QMdiSubWindow* pSub);
     /// Enables each item for the window's style and state; runs each time the menu opens.
     static void Update(QMdiSubWindow* pSub);
