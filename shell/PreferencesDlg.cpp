@@ -41,6 +41,9 @@ BOOL CPreferencesDlg::OnInitDialog() {
         }
     }
     for (int k = 1; k <= MASK_COUNT; ++k) {
+        // A report keeps 8 characters of a mask: the field takes no more, rather than show
+        // what OK would drop.
+        SendDlgItemMessage(IDC_MASK[k], EM_LIMITTEXT, MASK_MAX_CHARS);
         SetDlgItemText(IDC_MASK[k], ReportOptions.szMask[k].c_str());
     }
     SetDlgItemText(IDC_FONT_NAME, ReportOptions.lfReport.lfFaceName);

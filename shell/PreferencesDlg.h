@@ -14,8 +14,8 @@ public:
     ~CPreferencesDlg() override;
 
     /// Sets the radio button of the current SortMode (none for a value that is no mode), puts the
-    /// masks and the report font's face name into their fields, then the 3-D initialisation's
-    /// result.
+    /// masks (fields that take at most 8 characters) and the report font's face name into their
+    /// fields, then the 3-D initialisation's result.
     BOOL OnInitDialog() override;
 
 protected:

@@ -300,13 +300,19 @@ void ApplyCtlColours(CWnd* pWnd, UINT nCtlColor, COLORREF crBrush, COLORREF crTe
     const QColor bg(GetRValue(crBrush), GetGValue(crBrush), GetBValue(crBrush));
     const QColor fg(GetRValue(crText), GetGValue(crText), GetBValue(crText));
     QPalette pal = w->palette();
+    // The text colour is the enabled one: a greyed control keeps the grey text of the system
+    // colours, as every other greyed text of the dialogs has it.
+    const auto setText = [&pal, &fg](QPalette::ColorRole role) {
+        pal.setColor(QPalette::Active, role, fg);
+        pal.setColor(QPalette::Inactive, role, fg);
+    };
     if (nCtlColor == CTLCOLOR_EDIT || nCtlColor == CTLCOLOR_LISTBOX) {
         pal.setColor(QPalette::Base, bg);
-        pal.setColor(QPalette::Text, fg);
+        setText(QPalette::Text);
     } else {
         pal.setColor(QPalette::Window, bg);
         if (qobject_cast<QPushButton*>(w) == nullptr) {
-            pal.setColor(QPalette::WindowText, fg);
+            setText(QPalette::WindowText);
         }
     }
     w->setPalette(pal);

@@ -6,15 +6,19 @@
 #include <QtWidgets/QFontDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionButton>
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "engine/ReportOptions.h"
 #include "platform/ui/Ctl3dDialog.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/SysInfo.h"
 #include "platform/ui/qt/Probes.h"
 #include "shell/Commands.h"
 #include "shell/DialogIds.h"
@@ -91,7 +95,7 @@ protected:
     CFixtureTree m_tree;
 };
 
-TEST_F(DialogsTest, AboutShowsTheProductInTheThreeDLookAndClosesWithItsOkButton) {
+TEST_F(DialogsTest, AboutShowsTheProductAndItsVersionInTheThreeDLookAndClosesWithOk) {
     QStringList texts;
     QColor face;
     bool bSubclassed = false;
@@ -107,7 +111,10 @@ TEST_F(DialogsTest, AboutShowsTheProductInTheThreeDLookAndClosesWithItsOkButton)
     Command(IDM_ABOUT);
     ASSERT_TRUE(drive.Ran());
     EXPECT_TRUE(texts.contains(QStringLiteral("Tarnwick")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("For Windows")));
+    // The version the programs give with --version, and no claim of another platform.
+    EXPECT_TRUE(texts.contains(QStringLiteral("Version " TARNWICK_VERSION)))
+        << texts.join('|').toStdString();
+    EXPECT_FALSE(texts.join(' ').contains(QStringLiteral("Windows")));
     EXPECT_EQ(face, QColor(192, 192, 192));
     EXPECT_TRUE(bSubclassed);
 }
@@ -196,7 +203,39 @@ TEST_F(DialogsTest, PreferencesHasAButtonForEveryModeOfTheTable) {
     ReportOptions.nSortMode = SORT_ALPHA;
 }
 
-TEST_F(DialogsTest, PreferencesStoresMasksUpperCasedAndCutToEightInTheirFields) {
+// The reserved mode's button is greyed: its label in the system's grey text, as a greyed
+// button's is, not in the black of the enabled ones.
+TEST_F(DialogsTest, TheGreyedSortChoiceIsDrawnInTheGreyOfGreyedText) {
+    std::map<QRgb, int> greyed, enabled;
+    InPreferences(
+        [&](QDialog* w, CDialog*) {
+            for (auto [nID, pColours] :
+                 {std::pair{IDC_SORT_TREE, &greyed}, {IDC_SORT_FLAT, &enabled}}) {
+                auto* pButton = qobject_cast<QAbstractButton*>(DialogControl(w, nID));
+                ASSERT_NE(pButton, nullptr);
+                QStyleOptionButton opt;
+                opt.initFrom(pButton);
+                opt.text = pButton->text();
+                const QRect label =
+                    pButton->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, pButton);
+                const QImage image = pButton->grab(label).toImage();
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x) {
+                        ++(*pColours)[image.pixel(x, y) & 0xFFFFFF];
+                    }
+                }
+            }
+        },
+        IDCANCEL);
+    const COLORREF g = GetSysColor(COLOR_GRAYTEXT);
+    const QRgb black = 0x000000;
+    const QRgb grey = qRgb(GetRValue(g), GetGValue(g), GetBValue(g)) & 0xFFFFFF;
+    EXPECT_GT(enabled[black], 0);
+    EXPECT_EQ(greyed.count(black), 0u);
+    EXPECT_GT(greyed[grey], 0);
+}
+
+TEST_F(DialogsTest, PreferencesStoresMasksUpperCasedAndTakesEightCharactersInTheirFields) {
     ReportOptions.szMask[3] = "OLD3";
     ReportOptions.szMask[5] = "OLD5";
     QString shown3, shown5, typed;
@@ -212,7 +251,7 @@ TEST_F(DialogsTest, PreferencesStoresMasksUpperCasedAndCutToEightInTheirFields) 
         IDOK);
     EXPECT_EQ(shown3, QStringLiteral("OLD3"));
     EXPECT_EQ(shown5, QStringLiteral("OLD5"));
-    EXPECT_EQ(typed, QStringLiteral("ABCDEFGHIJ"));  // shown whole, as typed in capitals
+    EXPECT_EQ(typed, QStringLiteral("ABCDEFGH"));  // typed in capitals, no more than a mask holds
     EXPECT_EQ(ReportOptions.szMask[1], "ABCDEFGH");
     EXPECT_EQ(ReportOptions.szMask[2], "MP4");
     EXPECT_EQ(ReportOptions.szMask[3], "");
