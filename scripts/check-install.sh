@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# What a user gets: installs the build into a temporary prefix and runs the installed programs
-# with the repository hidden from them (nothing of it is moved or deleted), checks the desktop
-# entry, the icon and the man pages; then builds the Debian package, checks it with lintian,
-# installs it, runs what it installed and removes it again.
+# SPDX-License-Identifier: MIT
+# What a user and a packager get: installs the build into a temporary prefix and runs the
+# installed programs with the repository hidden from them (nothing of it is moved or deleted),
+# validates the desktop entry and the AppStream metadata, checks the icon and the man pages;
+# then builds the Debian package twice and insists on the same bytes, checks it with lintian (no
+# errors, no warnings), installs it, runs what it installed and removes it again.
 #
 #   bash scripts/check-install.sh [BUILD]      # default build; configured and built already
 set -euo pipefail
@@ -76,7 +78,8 @@ head -n 1 "$root/packaging/changelog" | grep -qF "tarnwick ($version)" ||
 step "installing into a temporary prefix"
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" > "$work/install.log"
-for f in bin/tarnwick bin/tarnwick-report share/applications/tarnwick.desktop \
+metainfo=share/metainfo/org.tarnwick.Tarnwick.metainfo.xml
+for f in bin/tarnwick bin/tarnwick-report share/applications/tarnwick.desktop "$metainfo" \
     share/man/man1/tarnwick.1.gz share/man/man1/tarnwick-report.1.gz \
     share/doc/tarnwick/copyright; do
     [ -e "$prefix/$f" ] || fail "$f was not installed"
@@ -103,10 +106,20 @@ grep -q "^bench: .* lines $expected_lines " "$work/window.out" ||
     fail "the window's report is not the $expected_lines lines of tarnwick-report: $(cat "$work/window.out")"
 [ ! -s "$work/window.err" ] || fail "tarnwick-window-bench wrote to stderr: $(cat "$work/window.err")"
 
-step "checking the desktop entry and the man pages"
-desktop-file-validate "$prefix/share/applications/tarnwick.desktop" | grep -v ": hint: " || true
-desktop-file-validate "$prefix/share/applications/tarnwick.desktop" > /dev/null ||
-    fail "desktop-file-validate"
+step "checking the desktop entry, the AppStream metadata and the man pages"
+# Not even a hint: each one is something a menu or a file manager shows wrongly.
+out=$(desktop-file-validate "$prefix/share/applications/tarnwick.desktop" 2>&1) ||
+    fail "desktop-file-validate: $out"
+[ -z "$out" ] || fail "desktop-file-validate: $out"
+grep -qx "MimeType=inode/directory;" "$prefix/share/applications/tarnwick.desktop" ||
+    fail "the desktop entry does not open folders"
+# The network is no part of the check (a build machine has none): the screenshot's and the home
+# page's addresses are checked for their form only.
+out=$(appstreamcli validate --no-net "$prefix/$metainfo" 2>&1) || fail "appstreamcli validate: $out"
+if grep -qE "^[EW]: " <<< "$out"; then fail "appstreamcli validate: $out"; fi
+release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$prefix/$metainfo" | head -n 1)
+[ "$release" = "$version" ] ||
+    fail "the newest release in $metainfo is '$release', not $version: add one at the top"
 for page in tarnwick tarnwick-report; do
     man_file="$prefix/share/man/man1/$page.1.gz"
     warnings=$(MANWIDTH=80 man --warnings -l "$man_file" 2>&1 > "$work/$page.txt") ||
@@ -116,12 +129,37 @@ for page in tarnwick tarnwick-report; do
     lexgrog "$man_file" | grep -q ": \"$page - " || fail "lexgrog finds no NAME line in $page.1"
 done
 
-step "building the Debian package"
-rm -f "$build"/tarnwick_*.deb
-(cd "$build" && cpack -G DEB > "$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack -G DEB"; }
-deb=$(ls "$build"/tarnwick_*.deb)
+step "building the Debian package twice"
+make_package() {  # DESTINATION
+    rm -f "$build"/tarnwick_*.deb
+    (cd "$build" && cpack -G DEB > "$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack -G DEB"; }
+    mv "$build"/tarnwick_*.deb "$1"
+}
+make_package "$work/first.deb"
+# The second in another second of the clock, so that a time of the build would show.
+built=$(date +%s)
+while [ "$(date +%s)" = "$built" ]; do sleep 0.1; done
+make_package "$work/second.deb"
+cmp -s "$work/first.deb" "$work/second.deb" || fail "two packages of one build differ"
+deb="$build/$(dpkg-deb -f "$work/first.deb" Package)_${version}_$(dpkg-deb -f "$work/first.deb" Architecture).deb"
+mv "$work/first.deb" "$deb"
+# Every file bears the commit's time, as cpack was given it (cmake/TarnwickPackageTime.cmake);
+# compressed documents carry no time or name of their own.
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || true)}
+if [ -n "$epoch" ]; then
+    stamp=$(TZ=UTC date -d "@$epoch" '+%F %T')
+    odd=$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time | grep -vF " $stamp " || true)
+    [ -z "$odd" ] || fail "files in the package not of the commit's time ($stamp): $odd"
+fi
+mkdir "$work/unpacked"
+dpkg-deb -x "$deb" "$work/unpacked"
+while IFS= read -r -d '' gz; do
+    # Bytes 3 to 7 of a gzip header: the flags (a name is 0x08) and the time.
+    header=$(od -An -tx1 -j3 -N5 "$gz" | tr -d ' \n')
+    [ "$header" = 0000000000 ] || fail "${gz#"$work/unpacked"} keeps a name or a time: $header"
+done < <(find "$work/unpacked" -name '*.gz' -print0)
 dpkg-deb -f "$deb" Depends | grep -q "libqt6widgets6" || fail "the package depends on no Qt: $(dpkg-deb -f "$deb" Depends)"
-lintian --allow-root --fail-on error "$deb" || fail "lintian reports errors"
+lintian --allow-root --fail-on error,warning "$deb" || fail "lintian reports errors or warnings"
 
 step "installing the package, running it, removing it"
 [ "$(id -u)" = 0 ] || fail "installing a package needs root: sudo bash scripts/check-install.sh"
