@@ -5,15 +5,18 @@
 # this repository is cloned under /root (mode 0700) and the README's two commands are run
 # exactly as its text has them, each timed. The first one starts the window program: it gets a
 # virtual display (Xvfb, from this machine) and is asked to photograph itself and close, which
-# is how it ends by itself; the picture is kept beside the root. It checks what is committed on
-# the current branch, not the work tree.
+# is how it ends by itself; the picture is kept beside the root. Then the install check
+# (scripts/check-install.sh) in the same clone, for the packages setup brings it; with --ci,
+# also what CI runs (.ci/run) in a fresh clone, as CI does. It checks what is committed on the
+# current branch, not the work tree.
 #
-#   sudo bash scripts/check-bare-machine.sh [DIR]     # DIR: where the root goes (default: a
-#                                                      # temporary folder, removed at the end)
-#   CPUS=0-7 bash scripts/check-bare-machine.sh       # run the commands on those processors only
+#   sudo bash scripts/check-bare-machine.sh [--ci] [DIR]   # DIR: where the root goes (default:
+#                                                          # a temporary folder, removed at the end)
+#   CPUS=0-7 bash scripts/check-bare-machine.sh            # on those processors only
 #
-# Needs root, debootstrap and xvfb (apt-get install debootstrap xvfb), about 3 GB of disk, and
-# takes some ten minutes on 8 processors, most of it the build. Not part of CI: too slow.
+# Needs root, debootstrap and xvfb (apt-get install debootstrap xvfb), about 3 GB of disk (6 GB
+# with --ci). On 8 processors it takes about 2 minutes; --ci adds the sanitizer builds. Not
+# part of CI: it builds everything from nothing.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,6 +28,11 @@ for tool in debootstrap chroot Xvfb git; do
     command -v "$tool" >/dev/null || fail "$tool is needed: apt-get install debootstrap xvfb git"
 done
 
+ci=0
+if [ "${1:-}" = --ci ]; then
+    ci=1
+    shift
+fi
 keep=0
 if [ $# -gt 0 ]; then
     target=$1
@@ -149,7 +157,7 @@ test_command=$(readme_command "Build and run every test")
 
 # Each one in a fresh clone's folder; their output is kept in the root's /root.
 timings=()
-run_readme() {  # NAME COMMAND [ENV...]
+run_step() {  # NAME COMMAND [ENV...]
     local name=$1 command=$2 start rc=0
     shift 2
     step "$name: $command"
@@ -161,19 +169,26 @@ run_readme() {  # NAME COMMAND [ENV...]
         fail "$name exited with $rc (log: $target/root/$name.log)"
     fi
 }
-run_readme build-and-start "$start_command" DISPLAY=":$display" \
+run_step build-and-start "$start_command" DISPLAY=":$display" \
     TARNWICK_SCREENSHOT=/root/first-window.png TARNWICK_SCREENSHOT_DELAY_MS=3000
 [ -s "$target/root/first-window.png" ] || fail "the window program showed no window"
 shot="${target%/}-first-window.png"
 cp "$target/root/first-window.png" "$shot"
 
 # The second command builds again in the same clone, as a newcomer who ran both would.
-run_readme build-and-test "$test_command"
+run_step build-and-test "$test_command"
 grep -E "tests passed|tests failed" "$target/root/build-and-test.log" | tail -n 1
 grep -q "100% tests passed" "$target/root/build-and-test.log" || fail "not every test passed"
 if grep -q "Skipped" "$target/root/build-and-test.log"; then
     step "skipped there: $(grep -c "Skipped" "$target/root/build-and-test.log") tests"
     grep "Skipped" "$target/root/build-and-test.log" | sed 's/^/    /'
+fi
+
+run_step check-install "bash scripts/check-install.sh build"
+if [ "$ci" = 1 ]; then
+    in_root 'git clone --quiet /srv/tarnwick.git /root/tarnwick-ci' || fail "git clone for CI"
+    run_step ci "cd /root/tarnwick-ci && bash .ci/run < /dev/null" CI=true
+    grep -E "tests passed|tests failed" "$target/root/ci.log" | sed 's/^/    /'
 fi
 
 for t in "${timings[@]}"; do
