@@ -9,9 +9,9 @@ CMaskCounter::CMaskCounter(const ReportData& report) {
     }
 }
 
-void CMaskCounter::Count(std::string_view name, std::uint64_t size, ReportData& report) {
+unsigned CMaskCounter::Match(std::string_view name) {
     if (!m_bAnyMask) {
-        return;
+        return 0;
     }
     m_upperName.assign(name);
     for (char& c : m_upperName) {
@@ -19,9 +19,11 @@ void CMaskCounter::Count(std::string_view name, std::uint64_t size, ReportData& 
             c = static_cast<char>(c - 'a' + 'A');
         }
     }
+    unsigned nFound = 0;
     for (int k = 1; k <= MASK_COUNT; ++k) {
         if (!m_masks[k].empty() && FindFrom(m_upperName, m_masks[k], 0) != 0) {
-            report.m_dwMaskBytes[k] += size;
+            nFound |= 1u << k;
         }
     }
+    return nFound;
 }

@@ -1,4 +1,5 @@
-// The mask accounting of a report: a file's size goes to the total of every mask its name holds.
+// The masks of a report: which of them a file's name holds, so that its size goes to each
+// such mask's total.
 #pragma once
 
 #include <cstdint>
@@ -7,13 +8,13 @@
 
 #include "engine/ReportData.h"
 
-/// Holds a report's masks, copied when made, and adds file sizes to the report's mask totals.
+/// Holds a report's masks, copied when made, and finds them in file names.
 /// Masks are typed in upper case and meet a name with its ASCII letters upper-cased.
 class CMaskCounter {
 public:
     explicit CMaskCounter(const ReportData& report);
-    /// Adds size to slot k of report.m_dwMaskBytes for every mask k found in name.
-    void Count(std::string_view name, std::uint64_t size, ReportData& report);
+    /// The masks found in name: bit k for mask k.
+    unsigned Match(std::string_view name);
     /// Whether any mask is set: without one a file's name is not needed at all.
     bool AnyMask() const { return m_bAnyMask; }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "engine/ByteTotal.h"
 #include "engine/ReportList.h"
@@ -40,7 +40,8 @@ struct ReportData {
     std::string m_strName;
     std::int64_t m_nFileCount = 0;
 
-    /// Files with several hard links met so far, by device and inode: counted once per report.
+    /// Files with several hard links met so far, by device and inode: counted once per report,
+    /// in the directory of the report's list given with each (none without a list).
     struct FileId {
         std::uint64_t dev, ino;
         bool operator==(const FileId&) const = default;
@@ -50,7 +51,7 @@ struct ReportData {
             return static_cast<std::size_t>(f.ino * 0x9E3779B97F4A7C15ull ^ f.dev);
         }
     };
-    std::unordered_set<FileId, FileIdHash> m_seenLinks;
+    std::unordered_map<FileId, CReportList::DirId, FileIdHash> m_seenLinks;
 
     std::shared_ptr<ScanToken> m_pScanToken = std::make_shared<ScanToken>();
 };

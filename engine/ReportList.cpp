@@ -59,7 +59,25 @@ CReportList::DirId CReportList::AddDirectory(DirId parent, std::string_view name
 }
 
 int CReportList::AddLine(DirId nDir, LineKind kind, ByteTotal bytes, std::int64_t files) {
-    lst::ItemData data = PackLine(nDir, kind, bytes, files);
+    return AddLine(PackLine(nDir, kind, bytes, files));
+}
+
+int CReportList::MakeLines(DirId nDir, ByteTotal ownBytes, std::int64_t ownFiles,
+                           ByteTotal subBytes, std::int64_t subFiles,
+                           lst::ItemData (&out)[2]) const {
+    if (ownBytes == subBytes) {
+        out[0] = PackLine(nDir, LineKind::Single, subBytes, ownFiles);
+        return 1;
+    }
+    const bool bOwnCount = TraitsOf(m_nSortMode).subTreeCount == SubTreeCount::Own;
+    out[0] = PackLine(nDir, LineKind::SubTree, subBytes, bOwnCount ? ownFiles : subFiles);
+    out[1] = PackLine(nDir, LineKind::Own, ownBytes, ownFiles);
+    return 2;
+}
+
+int CReportList::AddLine(const lst::ItemData& line) {
+    lst::ItemData data = line;
+    const LineKind kind = KindOfLine(data);
     if (m_bDeferred) {
         data.dw[1] = static_cast<std::uint32_t>(m_deferred.Size());
         m_deferred.PushBack(data);

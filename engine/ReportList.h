@@ -5,8 +5,11 @@
 // list box shows this very store; the command-line report prints it.
 #pragma once
 
+#include <array>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/DirPaths.h"
@@ -29,10 +32,54 @@ public:
     /// Keeps a directory under parent (a directory of this list) by its own name, ending in
     /// its separator: its path is its parent's followed by name.
     DirId AddDirectory(DirId parent, std::string_view name);
+    /// How much of a directory could be read: its listing whole, in part (the listing stopped
+    /// short, or an entry could not be measured), or not at all.
+    enum class ReadState : std::uint8_t { Whole = 0, Part = 1, None = 2 };
+    /// What the report keeps of a directory beside its lines, so that its sub-tree can be
+    /// replaced in place: the apparent bytes are its lines' figures; the files below it, its
+    /// sub-tree's bytes on disk and its read state are kept here (own bytes on disk follow
+    /// from those of its sub-directories). Set when the directory's lines are made.
+    void KeepFigures(DirId nDir, std::int64_t subFiles, ByteTotal subDisk, ReadState state);
+    /// A directory's figures, as the report keeps them and its lines show them.
+    struct Figures {
+        ByteTotal ownBytes = 0, subBytes = 0;  // apparent
+        ByteTotal ownDisk = 0, subDisk = 0;
+        std::int64_t ownFiles = 0, subFiles = 0;
+        ReadState state = ReadState::Whole;
+    };
+    /// The figures of nDir, from its lines and its kept record; false when it has no lines.
+    /// Looks through every line and directory: for a change or a check, not for drawing.
+    bool FiguresOf(DirId nDir, Figures* pOut) const;
+    /// The mask totals of the files right in a directory, kept only where one is not zero, so
+    /// that replacing a sub-tree takes its share off the report's totals.
+    using MaskBytes = std::array<ByteTotal, MASK_COUNT + 1>;
+    void KeepMaskBytes(DirId nDir, const MaskBytes& bytes) { m_maskBytes[nDir] = bytes; }
+    /// Whether directory nDir lies in the sub-tree of nTop (nTop itself included), one flag per
+    /// directory id; what is added later lies below what it is added under.
+    std::vector<bool> SubTreeOf(DirId nTop) const;
+    /// Takes the mask totals of the directories flagged in inSub off *pTotals and forgets them.
+    void DropMaskBytes(const std::vector<bool>& inSub, ByteTotal (&totals)[MASK_COUNT + 1]);
+
+    /// The records of a directory's line or lines in this report's layout (the single line, or
+    /// the sub-tree line then the own line) into pOut; their number.
+    int MakeLines(DirId nDir, ByteTotal ownBytes, std::int64_t ownFiles, ByteTotal subBytes,
+                  std::int64_t subFiles, lst::ItemData (&out)[2]) const;
+
+    /// Replaces the lines of nTop's old sub-tree (inOld flags it, as SubTreeOf gave it before
+    /// the fresh one was added) with fresh, the lines made since of the fresh sub-tree, nTop's
+    /// own among them; old and now are nTop's figures before and after. Every ancestor's
+    /// figures and lines follow, and each line goes where a fresh report of the changed tree
+    /// puts it: by the mode's order, and where that ties or the list is unsorted, by the order
+    /// of a walk that meets the fresh sub-tree where it met the old one.
+    void ReplaceSubTree(DirId nTop, const std::vector<bool>& inOld, lst::CItemRun&& fresh,
+                        const Figures& old, const Figures& now);
+
     /// A line of directory nDir where the mode's list takes it: LB_ADDSTRING (its sorted place
     /// on a sorted list, last on an unsorted one) or LB_INSERTSTRING at the top. Its index.
     /// files: at most 2^62 - 1.
     int AddLine(DirId nDir, LineKind kind, ByteTotal bytes, std::int64_t files);
+    /// The same for a line's record as MakeLines makes it.
+    int AddLine(const lst::ItemData& line);
 
     /// From now on a sorted list keeps the lines given in the order given, and puts them in
     /// their order only at Settle, on every processor the process may use: a scan then never
@@ -67,6 +114,9 @@ public:
     void PrefetchItemText(const lst::ItemData& data, int nStage) const;
     /// Whether a line's text may hold a control byte: only a name can bring one.
     bool MayHoldControlBytes() const { return m_paths.HoldsControlBytes(); }
+
+    /// The paths of the list's directories.
+    const CDirPaths& Paths() const { return m_paths; }
 
     lst::CListStore& Store() { return m_store; }
     const lst::CListStore& Store() const { return m_store; }
@@ -106,6 +156,26 @@ private:
     static constexpr int kUndecided = 2;
     // The deferred sort (ReportListOrder.cpp).
     void SortDeferred(unsigned nThreads);
+
+    // Whether line a goes before line b in this list's order, ties by the walk's order.
+    bool GoesBefore(const lst::ItemData& a, const lst::ItemData& b) const;
+    // Whether the walk made directory a's lines before b's (it makes a directory's after those
+    // of everything below it).
+    bool MadeBefore(DirId a, DirId b) const;
+
+    // What KeepFigures keeps: 16 bytes a directory. The files (62 bits) and the read state,
+    // and the low half of the bytes on disk; the rare high halves aside.
+    struct DirRecord {
+        std::uint64_t packed = 0;
+        std::uint64_t diskLow = 0;
+    };
+    static constexpr std::size_t kRecordsPerBlock = 4096;
+    DirRecord& Record(DirId nDir);
+    const DirRecord* FindRecord(DirId nDir) const;
+    ByteTotal SubDisk(DirId nDir) const;
+    std::vector<std::unique_ptr<DirRecord[]>> m_aRecords;
+    std::unordered_map<DirId, std::uint64_t> m_diskHigh;
+    std::unordered_map<DirId, MaskBytes> m_maskBytes;
 
     CDirPaths m_paths;
     mutable Pivot m_added;             // the line a sorted add places

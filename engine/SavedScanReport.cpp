@@ -1,11 +1,6 @@
 #include "engine/SavedScanReport.h"
 
-#include <cinttypes>
-#include <cstdio>
-
 #include "engine/SavedScanInput.h"
-#include "engine/Scanner.h"
-#include "engine/TextRoutines.h"
 
 namespace {
 
@@ -17,11 +12,9 @@ constexpr unsigned kEntriesPerPump = 256;
 
 CSavedScanReport::CSavedScanReport(ReportData& report, CScanHost& host,
                                    std::function<void(const std::string&)> pfnReadError)
-    : m_report(report),
-      m_host(host),
+    : m_host(host, std::move(pfnReadError)),
       m_pToken(report.m_pScanToken),
-      m_pfnReadError(std::move(pfnReadError)),
-      m_maskCounter(report) {}
+      m_builder(report, m_host, '/') {}
 
 bool CSavedScanReport::Header(const SavedScanHeader& header) {
     m_bMarksRepeats = header.progname == "gdu";
@@ -40,39 +33,22 @@ bool CSavedScanReport::Directory(const SavedEntry& dir) {
     if (!Pump()) {
         return false;
     }
-    Level level;
-    level.nParentPathLen = m_path.size();
-    if (m_levels.empty()) {
-        m_path = dir.name;
-        if (m_path.back() != '/') {
-            m_path += '/';
-        }
-    } else {
-        // The walk never enters a directory it leaves out, nor anything below one.
-        level.bSkipped = m_levels.back().bSkipped || !dir.excluded.empty();
-        if (!level.bSkipped) {
-            m_path += dir.name;
-            m_path += '/';
-        }
-    }
-    if (!level.bSkipped && m_report.m_pList != nullptr) {
-        // Kept now, so that those below can name it as their parent.
-        CReportList& list = *m_report.m_pList;
-        level.nDir = m_levels.empty()
-                         ? list.AddDirectory(m_path)
-                         : list.AddDirectory(m_levels.back().nDir,
-                                             std::string_view(m_path).substr(level.nParentPathLen));
-    }
-    m_levels.push_back(level);
-    if (level.bSkipped) {
+    // The walk never enters a directory it leaves out, nor anything below one.
+    if (m_nSkipped > 0 || (m_nDepth > 0 && !dir.excluded.empty())) {
+        ++m_nSkipped;
         return true;
     }
-    m_host.SetLeftText(m_path.c_str());
-    char middle[48];
-    std::snprintf(middle, sizeof middle, "File Count : %" PRId64, m_report.m_nFileCount);
-    m_host.SetMiddleText(middle);
-    if (dir.bReadError && m_pfnReadError) {
-        m_pfnReadError(m_path);
+    if (m_nDepth++ == 0) {
+        std::string path = dir.name;
+        if (path.empty() || path.back() != '/') {
+            path += '/';
+        }
+        m_builder.EnterRoot(path);
+    } else {
+        m_builder.EnterDirectory(dir.name);
+    }
+    if (dir.bReadError) {
+        m_builder.DirectoryFailed(0, false);
     }
     return true;
 }
@@ -81,56 +57,33 @@ bool CSavedScanReport::File(const SavedEntry& file) {
     if (!Pump()) {
         return false;
     }
-    Level& level = m_levels.back();
-    if (level.bSkipped || !file.excluded.empty()) {
+    if (m_nSkipped > 0 || !file.excluded.empty()) {
         return true;
     }
     if (file.bReadError) {
-        if (m_pfnReadError) {
-            m_pfnReadError(m_path + file.name);
-        }
+        m_builder.EntryFailed(file.name, false, 0);
         return true;
     }
-    CountFile(level, file);
-    return true;
-}
-
-void CSavedScanReport::CountFile(Level& level, const SavedEntry& file) {
     if (m_bMarksRepeats && file.bHardLink) {
-        return;
+        return true;
     }
     // A file with several names counts once, where the scan met it first.
     const bool bLinked = file.nlink > 1 || file.bHardLink;
-    if (bLinked && file.ino != 0 && !m_report.m_seenLinks.insert({file.dev, file.ino}).second) {
-        return;
-    }
-    const std::uint64_t size = file.asize;
-    ++level.ownFiles;
-    ++level.subFiles;
-    ++m_report.m_nFileCount;
-    level.ownBytes += size;
-    level.subBytes += size;
-    m_maskCounter.Count(file.name, size, m_report);
+    const ReportData::FileId id{file.dev, file.ino};
+    m_builder.File(file.name, file.asize, file.dsize, bLinked && file.ino != 0 ? &id : nullptr);
+    return true;
 }
 
 bool CSavedScanReport::EndDirectory() {
-    const Level level = m_levels.back();
-    m_levels.pop_back();
-    if (level.bSkipped) {
+    if (m_nSkipped > 0) {
+        --m_nSkipped;
         return true;
     }
     if (!Pump()) {
         return false;
     }
-    EmitDirectoryLines(m_report, level.nDir, m_path, level.ownBytes, level.ownFiles, level.subBytes,
-                       level.subFiles);
-    m_path.resize(level.nParentPathLen);
-    m_totals = ScanTotals{level.subBytes, level.subFiles};
-    if (!m_levels.empty()) {
-        Level& parent = m_levels.back();
-        parent.subBytes += level.subBytes;
-        parent.subFiles += level.subFiles;
-    }
+    --m_nDepth;
+    m_totals = m_builder.LeaveDirectory();
     return true;
 }
 

@@ -1,6 +1,5 @@
-// A report made from a saved scan instead of a walk: the entries of the file go through the
-// same counting and the same line emission as the scanner's, so a scan saved of a tree gives
-// the report of that tree.
+// A report made from a saved scan instead of a walk: the entries of the file are events to the
+// same report builder as the walk's, so a scan saved of a tree gives the report of that tree.
 #pragma once
 
 #include <functional>
@@ -8,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/MaskCounter.h"
+#include "engine/ReportBuilder.h"
 #include "engine/ReportData.h"
 #include "engine/SavedScanReader.h"
 #include "engine/ScanHost.h"
@@ -35,31 +34,39 @@ public:
     ScanTotals Totals() const { return m_totals; }
 
 private:
-    using Bytes = decltype(ScanTotals::dwBytes);
-    struct Level {
-        Bytes ownBytes = 0;
-        Bytes subBytes = 0;
-        std::int64_t ownFiles = 0;
-        std::int64_t subFiles = 0;
-        std::size_t nParentPathLen = 0;
-        CReportList::DirId nDir = CDirPaths::kNone;  // its record in the report's list
-        bool bSkipped = false;                       // excluded, or inside an excluded directory
+    // The host the builder tells: the caller's, but for the read failures, which go to
+    // pfnReadError, by their paths alone.
+    class CImportHost : public CScanHost {
+    public:
+        CImportHost(CScanHost& host, std::function<void(const std::string&)> pfnReadError)
+            : m_host(host), m_pfnReadError(std::move(pfnReadError)) {}
+        void SetLeftText(const char* text) override { m_host.SetLeftText(text); }
+        void SetMiddleText(const char* text) override { m_host.SetMiddleText(text); }
+        bool PumpMessages() override { return m_host.PumpMessages(); }
+        void ReadFailed(const char* path, int) override {
+            if (m_pfnReadError) {
+                m_pfnReadError(path);
+            }
+        }
+
+    private:
+        CScanHost& m_host;
+        std::function<void(const std::string&)> m_pfnReadError;
     };
 
     // The pump between entries, as the walk calls it; false once the reading is to stop.
     bool Pump();
-    void CountFile(Level& level, const SavedEntry& file);
 
-    ReportData& m_report;
-    CScanHost& m_host;
+    CImportHost m_host;
     const std::shared_ptr<ScanToken> m_pToken;
-    std::function<void(const std::string&)> m_pfnReadError;
-    CMaskCounter m_maskCounter;
+    CReportBuilder m_builder;
     // gdu marks only the repeated sightings of a hard-linked file, and writes no inode for the
     // first: those marks are what to leave out.
     bool m_bMarksRepeats = false;
-    std::vector<Level> m_levels;
-    std::string m_path;
+    // How deep the reading is inside a directory the walk would not have entered (excluded:
+    // another file system, a pattern); 0 outside one.
+    std::size_t m_nSkipped = 0;
+    std::size_t m_nDepth = 0;
     unsigned m_nSincePump = 0;
     ScanTotals m_totals;
 };

@@ -1,9 +1,10 @@
-// The directory scanner: walks a tree depth first from its root and turns every directory into
-// its report lines, counting bytes and files per directory, per sub-tree and per mask.
+// The directory scanner: walks a tree depth first from its root and tells a report builder
+// every directory, file and failure it meets, which makes the report's lines and totals.
 #pragma once
 
 #include <string>
 
+#include "engine/ReportBuilder.h"
 #include "engine/ReportData.h"
 #include "engine/ScanHost.h"
 
@@ -19,12 +20,3 @@ class CScanListener;
 /// 0. pListener (when given) is told every directory and entry as the walk meets it.
 ScanTotals ScanDirectory(const std::string& path, ReportData& report, CScanHost& host,
                          CScanListener* pListener = nullptr);
-
-/// Formats one directory's line or lines in the report's layout and adds them to its list, then
-/// sets m_lTotalFiles from m_nFileCount. m_strName becomes the directory's path.
-void EmitDirectoryLines(ReportData& report, const std::string& path, ByteTotal ownBytes,
-                        std::int64_t ownFiles, ByteTotal subBytes, std::int64_t subFiles);
-/// The same for a directory the list keeps already (nDir, whose path is path).
-void EmitDirectoryLines(ReportData& report, CReportList::DirId nDir, const std::string& path,
-                        ByteTotal ownBytes, std::int64_t ownFiles, ByteTotal subBytes,
-                        std::int64_t subFiles);

@@ -1,0 +1,103 @@
+// The one maker of a report from the events of a tree: a directory entered, a file with its
+// sizes and identity, what could not be read, the directory left. The walk and the saved-scan
+// reader are its sources; a replacement of one directory's sub-tree is one more.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/MaskCounter.h"
+#include "engine/ReportData.h"
+#include "engine/ScanHost.h"
+
+/// Counts the files of the tree it is told into report (per directory, per sub-tree, per mask,
+/// each hard-linked file once where it is first met), adds each directory to the report's list
+/// when it is entered and its lines when it is left, everything below it first, and keeps the
+/// directory's figures beside its lines. Shows its progress on host as each directory is
+/// entered and tells host's ReadFailed what could not be read. Touches nothing of the report
+/// but in the calls: a source that stops early just stops calling.
+class CReportBuilder {
+public:
+    /// Sub-directories are named with cSeparator after their names.
+    CReportBuilder(ReportData& report, CScanHost& host, char cSeparator);
+    /// A builder of a fresh sub-tree for directory nDir of the report's list, which the report
+    /// holds whole already: its root is nDir again, and Commit puts it in the old one's place.
+    CReportBuilder(ReportData& report, CScanHost& host, char cSeparator, CReportList::DirId nDir);
+    CReportBuilder(const CReportBuilder&) = delete;
+    CReportBuilder& operator=(const CReportBuilder&) = delete;
+
+    /// The root directory is entered; path ends in its separator.
+    void EnterRoot(std::string_view path);
+    /// A sub-directory of the current one, by its own name (without separator), is entered.
+    void EnterDirectory(std::string_view name);
+    /// The current directory could not be read (bWhole) or only in part; nErr says why.
+    void DirectoryFailed(int nErr, bool bWhole);
+    /// An entry of the current directory could not be measured; it counts nothing.
+    void EntryFailed(std::string_view name, bool bDirectory, int nErr);
+    /// Whether File needs the file's name: only a mask reads it.
+    bool NeedsFileNames() const { return m_maskCounter.AnyMask(); }
+    /// A file of the current directory. pLinked: its identity, when it may have other names
+    /// that the report must not count again; null for a file of one name.
+    void File(std::string_view name, std::uint64_t size, std::uint64_t diskSize,
+              const ReportData::FileId* pLinked) {
+        if (pLinked != nullptr &&
+            !m_report.m_seenLinks.try_emplace(*pLinked, m_levels.back().nDir).second) {
+            return;
+        }
+        Level& level = m_levels.back();
+        ++level.fig.ownFiles;
+        ++m_report.m_nFileCount;
+        level.fig.ownBytes += size;
+        level.fig.ownDisk += diskSize;
+        if (m_maskCounter.AnyMask()) {
+            CountMasks(level, name, size);
+        }
+    }
+    /// The current directory is done: its lines are made. Returns its sub-tree's totals.
+    ScanTotals LeaveDirectory();
+    /// Whether no directory is open (none entered yet, or the root left).
+    bool Done() const { return m_levels.empty(); }
+    /// The path of the current directory.
+    const std::string& Path() const { return m_path; }
+
+    /// For a builder of a fresh sub-tree, once its root is left: its lines take the old
+    /// sub-tree's place, and every ancestor's figures, lines and the report's totals follow.
+    void Commit();
+
+private:
+    struct Level {
+        CReportList::Figures fig;  // the sub-tree's so far, until it is left
+        std::size_t nParentPathLen = 0;
+        CReportList::DirId nDir = CDirPaths::kNone;  // its record in the report's list
+        bool bOwnMasks = false;  // a mask met a file right in it: ownMasks holds what
+        CReportList::MaskBytes ownMasks{};
+    };
+    void Enter(CReportList::DirId nDir);
+    void CountMasks(Level& level, std::string_view name, std::uint64_t size);
+    void Emit(const Level& level);
+
+    ReportData& m_report;
+    CScanHost& m_host;
+    const char m_cSeparator;
+    CMaskCounter m_maskCounter;
+    std::vector<Level> m_levels;
+    std::string m_path;
+    std::string m_scratch;
+    // A fresh sub-tree: the directory it replaces, what the old one was, its lines aside.
+    CReportList::DirId m_nReplace = CDirPaths::kNone;
+    std::vector<bool> m_inOld;
+    CReportList::Figures m_old;
+    CReportList::Figures m_now;
+    lst::CItemRun m_fresh;
+};
+
+/// Formats one directory's line or lines in the report's layout and adds them to its list, then
+/// sets m_lTotalFiles from m_nFileCount. m_strName becomes the directory's path.
+void EmitDirectoryLines(ReportData& report, const std::string& path, ByteTotal ownBytes,
+                        std::int64_t ownFiles, ByteTotal subBytes, std::int64_t subFiles);
+/// The same for a directory the list keeps already (nDir, whose path is path).
+void EmitDirectoryLines(ReportData& report, CReportList::DirId nDir, const std::string& path,
+                        ByteTotal ownBytes, std::int64_t ownFiles, ByteTotal subBytes,
+                        std::int64_t subFiles);
