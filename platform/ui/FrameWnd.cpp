@@ -123,8 +123,8 @@ BOOL CFrameWnd::Create(const char* lpszClassName, const char* lpszWindowName, DW
     if (rect.left == CW_USEDEFAULT) {
         pFrame->resize(640, 480);
     }
-    // The native window now, so that its decorations are known when it is placed.
-    static_cast<void>(pFrame->winId());
+    // No native window before the first placement: Qt then puts the frame, title bar
+    // included, at the asked position, under a window manager too.
     (void)pParentWnd;
     return FinishCreate(this, p, a) ? TRUE : FALSE;
 }

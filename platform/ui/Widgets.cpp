@@ -68,6 +68,27 @@ void DrawOverlay(QWidget* w, CWndImpl* p) {
 
 }  // namespace
 
+namespace {
+
+// A window manager frames a window after it is shown and then tells its frame: from then on
+// the window's outer rectangle, title bar included, is the one the program asked for.
+void KeepWantedOuter(CWndImpl* p) {
+    QWidget* w = p->outer;
+    if (!p->bOuterPending || w == nullptr || !w->isWindow() ||
+        !w->testAttribute(Qt::WA_WState_Created) ||
+        w->frameGeometry().size() == w->size()) {
+        return;
+    }
+    p->bOuterPending = false;
+    if (w->windowState() != Qt::WindowNoState) {
+        return;  // maximised or minimised: the window system's size, not the asked one
+    }
+    p->PlaceTopLevel(p->rcOuterWanted);
+    p->bOuterPending = false;
+}
+
+}  // namespace
+
 bool HandleOuterEvent(QWidget* pWidget, QEvent* e, const std::function<bool()>& fnBase) {
     CWndImpl* p = CWndImpl::FromWidget(pWidget);
     if (p == nullptr || p->outer != pWidget) {
@@ -93,8 +114,17 @@ bool HandleOuterEvent(QWidget* pWidget, QEvent* e, const std::function<bool()>& 
         case QEvent::LayoutRequest: {
             const bool r = fnBase();
             if (CWndImpl* q = CWndImpl::FromHwnd(h)) {
+                KeepWantedOuter(q);
                 q->Layout();
                 q->NotifySize();
+            }
+            return r;
+        }
+        case QEvent::Move:
+        case QEvent::Show: {
+            const bool r = fnBase();
+            if (CWndImpl* q = CWndImpl::FromHwnd(h)) {
+                KeepWantedOuter(q);
             }
             return r;
         }

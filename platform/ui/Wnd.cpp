@@ -157,10 +157,7 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
     const int cx = std::max(0, nWidth);
     const int cy = std::max(0, nHeight);
     if (w->isWindow()) {
-        // The rectangle is the outer one, decorations included, as the old platform had it.
-        const QSize deco = w->frameGeometry().size() - w->size();
-        w->move(x, y);
-        w->resize(std::max(0, cx - deco.width()), std::max(0, cy - deco.height()));
+        m_pImpl->PlaceTopLevel(QRect(x, y, cx, cy));
     } else {
         w->setGeometry(x, y, cx, cy);
     }

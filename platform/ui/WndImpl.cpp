@@ -107,6 +107,24 @@ void CWndImpl::NotifySize() {
     pWnd->SendMessage(WM_SIZE, nType, MAKELPARAM(s.width(), s.height()));
 }
 
+void CWndImpl::PlaceTopLevel(const QRect& rcOuter) {
+    QWidget* w = outer;
+    if (w == nullptr) {
+        return;
+    }
+    // The rectangle is the outer one, decorations included, as the old platform had it. Qt
+    // places a window that is not made yet by its frame; one that is made, by its frame once
+    // the frame is known.
+    const QSize deco = w->frameGeometry().size() - w->size();
+    rcOuterWanted = rcOuter;
+    bOuterPending = deco.isNull() || !w->testAttribute(Qt::WA_WState_Created);
+    if (w->pos() != rcOuter.topLeft()) {
+        w->move(rcOuter.topLeft());
+    }
+    w->resize(std::max(0, rcOuter.width() - deco.width()),
+              std::max(0, rcOuter.height() - deco.height()));
+}
+
 void CWndImpl::Layout() {
     if (!outer) {
         return;

@@ -60,6 +60,14 @@ struct CWndImpl {
     int nInFramePaint = 0;
 
     QSize sizeSent{-1, -1};
+    /// A top-level window's outer rectangle as it was last asked for, while the window system
+    /// has not yet told how large its frame is (a window manager frames a window only once it
+    /// is shown): the size is made good once the frame is known.
+    QRect rcOuterWanted;
+    bool bOuterPending = false;
+    /// Moves and sizes the top-level outer widget so that its frame, title bar included,
+    /// covers the rectangle; while the frame is not known yet, the rectangle stays wanted.
+    void PlaceTopLevel(const QRect& rcOuter);
     /// A control that places its own parts (a list box: its view and scroll bars) does so here,
     /// in place of the kind's layout.
     std::function<void()> fnLayout;
