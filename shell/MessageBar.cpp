@@ -1,6 +1,8 @@
 #include "shell/MessageBar.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
@@ -19,7 +21,45 @@ void CopyPaneText(char (&pane)[CMessageBar::kTextSize], const char* pszText) {
     pane[n] = '\0';
 }
 
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+const char* const kEllipsis = "\xe2\x80\xa6";
+
 }  // namespace
+
+int CMessageBar::TextWidth(CDC& dc, const char* pszText) const {
+    return dc.GetTextExtent(pszText, static_cast<int>(std::strlen(pszText))).cx;
+}
+
+bool CMessageBar::LayOutPanes() {
+    RECT rc;
+    GetClientRect(&rc);
+    PaneEdges panes[kPaneCount] = {kPanes[0], kPanes[1], kPanes[2]};
+    PaneEdges& right = panes[kRightPane];
+    right.nRight = std::max<int>(right.nRight, rc.right - 10);
+    if (m_szRight[0] != '\0' && IsWindow(m_hWnd)) {
+        CClientDC dc(this);
+        dc.SelectObject(&m_font);
+        // The text starts 2 pixels in and keeps 2 clear of the right edge.
+        const int nNeed = TextWidth(dc, m_szRight) + 4;
+        const int nLeftMost = kPanes[kRightPane].nLeft - kPanes[kLeftPane].nRight +
+                              kPanes[kLeftPane].nLeft + kLeftPaneLeast;
+        const int nLeft = std::min(right.nLeft, std::max(nLeftMost, right.nRight - nNeed));
+        const int nShift = kPanes[kRightPane].nLeft - nLeft;
+        right.nLeft = nLeft;
+        panes[kMiddlePane].nLeft -= nShift;
+        panes[kMiddlePane].nRight -= nShift;
+        panes[kLeftPane].nRight -= nShift;
+    }
+    bool bMoved = false;
+    for (int n = 0; n < kPaneCount; ++n) {
+        bMoved |= panes[n].nLeft != m_aPanes[n].nLeft || panes[n].nRight != m_aPanes[n].nRight;
+        m_aPanes[n] = panes[n];
+    }
+    return bMoved;
+}
 
 CMessageBar::CMessageBar() {
     m_hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
@@ -32,8 +72,10 @@ CMessageBar::CMessageBar() {
         ::MessageBox(nullptr, "MSG Bar Creation failed.", "Tarnwick", MB_OK);
     }
     m_szLeft[0] = m_szMiddle[0] = m_szRight[0] = '\0';
+    // DejaVu Sans rather than Arial's stand-in, whose zeros touch at this size without
+    // smoothing ("100095" read as "10H095"); its digits stand apart.
     m_font.CreateFont(15, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, FF_SWISS | VARIABLE_PITCH,
-                      "arial");
+                      "DejaVu Sans");
 }
 
 CMessageBar::~CMessageBar() {
@@ -55,6 +97,11 @@ CPoint CMessageBar::PaneTextOrigin(int nPane) {
     return CPoint(kPanes[nPane].nLeft + 2, kPaneTop + 2);
 }
 
+CRect CMessageBar::TextRect(int nPane, const RECT& rcClient) const {
+    const PaneEdges& p = m_aPanes[nPane];
+    return CRect(p.nLeft + 1, kPaneTop + 2, p.nRight, rcClient.bottom - 6);
+}
+
 void CMessageBar::SetPaneText(int nPane, char (&pane)[kTextSize], const char* pszText) {
     CopyPaneText(pane, pszText);
     // A scan sets two panes for every directory, far more often than the bar paints: a pane
@@ -65,7 +112,13 @@ void CMessageBar::SetPaneText(int nPane, char (&pane)[kTextSize], const char* ps
     }
     RECT rc;
     GetClientRect(&rc);
-    CRect rcPane = PaneTextRect(nPane, rc);
+    // The right text may move the panes: then the whole bar is drawn again.
+    if (nPane == kRightPane && LayOutPanes()) {
+        Invalidate(TRUE);
+        m_nPanesToPaint = (1u << kPaneCount) - 1;
+        return;
+    }
+    CRect rcPane = TextRect(nPane, rc);
     InvalidateRect(&rcPane, TRUE);
     // Only a paint on the way clears the mark again.
     if (GetUpdateRect(nullptr, FALSE)) {
@@ -88,6 +141,9 @@ void CMessageBar::SetRightText(const char* pszText) {
 void CMessageBar::OnPaint() {
     CPaintDC dc(this);
     m_nPanesToPaint = 0;
+    if (LayOutPanes()) {
+        Invalidate(TRUE);  // a new width moved the panes: all of them again, at the next paint
+    }
     RECT rc;
     GetClientRect(&rc);
     const int b = rc.bottom;
@@ -102,14 +158,29 @@ void CMessageBar::OnPaint() {
     // and a scan sets two for every directory.
     const CRect painted(dc.m_rcPaint);
     for (int n = 0; n < kPaneCount; ++n) {
-        const CPoint at = PaneTextOrigin(n);
-        const CRect pane = PaneTextRect(n, rc);
+        const CPoint at(m_aPanes[n].nLeft + 2, kPaneTop + 2);
+        const CRect pane = TextRect(n, rc);
         if (pane.left >= painted.right || painted.left >= pane.right ||
             pane.top >= painted.bottom || painted.top >= pane.bottom) {
             continue;
         }
-        dc.ExtTextOut(at.x, at.y, ETO_CLIPPED, &pane, texts[n],
-                      static_cast<int>(std::strlen(texts[n])));
+        std::string text = texts[n];
+        if (n == kRightPane) {
+            // Too wide still: the beginning goes (a mount point's start), the figures stay.
+            const int nRoom = pane.Width() - 3;
+            std::size_t nCut = 0;
+            while (nCut < text.size() &&
+                   TextWidth(dc, (nCut == 0 ? text : kEllipsis + text.substr(nCut)).c_str()) >
+                       nRoom) {
+                do {
+                    ++nCut;
+                } while (nCut < text.size() && IsContinuationByte(text[nCut]));
+            }
+            if (nCut > 0) {
+                text = kEllipsis + text.substr(nCut);
+            }
+        }
+        dc.ExtTextOut(at.x, at.y, ETO_CLIPPED, &pane, text.c_str(), static_cast<int>(text.size()));
     }
 
     // Each pane: a dark left and top edge, a white bottom and right edge, and a shadow line
@@ -117,7 +188,7 @@ void CMessageBar::OnPaint() {
     CPen* pOldPen = static_cast<CPen*>(dc.SelectStockObject(BLACK_PEN));
     dc.MoveTo(0, b - 1);
     dc.LineTo(r, b - 1);
-    for (const PaneEdges& pane : kPanes) {
+    for (const PaneEdges& pane : m_aPanes) {
         dc.MoveTo(pane.nLeft, b - 5);
         dc.LineTo(pane.nLeft, kPaneTop);
         dc.LineTo(pane.nRight, kPaneTop);
@@ -125,7 +196,7 @@ void CMessageBar::OnPaint() {
     dc.SelectStockObject(WHITE_PEN);
     dc.MoveTo(0, 0);
     dc.LineTo(r, 0);
-    for (const PaneEdges& pane : kPanes) {
+    for (const PaneEdges& pane : m_aPanes) {
         dc.MoveTo(pane.nLeft, b - 6);
         dc.LineTo(pane.nRight, b - 6);
         dc.LineTo(pane.nRight, kPaneTop);
@@ -134,7 +205,7 @@ void CMessageBar::OnPaint() {
     dc.SelectObject(&shadow);
     dc.MoveTo(0, b - 2);
     dc.LineTo(r, b - 2);
-    for (const PaneEdges& pane : kPanes) {
+    for (const PaneEdges& pane : m_aPanes) {
         dc.MoveTo(pane.nLeft, b - 6);
         dc.LineTo(pane.nLeft, kPaneTop + 1);
         dc.LineTo(pane.nRight, kPaneTop + 1);

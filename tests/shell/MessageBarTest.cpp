@@ -2,6 +2,7 @@
 // repaint, long texts, and WM_CLOSE.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -280,6 +281,104 @@ TEST_F(MessageBarTest, EachTextStaysInItsPaneAndLeavesNothingBehind) {
         Set(c, "");
         FullRepaint();
     }
+}
+
+// The right pane shows the selected drive's mount point and free space whole: it reaches to
+// the bar's right end and, for a text wider than itself, grows to the left (the middle pane
+// moving with it). A mount point too long even then loses its start, and the figures stay.
+TEST_F(MessageBarTest, TheRightPaneShowsItsFiguresWhole) {
+    const std::string figures = " 74.4G free of 252.0G";
+    const std::string longMount = "/media/ann/" + std::string(25, 'm') + "/disk";
+    struct Case {
+        int nFrameWidth;
+        std::string text;
+        bool bWhole;
+    };
+    const Case cases[] = {
+        {590, "/home/ann" + figures, true},
+        {590, "/" + figures, true},
+        {590, longMount + figures, false},
+        {1000, longMount + figures, true},
+        {590, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nFrameWidth) + " " + c.text);
+        m_pFrame->MoveWindow(10, 10, c.nFrameWidth, 390);
+        m_pBar->SetRightText(c.text.c_str());
+        m_pBar->UpdateWindow();
+        RECT client;
+        m_pBar->GetClientRect(&client);
+        const CMessageBar::PaneEdges right = m_pBar->Pane(CMessageBar::kRightPane);
+        const CMessageBar::PaneEdges middle = m_pBar->Pane(CMessageBar::kMiddlePane);
+        const CMessageBar::PaneEdges left = m_pBar->Pane(CMessageBar::kLeftPane);
+        EXPECT_EQ(right.nRight, std::max<int>(580, client.right - 10));
+        // The panes keep their gaps, the middle its width, the left pane its least room.
+        EXPECT_EQ(middle.nRight, right.nLeft - 10);
+        EXPECT_EQ(middle.nRight - middle.nLeft, 150);
+        EXPECT_EQ(left.nRight, middle.nLeft - 10);
+        EXPECT_GE(left.nRight - left.nLeft, CMessageBar::kLeftPaneLeast);
+        EXPECT_LE(right.nLeft, 470);
+        if (c.text.empty()) {
+            EXPECT_EQ(right.nLeft, 470);  // the panes as they always were
+        }
+        // What the pane shows, pixel for pixel: the text, or its end after "…".
+        std::string shown = c.text;
+        CClientDC bar(m_pBar);
+        bar.SelectObject(&m_pBar->m_font);
+        const int nRoom = right.nRight - right.nLeft - 4;
+        if (!c.bWhole) {
+            std::size_t nCut = 1;
+            while (bar.GetTextExtent(("\xe2\x80\xa6" + c.text.substr(nCut)).c_str(),
+                                     static_cast<int>(c.text.size() - nCut + 3))
+                       .cx > nRoom) {
+                ++nCut;
+            }
+            shown = "\xe2\x80\xa6" + c.text.substr(nCut);
+            EXPECT_EQ(shown.substr(shown.size() - figures.size()), figures);
+        }
+        const int nShown = static_cast<int>(shown.size());
+        const CSize ext = bar.GetTextExtent(shown.c_str(), nShown);
+        EXPECT_LE(ext.cx, nRoom + 1);
+        CBitmap bits;
+        ASSERT_TRUE(bits.CreateBitmap(std::max<int>(1, ext.cx), std::max<int>(1, ext.cy)));
+        CDC ref;
+        ref.CreateCompatibleDC(nullptr);
+        ref.SelectObject(&bits);
+        ref.SelectObject(&m_pBar->m_font);
+        ref.SetBkColor(kGrey);
+        ref.TextOut(0, 0, shown.c_str(), nShown);
+        int nDiffer = 0;
+        const int y0 = CMessageBar::kPaneTop + 2;
+        for (int y = 0; y < std::min<int>(ext.cy, client.bottom - 6 - y0); ++y) {
+            for (int x = 0; x < ext.cx; ++x) {
+                nDiffer += bar.GetPixel(right.nLeft + 2 + x, y0 + y) != ref.GetPixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(nDiffer, 0);
+    }
+}
+
+// The bar's digits stand apart: no two of "100095" share a column of ink, as the zeros of
+// Arial's stand-in did at this size.
+TEST_F(MessageBarTest, TheDigitsOfTheBarsFontStandApart) {
+    CBitmap bits;
+    ASSERT_TRUE(bits.CreateBitmap(100, 20));
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    dc.SelectObject(&bits);
+    dc.SelectObject(&m_pBar->m_font);
+    dc.TextOut(0, 0, "100095", 6);
+    int nRuns = 0;
+    bool bInk = false;
+    for (int x = 0; x < 100; ++x) {
+        bool bColumn = false;
+        for (int y = 0; y < 20; ++y) {
+            bColumn |= dc.GetPixel(x, y) == kBlack;
+        }
+        nRuns += bColumn && !bInk ? 1 : 0;
+        bInk = bColumn;
+    }
+    EXPECT_EQ(nRuns, 6);
 }
 
 TEST_F(MessageBarTest, TextsAreCutTo99BytesAndWMCloseIsAbsorbed) {
