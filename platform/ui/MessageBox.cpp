@@ -2,10 +2,42 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 
 #include "platform/ui/WinApp.h"
 #include "platform/ui/qt/WndImpl.h"
+
+namespace {
+
+// The room the text keeps from the box's edges on either side, beside the layout's margin.
+constexpr int kTextSide = 8;
+
+// Qt's box keeps a column for an icon left of the text even when it has none, so the text sat
+// far from the left edge and close to the right one: the old boxes centred it. Its layout is
+// Qt's own (QMessageBox's grid: the spacer and label of the text's row, the buttons below).
+void CentreText(QMessageBox& box) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (label == nullptr) {
+        return;
+    }
+    if (box.icon() == QMessageBox::NoIcon && grid != nullptr) {
+        // The text takes the whole width the buttons have, the icon's column with it.
+        for (int i = grid->count() - 1; i >= 0; --i) {
+            if (grid->itemAt(i)->spacerItem() != nullptr) {
+                delete grid->takeAt(i);
+            }
+        }
+        grid->removeWidget(label);
+        grid->addWidget(label, 0, 0, 1, grid->columnCount());
+        label->setAlignment(Qt::AlignCenter);
+    }
+    label->setContentsMargins(kTextSide, 0, kTextSide, 0);
+}
+
+}  // namespace
 
 int MessageBox(HWND hWndOwner, const char* lpszText, const char* lpszCaption, UINT uType) {
     if (QApplication::instance() == nullptr) {
@@ -51,6 +83,7 @@ int MessageBox(HWND hWndOwner, const char* lpszText, const char* lpszCaption, UI
             box.setStandardButtons(QMessageBox::Ok);
             break;
     }
+    CentreText(box);
     switch (box.exec()) {
         case QMessageBox::Ok:
             return IDOK;

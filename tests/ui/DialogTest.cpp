@@ -5,12 +5,14 @@
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QRadioButton>
 
 #include "platform/ui/Ctl3d.h"
 #include "platform/ui/Ctl3dDialog.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/qt/Probes.h"
 #include "shell/ResourceIds.h"
@@ -373,6 +375,49 @@ TEST(Dialog, TheProgramsQuitEndsAnOpenDialogWithCancel) {
     EXPECT_FALSE(IsWindow(dlg.m_hWnd));
     CWinApp::RunMessageLoop();  // takes the quit message, as the program's loop would
     EXPECT_FALSE(IsQuitPosted());
+}
+
+}  // namespace
+
+namespace {
+
+// A message box's text sits in the middle: as far from the left edge as from the right, and
+// clear of both, with or without an icon, for a short text and a long one.
+TEST(MessageBoxes, TheTextIsCentredAndClearOfBothEdges) {
+    struct Case {
+        const char* pszText;
+        UINT uType;
+    };
+    const Case cases[] = {
+        {"You must activate a report window first.", MB_OK},
+        {"OK", MB_OK},
+        {"A long message that says a great deal more than the buttons are wide.", MB_OKCANCEL},
+    };
+    for (const Case& c : cases) {
+        int nLeft = -1, nRight = -1;
+        ModalDriver<QMessageBox> drive([&](QMessageBox* box) {
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(label, nullptr);
+            const QImage image = box->grab().toImage();
+            const QRect rows(label->mapTo(box, QPoint(0, 0)), label->size());
+            int x0 = image.width(), x1 = -1;
+            for (int y = rows.top(); y <= rows.bottom(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qGray(image.pixel(x, y)) < 80) {
+                        x0 = std::min(x0, x);
+                        x1 = std::max(x1, x);
+                    }
+                }
+            }
+            nLeft = x0;
+            nRight = image.width() - 1 - x1;
+            box->close();
+        });
+        MessageBox(nullptr, c.pszText, "Tarnwick", c.uType);
+        ASSERT_TRUE(drive.Ran()) << c.pszText;
+        EXPECT_LE(std::abs(nLeft - nRight), 2) << c.pszText << ": " << nLeft << " " << nRight;
+        EXPECT_GE(std::min(nLeft, nRight), 12) << c.pszText;
+    }
 }
 
 }  // namespace
