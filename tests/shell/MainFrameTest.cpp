@@ -1,6 +1,8 @@
 // The main frame: where it starts, its three bands at any size, its menu and its commands.
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -340,6 +342,30 @@ TEST_F(MainFrameTest, EachSystemColourChangeReachesTheThreeDLookOnce) {
     const COLORREF colour = GetSysColor(index);
     SetSysColors(1, &index, &colour);
     EXPECT_EQ(Ctl3dColorChangeCount(), before + 2);
+}
+
+// The help tells of every command of the menu, by the words the menu shows, and each of its
+// links leads to a section of its own.
+TEST_F(MainFrameTest, TheHelpTellsOfEveryMenuCommandAndItsLinksLead) {
+    QFile file(QStringLiteral(":/help/tarnwick-help.html"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString help = QString::fromUtf8(file.readAll());
+    for (const MenuItem& popup : GetMenuItems(LoadMenu(nullptr, "TARNWICK_MENU"))) {
+        for (const MenuItem& item : popup.items) {
+            if (item.bSeparator) {
+                continue;
+            }
+            QString words = QString::fromStdString(item.strText).remove(QLatin1Char('&'));
+            words.remove(QStringLiteral("..."));
+            EXPECT_TRUE(help.contains(words)) << words.toStdString();
+        }
+    }
+    const QRegularExpression link(QStringLiteral("href=\"#([a-z]+)\""));
+    for (auto it = link.globalMatch(help); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        EXPECT_TRUE(help.contains(QStringLiteral("<a name=\"%1\">").arg(name)))
+            << name.toStdString();
+    }
 }
 
 TEST_F(MainFrameTest, HelpOpensAtItsContentsAndGoesWithTheMainFrame) {
