@@ -279,6 +279,8 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     CReportList list(request.nSortMode);
     // Nothing looks at the lines before the end: the walk need not wait for sorted adds.
     list.DeferOrder();
+    // Printed once, never changed in place: the list need not keep what a change would need.
+    list.KeepNoFigures();
     report.m_nFileCount = 0;
 
     CCliHost host(err);

@@ -3,22 +3,24 @@
 #include <charconv>
 
 CReportBuilder::CReportBuilder(ReportData& report, CScanHost& host, char cSeparator)
-    : m_report(report), m_host(host), m_cSeparator(cSeparator), m_maskCounter(report) {}
+    : m_pReport(&report), m_host(host), m_cSeparator(cSeparator), m_maskCounter(report) {}
 
 CReportBuilder::CReportBuilder(ReportData& report, CScanHost& host, char cSeparator,
                                CReportList::DirId nDir)
     : CReportBuilder(report, host, cSeparator) {
     m_nReplace = nDir;
-    CReportList* pList = m_report.m_pList;
+    CReportList* pList = m_pReport->m_pList;
     if (pList == nullptr || !pList->FiguresOf(nDir, &m_old)) {
+        m_pRefused = std::make_unique<ReportData>();
+        m_pReport = m_pRefused.get();
         return;
     }
     // What the old sub-tree counted is no longer the report's: its files, its masks, and the
     // hard-linked files it met first, which the fresh one may meet first again.
     m_inOld = pList->SubTreeOf(nDir);
-    m_report.m_nFileCount -= m_old.subFiles;
-    pList->DropMaskBytes(m_inOld, m_report.m_dwMaskBytes);
-    std::erase_if(m_report.m_seenLinks, [this](const auto& seen) {
+    m_pReport->m_nFileCount -= m_old.subFiles;
+    pList->DropMaskBytes(m_inOld, m_pReport->m_dwMaskBytes);
+    std::erase_if(m_pReport->m_seenLinks, [this](const auto& seen) {
         return seen.second < m_inOld.size() && m_inOld[seen.second];
     });
 }
@@ -26,8 +28,8 @@ CReportBuilder::CReportBuilder(ReportData& report, CScanHost& host, char cSepara
 void CReportBuilder::EnterRoot(std::string_view path) {
     m_path = path;
     CReportList::DirId nDir = m_nReplace;
-    if (nDir == CDirPaths::kNone && m_report.m_pList != nullptr) {
-        nDir = m_report.m_pList->AddDirectory(path);
+    if (nDir == CDirPaths::kNone && m_pReport->m_pList != nullptr) {
+        nDir = m_pReport->m_pList->AddDirectory(path);
     }
     Enter(nDir);
     m_levels.back().nParentPathLen = 0;
@@ -39,9 +41,9 @@ void CReportBuilder::EnterDirectory(std::string_view name) {
     m_path += m_cSeparator;
     CReportList::DirId nDir = CDirPaths::kNone;
     // Kept now, so that those below can name it as their parent.
-    if (m_report.m_pList != nullptr) {
-        nDir = m_report.m_pList->AddDirectory(m_levels.back().nDir,
-                                              std::string_view(m_path).substr(nLen));
+    if (m_pReport->m_pList != nullptr) {
+        nDir = m_pReport->m_pList->AddDirectory(m_levels.back().nDir,
+                                                std::string_view(m_path).substr(nLen));
     }
     Enter(nDir);
     m_levels.back().nParentPathLen = nLen;
@@ -53,9 +55,9 @@ void CReportBuilder::Enter(CReportList::DirId nDir) {
     static constexpr std::string_view kFileCount = "File Count : ";
     char middle[48];
     kFileCount.copy(middle, kFileCount.size());
-    char* const pEnd =
-        std::to_chars(middle + kFileCount.size(), middle + sizeof middle - 1, m_report.m_nFileCount)
-            .ptr;
+    char* const pEnd = std::to_chars(middle + kFileCount.size(), middle + sizeof middle - 1,
+                                     m_pReport->m_nFileCount)
+                           .ptr;
     *pEnd = '\0';
     m_host.SetMiddleText(middle);
     Level& level = m_levels.emplace_back();
@@ -85,7 +87,7 @@ void CReportBuilder::CountMasks(Level& level, std::string_view name, std::uint64
     const unsigned nFound = m_maskCounter.Match(name);
     for (int k = 1; k <= MASK_COUNT; ++k) {
         if (nFound & (1u << k)) {
-            m_report.m_dwMaskBytes[k] += size;
+            m_pReport->m_dwMaskBytes[k] += size;
             level.ownMasks[k] += size;
             level.bOwnMasks = true;
         }
@@ -114,9 +116,9 @@ ScanTotals CReportBuilder::LeaveDirectory() {
 }
 
 void CReportBuilder::Emit(const Level& level) {
-    m_report.m_strName = m_path;
-    m_report.m_lTotalFiles = m_report.m_nFileCount;
-    CReportList* pList = m_report.m_pList;
+    m_pReport->m_strName = m_path;
+    m_pReport->m_lTotalFiles = m_pReport->m_nFileCount;
+    CReportList* pList = m_pReport->m_pList;
     if (pList == nullptr || level.nDir == CDirPaths::kNone) {
         return;
     }
@@ -140,20 +142,20 @@ void CReportBuilder::Emit(const Level& level) {
 }
 
 void CReportBuilder::Commit() {
-    CReportList* pList = m_report.m_pList;
+    CReportList* pList = m_pReport->m_pList;
     if (pList == nullptr || m_inOld.empty()) {
         return;
     }
     pList->ReplaceSubTree(m_nReplace, m_inOld, std::move(m_fresh), m_old, m_now);
     m_inOld.clear();
     // As a whole report ends: named after its root, every file counted.
-    m_report.m_strName.clear();
+    m_pReport->m_strName.clear();
     CReportList::DirId root = m_nReplace;
     while (pList->Paths().Parent(root) != CDirPaths::kNone) {
         root = pList->Paths().Parent(root);
     }
-    pList->Paths().AppendPath(root, &m_report.m_strName);
-    m_report.m_lTotalFiles = m_report.m_nFileCount;
+    pList->Paths().AppendPath(root, &m_pReport->m_strName);
+    m_pReport->m_lTotalFiles = m_pReport->m_nFileCount;
 }
 
 void EmitDirectoryLines(ReportData& report, const std::string& path, ByteTotal ownBytes,

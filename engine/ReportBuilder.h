@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,10 @@ class CReportBuilder {
 public:
     /// Sub-directories are named with cSeparator after their names.
     CReportBuilder(ReportData& report, CScanHost& host, char cSeparator);
-    /// A builder of a fresh sub-tree for directory nDir of the report's list, which the report
-    /// holds whole already: its root is nDir again, and Commit puts it in the old one's place.
+    /// A builder of a fresh sub-tree for directory nDir of the report's list, which holds the
+    /// report whole already: its root is nDir again (entered by its path), and Commit puts it
+    /// in the old one's place. A directory of no lines, or of a list that keeps no figures, is
+    /// left as it is, and so is the report.
     CReportBuilder(ReportData& report, CScanHost& host, char cSeparator, CReportList::DirId nDir);
     CReportBuilder(const CReportBuilder&) = delete;
     CReportBuilder& operator=(const CReportBuilder&) = delete;
@@ -43,12 +46,12 @@ public:
     void File(std::string_view name, std::uint64_t size, std::uint64_t diskSize,
               const ReportData::FileId* pLinked) {
         if (pLinked != nullptr &&
-            !m_report.m_seenLinks.try_emplace(*pLinked, m_levels.back().nDir).second) {
+            !m_pReport->m_seenLinks.try_emplace(*pLinked, m_levels.back().nDir).second) {
             return;
         }
         Level& level = m_levels.back();
         ++level.fig.ownFiles;
-        ++m_report.m_nFileCount;
+        ++m_pReport->m_nFileCount;
         level.fig.ownBytes += size;
         level.fig.ownDisk += diskSize;
         if (m_maskCounter.AnyMask()) {
@@ -78,7 +81,10 @@ private:
     void CountMasks(Level& level, std::string_view name, std::uint64_t size);
     void Emit(const Level& level);
 
-    ReportData& m_report;
+    // The report counted into: the caller's, or for a replacement that cannot be made, one of
+    // the builder's own, so that the caller's is left as it was.
+    ReportData* m_pReport;
+    std::unique_ptr<ReportData> m_pRefused;
     CScanHost& m_host;
     const char m_cSeparator;
     CMaskCounter m_maskCounter;

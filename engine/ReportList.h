@@ -40,6 +40,9 @@ public:
     /// sub-tree's bytes on disk and its read state are kept here (own bytes on disk follow
     /// from those of its sub-directories). Set when the directory's lines are made.
     void KeepFigures(DirId nDir, std::int64_t subFiles, ByteTotal subDisk, ReadState state);
+    /// A list that is never changed in place (a report printed once) keeps none of that, 16
+    /// bytes a directory less: FiguresOf then finds none, and no sub-tree can be replaced.
+    void KeepNoFigures() { m_bKeepFigures = false; }
     /// A directory's figures, as the report keeps them and its lines show them.
     struct Figures {
         ByteTotal ownBytes = 0, subBytes = 0;  // apparent
@@ -53,7 +56,11 @@ public:
     /// The mask totals of the files right in a directory, kept only where one is not zero, so
     /// that replacing a sub-tree takes its share off the report's totals.
     using MaskBytes = std::array<ByteTotal, MASK_COUNT + 1>;
-    void KeepMaskBytes(DirId nDir, const MaskBytes& bytes) { m_maskBytes[nDir] = bytes; }
+    void KeepMaskBytes(DirId nDir, const MaskBytes& bytes) {
+        if (m_bKeepFigures) {
+            m_maskBytes[nDir] = bytes;
+        }
+    }
     /// Whether directory nDir lies in the sub-tree of nTop (nTop itself included), one flag per
     /// directory id; what is added later lies below what it is added under.
     std::vector<bool> SubTreeOf(DirId nTop) const;
@@ -176,6 +183,7 @@ private:
     std::vector<std::unique_ptr<DirRecord[]>> m_aRecords;
     std::unordered_map<DirId, std::uint64_t> m_diskHigh;
     std::unordered_map<DirId, MaskBytes> m_maskBytes;
+    bool m_bKeepFigures = true;
 
     CDirPaths m_paths;
     mutable Pivot m_added;             // the line a sorted add places

@@ -27,6 +27,9 @@ const CReportList::DirRecord* CReportList::FindRecord(DirId nDir) const {
 
 void CReportList::KeepFigures(DirId nDir, std::int64_t subFiles, ByteTotal subDisk,
                               ReadState state) {
+    if (!m_bKeepFigures) {
+        return;
+    }
     DirRecord& r = Record(nDir);
     r.packed = (static_cast<std::uint64_t>(subFiles) & kFilesMask) |
                static_cast<std::uint64_t>(state) << 62;
@@ -51,6 +54,9 @@ ByteTotal CReportList::SubDisk(DirId nDir) const {
 
 bool CReportList::FiguresOf(DirId nDir, Figures* pOut) const {
     *pOut = Figures{};
+    if (!m_bKeepFigures) {
+        return false;
+    }
     bool bFound = false;
     auto take = [&](const lst::ItemData& d) {
         if (d.dw[0] != nDir) {

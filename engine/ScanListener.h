@@ -1,5 +1,6 @@
 // What a walk tells, entry by entry, to whoever listens beside the report: the directories it
-// enters and leaves and every entry it meets, in the walk's own order. Saving a scan listens.
+// enters and leaves and every entry it meets, in the walk's own order, as it tells the report
+// builder the same events. Saving a scan listens: one more consumer of the walk's events.
 #pragma once
 
 #include "platform/fs/DirSearch.h"

@@ -241,4 +241,21 @@ TEST(ReportBuilder, AReplacedSubTreeReadsAsAFreshReportOfTheChangedTree) {
     }
 }
 
+TEST(ReportBuilder, AListThatKeepsNoFiguresIsLeftAsItWasByAReplacement) {
+    Report r(SORT_ALPHA);
+    r.list.KeepNoFigures();
+    {
+        CReportBuilder b(r.data, r.quiet, '/');
+        Feed(b, BaseTree(), kRoot);
+    }
+    const Seen before = SeenOf(r);
+    EXPECT_TRUE(before.figures.empty());
+    {
+        CReportBuilder b(r.data, r.quiet, '/', 1);
+        Feed(b, Node{"", {{"other", 1, 1}}, {}}, kRoot);
+        b.Commit();
+    }
+    ExpectSame(SeenOf(r), before);
+}
+
 }  // namespace
