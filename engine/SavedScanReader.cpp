@@ -3,7 +3,9 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -45,7 +47,12 @@ Field FieldOfKey(std::string_view key) {
 // A JSON number as an unsigned 64-bit whole number; what is wrong with it otherwise.
 const char* ParseCount(const char* s, std::size_t n, std::uint64_t* pValue) {
     if (n > 0 && s[0] == '-') {
-        return "is negative";
+        // JSON's -0 is 0, and a writer that prints a signed zero means nothing else by it.
+        if (n != 2 || s[1] != '0') {
+            return "is negative";
+        }
+        *pValue = 0;
+        return nullptr;
     }
     std::uint64_t v = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -171,6 +178,11 @@ public:
         }
         m_state = State::Info;
         if (m_field == Field::Name) {
+            // The root's name is a path, which only the input's bound limits.
+            if (n > kSavedScanMaxNameBytes && !m_aDevs.empty()) {
+                return Fail("a name longer than " + std::to_string(kSavedScanMaxNameBytes) +
+                            " bytes");
+            }
             m_entry.name.assign(s, n);
             m_bHaveName = true;
             return true;
@@ -199,7 +211,7 @@ public:
         return true;
     }
     bool StartObject() {
-        if (m_nSkip > 0 || m_state == State::MetaValue || IsSkippedField()) {
+        if (m_nSkip > 0 || IsSkipped()) {
             return Open();
         }
         if (m_state == State::InfoValue) {
@@ -233,7 +245,7 @@ public:
         return EndInfo();
     }
     bool StartArray() {
-        if (m_nSkip > 0 || m_state == State::MetaValue || IsSkippedField()) {
+        if (m_nSkip > 0 || IsSkipped()) {
             return Open();
         }
         if (m_state == State::InfoValue) {
@@ -244,9 +256,6 @@ public:
             return true;
         }
         if (m_state == State::RootDir || m_state == State::DirItems) {
-            if (m_aDevs.size() >= static_cast<std::size_t>(kSavedScanMaxDepth)) {
-                return Fail("directories nested deeper than " + std::to_string(kSavedScanMaxDepth));
-            }
             m_state = State::DirInfo;
             return true;
         }
@@ -261,7 +270,7 @@ public:
             m_state = m_aDevs.empty() ? State::AfterRoot : State::DirItems;
             return m_sink.EndDirectory() || Stop();
         }
-        if (m_state == State::AfterRoot) {
+        if (m_state == State::AfterRoot || m_state == State::Extra) {
             m_state = State::Done;
             return true;
         }
@@ -290,18 +299,27 @@ private:
         InfoValue,  // the value of an info key
         DirItems,   // a directory's entries, or its end
         AfterRoot,  // the end of the document's array
+        Extra,      // what later versions may put after the root directory, or that end
         Done,
     };
 
-    bool IsSkippedField() const { return m_state == State::InfoValue && m_field == Field::Other; }
+    // Whether the value that begins now is one nobody reads: metadata, an unknown field, or
+    // an element after the root directory, as ncdu and gdu leave room for.
+    bool IsSkipped() const {
+        return m_state == State::MetaValue || IsExtra() ||
+               (m_state == State::InfoValue && m_field == Field::Other);
+    }
+    bool IsExtra() const { return m_state == State::AfterRoot || m_state == State::Extra; }
 
     // An object or array nobody reads (metadata, unknown fields): skipped, nesting counted.
     bool Open() {
         if (m_nSkip == 0) {
-            m_skipBack = m_state == State::MetaValue ? State::MetaBody : State::Info;
+            m_skipBack = m_state == State::MetaValue ? State::MetaBody
+                         : IsExtra()                 ? State::Extra
+                                                     : State::Info;
         }
-        if (m_nSkip + static_cast<int>(m_aDevs.size()) >= kSavedScanMaxDepth) {
-            return Fail("values nested deeper than " + std::to_string(kSavedScanMaxDepth));
+        if (m_nSkip >= kSavedScanMaxSkipDepth) {
+            return Fail("values nested deeper than " + std::to_string(kSavedScanMaxSkipDepth));
         }
         ++m_nSkip;
         return true;
@@ -324,6 +342,10 @@ private:
         }
         if (m_state == State::MetaValue) {
             return EndMetaValue();
+        }
+        if (IsExtra()) {
+            m_state = State::Extra;
+            return true;
         }
         if (m_state == State::InfoValue) {
             if (m_field != Field::Other) {
@@ -379,7 +401,7 @@ private:
             "the root directory",      "a directory's info object",
             "a key of an info object", "a value",
             "an entry or ']'",         "']' ending the document",
-            "the end of the data",
+            "']' ending the document", "the end of the data",
         };
         return Fail(std::string(what) + " where " + kExpected[static_cast<int>(m_state)] +
                     " belongs");
@@ -411,16 +433,54 @@ private:
     bool m_bStopped = false;
 };
 
-// The words for a failed reading: the input's own failure first, then ours, then RapidJSON's.
+// The reader's own buffer (the string or number being read, the nesting) grows through this,
+// which tells a failed growth as every other allocation tells it: RapidJSON's default hands
+// the null pointer on and writes through it.
+class CCheckedAllocator {
+public:
+    [[maybe_unused]] static constexpr bool kNeedFree = true;  // RapidJSON asks for it
+    void* Malloc(std::size_t size) { return size == 0 ? nullptr : Checked(std::malloc(size)); }
+    void* Realloc(void* p, std::size_t, std::size_t size) {
+        if (size == 0) {
+            std::free(p);
+            return nullptr;
+        }
+        return Checked(std::realloc(p, size));
+    }
+    static void Free(void* p) { std::free(p); }
+
+private:
+    static void* Checked(void* p) {
+        if (p == nullptr) {
+            throw std::bad_alloc();
+        }
+        return p;
+    }
+};
+
+// Why a reading that did not end well failed, and at which offset. A file that could not be
+// read or decompressed whole says so first: what came of it may be garbage. Then the handler's
+// verdict on what it read, the input's refusal of a value when the reader got that far, and
+// RapidJSON's own.
 std::string WhyItFailed(const CSavedScanInput& in, const CHandler& handler,
-                        const rapidjson::ParseResult& ok, std::size_t offset) {
-    if (!in.Error().empty()) {
+                        const rapidjson::ParseResult& ok, std::size_t* pOffset) {
+    *pOffset = ok.IsError() ? ok.Offset() : in.Tell();
+    const bool bInputRefused = in.ErrorOffset() != CSavedScanInput::kNoOffset;
+    if (!in.Error().empty() && !bInputRefused) {
         return in.Error();
     }
     if (!handler.Error().empty()) {
+        *pOffset = handler.ErrorOffset();
         return handler.Error();
     }
-    if (in.AtEnd() && offset >= in.Tell()) {
+    if (in.AtEnd() && bInputRefused) {
+        *pOffset = in.ErrorOffset();
+        return in.Error();
+    }
+    if (ok && handler.Done()) {
+        return "data after the end of the scan";
+    }
+    if (in.AtEnd() && *pOffset >= in.Tell()) {
         return "the data ends early (the file is cut short)";
     }
     if (ok.Code() == rapidjson::kParseErrorStringMissQuotationMark ||
@@ -434,18 +494,24 @@ std::string WhyItFailed(const CSavedScanInput& in, const CHandler& handler,
 
 SavedScanResult ReadSavedScan(CSavedScanInput& in, CSavedScanSink& sink, std::string* pError) {
     CHandler handler(in, sink);
-    rapidjson::Reader reader;
+    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, CCheckedAllocator> reader;
     // Iterative: nesting costs heap, never the call stack. No encoding validation: a name is
     // the bytes the file system held, which need not be UTF-8.
     constexpr unsigned kFlags = rapidjson::kParseIterativeFlag |
                                 rapidjson::kParseNumbersAsStringsFlag |
                                 rapidjson::kParseStopWhenDoneFlag;
-    rapidjson::ParseResult ok = reader.Parse<kFlags>(in, handler);
+    rapidjson::ParseResult ok;
+    try {
+        ok = reader.Parse<kFlags>(in, handler);
+    } catch (const std::bad_alloc&) {
+        // The reader's buffer or the sink's report: either way the scan cannot be read whole.
+        *pError = "at byte " + std::to_string(in.Tell()) +
+                  ": the scan needs more memory than this process may take";
+        return SavedScanResult::Failed;
+    }
     if (handler.Stopped()) {
         return SavedScanResult::Stopped;
     }
-    std::size_t offset = handler.Error().empty() ? ok.Offset() : handler.ErrorOffset();
-    std::string why;
     if (ok && handler.Done()) {
         // Only blanks may follow the document.
         while (in.Peek() == ' ' || in.Peek() == '\n' || in.Peek() == '\r' || in.Peek() == '\t') {
@@ -454,14 +520,9 @@ SavedScanResult ReadSavedScan(CSavedScanInput& in, CSavedScanSink& sink, std::st
         if (in.AtEnd() && in.Error().empty()) {
             return SavedScanResult::Ok;
         }
-        offset = in.Tell();
-        if (in.Error().empty()) {
-            why = "data after the end of the scan";
-        }
     }
-    if (why.empty()) {
-        why = WhyItFailed(in, handler, ok, offset);
-    }
+    std::size_t offset = 0;
+    const std::string why = WhyItFailed(in, handler, ok, &offset);
     *pError = "at byte " + std::to_string(offset) + ": " + why;
     if (in.Compressed()) {
         *pError += " (offset in the uncompressed data)";

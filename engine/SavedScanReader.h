@@ -44,11 +44,25 @@ public:
 
 enum class SavedScanResult { Ok, Failed, Stopped };
 
-/// Directories nested deeper than this are refused: a hostile file cannot make the report's
-/// paths (and so its lines) grow without bound.
-constexpr int kSavedScanMaxDepth = 4096;
+/// An entry's name longer than this is refused: a file system holds names of at most a few
+/// hundred bytes (255 on Linux), and a name comes whole into memory.
+#ifdef TARNWICK_FUZZ_LIMITS
+constexpr std::size_t kSavedScanMaxNameBytes = 40;
+#else
+constexpr std::size_t kSavedScanMaxNameBytes = 1 << 16;
+#endif
+
+/// Values that nobody reads (metadata, fields of later versions) nested deeper than this
+/// within themselves are refused: skipping them costs memory for each level, and no writer
+/// nests them at all. Directories may nest to any depth: each level costs as much as the
+/// directory itself does in the report.
+#ifdef TARNWICK_FUZZ_LIMITS
+constexpr int kSavedScanMaxSkipDepth = 16;
+#else
+constexpr int kSavedScanMaxSkipDepth = 4096;
+#endif
 
 /// Reads a whole saved scan from in into sink. Failed: the data is not such an export, is cut
-/// short or holds a value out of range; *pError then says what, at which byte offset. Stopped:
-/// the sink said stop.
+/// short, holds a value out of range, or needs more memory than the process may take; *pError
+/// then says what, at which byte offset. Stopped: the sink said stop.
 SavedScanResult ReadSavedScan(CSavedScanInput& in, CSavedScanSink& sink, std::string* pError);

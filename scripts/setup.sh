@@ -23,6 +23,7 @@ packages=(
   python3
   # saved scans: the JSON reader, compressed files, and the peers the tests compare against
   rapidjson-dev zlib1g-dev
+  libzstd-dev
   ncdu gdu
 )
 

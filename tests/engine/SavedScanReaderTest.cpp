@@ -3,8 +3,10 @@
 // the fields a good file holds arrive as they were written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
+#include <zstd.h>
 
 #include <fstream>
 #include <string>
@@ -82,12 +84,31 @@ ReadResult ReadText(const std::string& text) {
     return ReadFile(dir.At("scan.json"));
 }
 
-void WriteGzip(const std::string& path, const std::string& text, const char* mode = "wb") {
-    gzFile f = gzopen(path.c_str(), mode);
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(gzwrite(f, text.data(), static_cast<unsigned>(text.size())),
-              static_cast<int>(text.size()));
-    ASSERT_EQ(gzclose(f), Z_OK);
+// text as one gzip member, as gzip writes it.
+std::string GzipMember(const std::string& text) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&z, text.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// text as one zstd frame with its checksum, as the zstd command (and ncdu -c) writes it.
+std::string ZstdFrame(const std::string& text) {
+    ZSTD_CCtx* c = ZSTD_createCCtx();
+    ZSTD_CCtx_setParameter(c, ZSTD_c_checksumFlag, 1);
+    std::string out(ZSTD_compressBound(text.size()), '\0');
+    const std::size_t n = ZSTD_compress2(c, out.data(), out.size(), text.data(), text.size());
+    EXPECT_FALSE(ZSTD_isError(n));
+    ZSTD_freeCCtx(c);
+    out.resize(ZSTD_isError(n) ? 0 : n);
+    return out;
 }
 
 std::string Repeat(const std::string& s, int n) {
@@ -138,17 +159,27 @@ TEST(SavedScanReader, RefusesEveryBadFileWithItsReasonAndOffset) {
          "at byte 81: a control byte or NUL inside a string, or a string not closed"},
         {kHead + "[{\"name\":\"/r\"},[]]]", "at byte 72: a directory without its info object"},
         {kHead + "[{\"name\":\"/r\"}]] x", "at byte 73: data after the end of the scan"},
-        {kHead + "[{\"name\":\"/r\"}],7]",
-         "at byte 73: a number where ']' ending the document belongs"},
         {kHead + "[{\"name\":\"/r\"},{\"name\":\"\\ud800\"}]]",
          "at byte 80: The surrogate pair in string is invalid."},
-        // Hostile nesting stops at the bound, long before any stack or memory would suffer.
-        {kHead + "[{\"name\":\"/r\"}," + Repeat("[{\"name\":\"d\"},", 5000) + "]]",
-         "at byte 57401: directories nested deeper than 4096"},
+        // Hostile nesting of what nobody reads stops at the bound, long before any stack or
+        // memory would suffer; so does a value longer than a scan holds, at its beginning.
         {"[1,2,{\"x\":" + Repeat("[", 1000000), "at byte 4106: values nested deeper than 4096"},
         {kHead + "[{\"name\":\"/r\",\"uid\":" + Repeat("{\"a\":", 1000000),
          "at byte 20556: values nested deeper than 4096"},
         {Repeat("[", 1000000), "at byte 1: an array where the format's major version belongs"},
+        {kHead + "[{\"name\":\"/r\"},{\"name\":\"" + std::string(65537, 'n') + "\"}]]",
+         "at byte 65618: a name longer than 65536 bytes"},
+        {kHead + "[{\"name\":\"/" + std::string(1 << 20, 'r') + "\"}]]",
+         "at byte 65: a string longer than 1048576 bytes"},
+        {kHead + "[{\"name\":\"/r\",\"" + std::string(1 << 20, 'k') + "x\":1}]]",
+         "at byte 70: a string longer than 1048576 bytes"},
+        {kHead + "[{\"name\":\"/r\",\"x\":\"" + Repeat("\\\"", (1 << 19) + 1) + "\"}]]",
+         "at byte 74: a string longer than 1048576 bytes"},
+        {kHead + "[{\"name\":\"/r\",\"x\":-0." + std::string(1 << 20, '0') + "}]]",
+         "at byte 74: a number longer than 1048576 bytes"},
+        {"\xbfncduEX1\x00\x00\x00\x10",
+         "at byte 0: ncdu's binary export format (ncdu -O), which is not read here; export the "
+         "scan as JSON with ncdu -o"},
     };
     for (const Case& c : cases) {
         ReadResult r = ReadText(c.text);
@@ -186,40 +217,106 @@ TEST(SavedScanReader, DeliversEveryFieldAndSkipsWhatItDoesNotKnow) {
     EXPECT_EQ(r.events, expected);
 }
 
-TEST(SavedScanReader, ReadsGzipAndTellsItsFaults) {
+TEST(SavedScanReader, ReadsWhatThePeersAcceptAndNestsToAnyDepth) {
+    // Each a whole file that must read, and the events it gives.
+    struct Case {
+        const char* why;
+        std::string text;
+        std::vector<std::string> events;
+    };
+    const std::string root = "dir /r a0 d0 dev0 i0 n0";
+    std::vector<std::string> deep = {"header ncdu 1.18 1.2", root};
+    std::string deepText = kHead + "[{\"name\":\"/r\"}";
+    for (int i = 0; i < 100000; ++i) {
+        deep.push_back("dir d a0 d0 dev0 i0 n0");
+        deepText += ",[{\"name\":\"d\"}";
+    }
+    deepText += ",{\"name\":\"f\",\"x\":" + Repeat("[", 4000) + Repeat("]", 4000) + "}";
+    deep.push_back("file f a0 d0 dev0 i0 n0");
+    deep.insert(deep.end(), 100001, "end");
+    deepText += Repeat("]", 100001) + "]";
+    const std::vector<Case> cases = {
+        {"elements after the root directory are room for later versions",
+         kHead + "[{\"name\":\"/r\"}],7,\"x\",{\"a\":[1,{}]},[[{\"name\":\"/s\"}]],null,true]",
+         {"header ncdu 1.18 1.2", root, "end"}},
+        {"-0 is 0",
+         kHead + "[{\"name\":\"/r\",\"asize\":-0},{\"name\":\"a\",\"asize\":-0,\"ino\":-0}]]",
+         {"header ncdu 1.18 1.2", root, "file a a0 d0 dev0 i0 n0", "end"}},
+        {"a name and a string at their bounds",
+         kHead + "[{\"name\":\"/r\",\"x\":\"" + std::string(1 << 20, 'x') + "\"},{\"name\":\"" +
+             std::string(65536, 'n') + "\"}]]",
+         {"header ncdu 1.18 1.2", root, "file " + std::string(65536, 'n') + " a0 d0 dev0 i0 n0",
+          "end"}},
+        {"directories deeper than any bound a walk has, and values nobody reads nested below",
+         deepText, deep},
+    };
+    for (const Case& c : cases) {
+        ReadResult r = ReadText(c.text);
+        EXPECT_EQ(r.result, SavedScanResult::Ok) << c.why << ": " << r.error;
+        EXPECT_EQ(r.events, c.events) << c.why;
+    }
+}
+
+TEST(SavedScanReader, ReadsGzipAndZstdAndTellsTheirFaults) {
     CScratchDir dir;
     const std::string text = kHead + "[{\"name\":\"/r\"},{\"name\":\"a\",\"asize\":5}]]";
-    WriteGzip(dir.At("good.gz"), text);
-    ReadResult good = ReadFile(dir.At("good.gz"));
-    ASSERT_EQ(good.result, SavedScanResult::Ok) << good.error;
-    EXPECT_EQ(good.events.size(), 4u);
+    for (auto* compress : {&GzipMember, &ZstdFrame}) {
+        const std::string bytes = compress(text);
+        SCOPED_TRACE(compress == &GzipMember ? "gzip" : "zstd");
+        std::ofstream(dir.At("good"), std::ios::binary | std::ios::trunc) << bytes;
+        ReadResult good = ReadFile(dir.At("good"));
+        ASSERT_EQ(good.result, SavedScanResult::Ok) << good.error;
+        EXPECT_EQ(good.events.size(), 4u);
 
-    // Two gzip members read as one stream, as gzip itself reads them.
-    WriteGzip(dir.At("two.gz"), text.substr(0, 40));
-    WriteGzip(dir.At("two.gz"), text.substr(40), "ab");
-    ReadResult two = ReadFile(dir.At("two.gz"));
-    EXPECT_EQ(two.result, SavedScanResult::Ok) << two.error;
-    EXPECT_EQ(two.events, good.events);
+        // Two members or frames read as one stream, as gzip and zstd themselves read them.
+        std::ofstream(dir.At("two"), std::ios::binary | std::ios::trunc)
+            << compress(text.substr(0, 40)) + compress(text.substr(40));
+        ReadResult two = ReadFile(dir.At("two"));
+        EXPECT_EQ(two.result, SavedScanResult::Ok) << two.error;
+        EXPECT_EQ(two.events, good.events);
 
-    std::string bytes;
-    {
-        std::ifstream f(dir.At("good.gz"), std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(f), {});
+        std::ofstream(dir.At("cut"), std::ios::binary | std::ios::trunc)
+            << bytes.substr(0, bytes.size() - 12);
+        ReadResult cut = ReadFile(dir.At("cut"));
+        EXPECT_EQ(cut.result, SavedScanResult::Failed);
+        EXPECT_NE(
+            cut.error.find("the compressed data ends early (offset in the uncompressed data)"),
+            std::string::npos)
+            << cut.error;
+
+        std::string damaged = bytes;
+        damaged[damaged.size() / 2] ^= 0x55;
+        damaged[damaged.size() / 2 + 1] ^= 0x55;
+        std::ofstream(dir.At("bad"), std::ios::binary | std::ios::trunc) << damaged;
+        ReadResult bad = ReadFile(dir.At("bad"));
+        EXPECT_EQ(bad.result, SavedScanResult::Failed);
+        EXPECT_NE(bad.error.find("the compressed data"), std::string::npos) << bad.error;
     }
-    std::ofstream(dir.At("cut.gz"), std::ios::binary) << bytes.substr(0, bytes.size() - 12);
-    ReadResult cut = ReadFile(dir.At("cut.gz"));
-    EXPECT_EQ(cut.result, SavedScanResult::Failed);
-    EXPECT_NE(cut.error.find("the compressed data ends early (offset in the uncompressed data)"),
-              std::string::npos)
-        << cut.error;
+}
 
-    std::string damaged = bytes;
-    damaged[damaged.size() / 2] ^= 0x55;
-    damaged[damaged.size() / 2 + 1] ^= 0x55;
-    std::ofstream(dir.At("bad.gz"), std::ios::binary) << damaged;
-    ReadResult bad = ReadFile(dir.At("bad.gz"));
-    EXPECT_EQ(bad.result, SavedScanResult::Failed);
-    EXPECT_NE(bad.error.find("the compressed data"), std::string::npos) << bad.error;
+TEST(SavedScanReader, AStringOfFourGibibytesIsRefusedAtItsBeginning) {
+    // 4 GiB and a little of one name in 4 MB: a gzip member of 1 MiB, many times over. The
+    // reader's own string length has 32 bits; under a memory cap its buffer cannot grow.
+    CScratchDir dir;
+    {
+        std::ofstream f(dir.At("huge.gz"), std::ios::binary);
+        f << GzipMember(kHead + "[{\"name\":\"/r\"},{\"name\":\"");
+        const std::string mib = GzipMember(std::string(1 << 20, 'n'));
+        for (int i = 0; i < 4097; ++i) {
+            f << mib;
+        }
+        f << GzipMember("\"}]]");
+    }
+    const ChildResult child = RunInChild([&] {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        const rlimit cap{1ul << 30, 1ul << 30};
+        setrlimit(RLIMIT_AS, &cap);
+#endif
+        return ReadFile(dir.At("huge.gz")).error;
+    });
+    EXPECT_EQ(child.nExit, 0) << "the reading crashed";
+    EXPECT_EQ(child.strOut,
+              "at byte 79: a string longer than 1048576 bytes (offset in the uncompressed data)");
 }
 
 TEST(SavedScanReader, StopsWhenTheSinkSaysSo) {
