@@ -42,8 +42,9 @@ void CSavedScanWriter::PutString(std::string_view s) {
         if (c == '"' || c == '\\') {
             PutChar('\\');
             PutChar(c);
-        } else if (u < 0x20) {
-            // JSON allows no raw control byte in a string; every other byte goes as it is.
+        } else if (u < 0x20 || u == 0x7F) {
+            // JSON allows no raw control byte in a string, and ncdu refuses a raw DEL too;
+            // every other byte goes as it is.
             static const char kHex[] = "0123456789abcdef";
             switch (c) {
                 case '\n':

@@ -11,8 +11,8 @@
 
 /// Writes one saved scan to a descriptor: Begin, then the root Directory, its entries (files,
 /// and sub-directories each closed by EndDirectory), the root's EndDirectory, then End. Names
-/// are written as their bytes, with only '"', '\' and control bytes escaped, so that every name
-/// a file system holds comes back as it was. The first failure to write is kept; from then on
+/// are written as their bytes, with only '"', '\', control bytes and DEL escaped, so that every
+/// name a file system holds comes back as it was. The first failure to write is kept; from then on
 /// nothing more is written and End reports it.
 class CSavedScanWriter {
 public:

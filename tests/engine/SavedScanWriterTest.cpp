@@ -123,6 +123,42 @@ TEST(SavedScanWriter, EveryByteOfANameAndEveryValueComesBack) {
     }
 }
 
+TEST(SavedScanWriter, WritesEachByteAsNcduReadsIt) {
+    // ncdu refuses a whole file that holds a raw DEL; every byte that is no control byte, and
+    // bytes that are not UTF-8, go as they are.
+    struct Case {
+        std::string name;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {"a\x7f"
+         "b",
+         "a\\u007fb"},
+        {"\x01\x1f", "\\u0001\\u001f"},
+        {"\n\t\r\b\f", "\\n\\t\\r\\b\\f"},
+        {"q\"\\", "q\\\"\\\\"},
+        {"\xc3\xa9\xff\x80~", "\xc3\xa9\xff\x80~"},
+    };
+    CScratchDir dir;
+    for (const Case& c : cases) {
+        const int fd = open(dir.At("w.json").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        CSavedScanWriter writer(fd);
+        writer.Begin("tarnwick", "1.0", 0);
+        SavedEntry e;
+        e.name = "/r";
+        writer.Directory(e);
+        e.name = c.name;
+        writer.File(e);
+        writer.EndDirectory();
+        ASSERT_TRUE(writer.End()) << writer.Error();
+        close(fd);
+        std::ifstream f(dir.At("w.json"), std::ios::binary);
+        const std::string text(std::istreambuf_iterator<char>(f), {});
+        EXPECT_NE(text.find("{\"name\":\"" + c.written + "\"}"), std::string::npos) << text;
+    }
+}
+
 TEST(SavedScanWriter, AFailedWriteIsToldAtTheEnd) {
     const int fd = open("/dev/full", O_WRONLY);
     if (fd < 0) {
