@@ -17,12 +17,25 @@ namespace {
 // over costs nothing beside making its lines.
 constexpr int kBlockLines = 256;
 
+// A block ends at the first line that takes its text to this many bytes: a line's text is its
+// whole path, and a tree thousands of levels deep has lines of a megabyte, so a block of long
+// lines holds a few of them, not 256. Blocks of ordinary lines never come near it.
+constexpr std::size_t kBlockBytes = 64 * 1024;
+
+// What the texts being made and waiting to be written may hold in all. The number of makers
+// follows from it and the longest line, so that memory does not grow with the lines' lengths.
+constexpr std::size_t kBytesInFlight = 16 << 20;
+
+// What a line holds beside its path, at most: the figure, the count, the blanks, the marker.
+constexpr std::size_t kLineFieldBytes = 256;
+
 // How many lines ahead each stage of a line's prefetch is asked for.
 constexpr int kAhead[3] = {8, 4, 2};
 
-// Lines [from, to) of list, each escaped and ended, into *pOut.
-void MakeBlock(const CReportList& list, int from, int to, CDirPaths::Cursor* pCursor,
-               std::string* pOut) {
+// Lines [from, to) of list, each escaped and ended, into *pOut, or those up to the first one
+// that takes *pOut to kBlockBytes. The index of the line after the last one made.
+int MakeBlock(const CReportList& list, int from, int to, CDirPaths::Cursor* pCursor,
+              std::string* pOut) {
     thread_local std::string escaped;
     pOut->clear();
     // A report whose names hold no control byte has no line to look through for one.
@@ -32,7 +45,7 @@ void MakeBlock(const CReportList& list, int from, int to, CDirPaths::Cursor* pCu
         const lst::ItemData* run = list.LineRun(i, &nRun);
         nRun = std::min(nRun, to - i);
         if (nRun <= 0) {
-            return;
+            return to;
         }
         // In a sorted order each line's directory is far from the last one's in memory, and
         // waiting for it was most of a line's time: what a line reads is asked for some
@@ -51,9 +64,26 @@ void MakeBlock(const CReportList& list, int from, int to, CDirPaths::Cursor* pCu
                 pOut->append(escaped);
             }
             pOut->push_back('\n');
+            if (pOut->size() >= kBlockBytes) {
+                return i + k + 1;
+            }
         }
         i += nRun;
     }
+    return to;
+}
+
+// How many threads may make lines at once, at most nWanted: each holds one path and a block,
+// and every slot a block, each at most kBlockBytes and one line.
+unsigned MakersFor(const CReportList& list, unsigned nWanted) {
+    std::size_t nLine = static_cast<std::size_t>(list.LongestPath()) + kLineFieldBytes;
+    if (list.MayHoldControlBytes()) {
+        nLine *= 4;  // a control byte is written as four
+    }
+    // 4n + 2 slots, n blocks being made and n paths: at most 6n + 2 blocks' worth in all.
+    const std::size_t nBlocks = kBytesInFlight / (kBlockBytes + nLine);
+    const std::size_t nMost = nBlocks > 8 ? (nBlocks - 2) / 6 : 1;
+    return static_cast<unsigned>(std::min<std::size_t>(nWanted, nMost));
 }
 
 }  // namespace
@@ -66,14 +96,18 @@ void WriteReportLines(std::FILE* out, const CReportList& list, unsigned nThreads
     const int nLines = list.GetCount();
     const int nBlocks = (nLines + kBlockLines - 1) / kBlockLines;
     nThreads = std::min<unsigned>(std::max(nThreads, 1u), static_cast<unsigned>(nBlocks / 2));
-    if (nThreads <= 1) {
-        CDirPaths::Cursor cursor;
-        std::string block;
-        for (int b = 0; b < nBlocks; ++b) {
-            MakeBlock(list, b * kBlockLines, std::min(nLines, (b + 1) * kBlockLines), &cursor,
-                      &block);
-            std::fwrite(block.data(), 1, block.size(), out);
+    nThreads = MakersFor(list, nThreads);
+    CDirPaths::Cursor cursor;
+    // Lines [from, to) made and written by this thread alone, a block at a time.
+    auto writeLines = [&](int from, int to, std::string* pBlock) {
+        while (from < to) {
+            from = MakeBlock(list, from, std::min(to, from + kBlockLines), &cursor, pBlock);
+            std::fwrite(pBlock->data(), 1, pBlock->size(), out);
         }
+    };
+    if (nThreads <= 1) {
+        std::string block;
+        writeLines(0, nLines, &block);
         return;
     }
     // The makers run at most nWindow blocks ahead of the writer, each into its slot. The writer
@@ -83,18 +117,23 @@ void WriteReportLines(std::FILE* out, const CReportList& list, unsigned nThreads
     const int nWindow = static_cast<int>(4 * nThreads + 2);
     std::vector<std::string> slots(static_cast<std::size_t>(nWindow));
     std::vector<char> ready(static_cast<std::size_t>(nWindow), 0);
+    // Where each slot's block stopped short of its lines (its end when it did not): the writer
+    // makes the rest itself, after writing the slot.
+    std::vector<int> stops(static_cast<std::size_t>(nWindow), 0);
     std::mutex mutex;
     std::condition_variable cvReady, cvRoom;
     int nNext = 0;     // the next block to make
     int nWritten = 0;  // blocks written so far
     auto slotOf = [nWindow](int b) { return static_cast<std::size_t>(b % nWindow); };
+    auto endOf = [nLines](int b) { return std::min(nLines, (b + 1) * kBlockLines); };
     // Makes block b (claimed under the lock, which is held again on return) into its slot.
     auto make = [&](std::unique_lock<std::mutex>& lk, int b, CDirPaths::Cursor* pCursor,
                     std::string* pBlock) {
         lk.unlock();
-        MakeBlock(list, b * kBlockLines, std::min(nLines, (b + 1) * kBlockLines), pCursor, pBlock);
+        const int nStop = MakeBlock(list, b * kBlockLines, endOf(b), pCursor, pBlock);
         lk.lock();
         slots[slotOf(b)].swap(*pBlock);
+        stops[slotOf(b)] = nStop;
         ready[slotOf(b)] = 1;
     };
     auto maker = [&] {
@@ -117,9 +156,9 @@ void WriteReportLines(std::FILE* out, const CReportList& list, unsigned nThreads
     for (unsigned i = 1; i < nThreads; ++i) {
         makers.emplace_back(maker);
     }
-    CDirPaths::Cursor cursor;
-    std::string block, made;
+    std::string block, made, rest;
     for (int b = 0; b < nBlocks; ++b) {
+        int nStop = 0;
         {
             std::unique_lock lk(mutex);
             while (ready[slotOf(b)] == 0) {
@@ -130,6 +169,7 @@ void WriteReportLines(std::FILE* out, const CReportList& list, unsigned nThreads
                 }
             }
             block.swap(slots[slotOf(b)]);
+            nStop = stops[slotOf(b)];
             ready[slotOf(b)] = 0;
             nWritten = b + 1;
         }
@@ -137,6 +177,7 @@ void WriteReportLines(std::FILE* out, const CReportList& list, unsigned nThreads
         // queue on the lock, each block, and more makers wrote slower than one.
         cvRoom.notify_one();
         std::fwrite(block.data(), 1, block.size(), out);
+        writeLines(nStop, endOf(b), &rest);
     }
     // Every block was handed out before the last was written: makers still waiting for room
     // see that and end.

@@ -99,6 +99,7 @@ CDirPaths::Id CDirPaths::Add(Id parent, std::string_view name) {
         // The ladder: two equal jumps above the parent make one of twice the length here.
         r.jump = JumpDepth(r.depth) == p->depth ? parent : At(p->jump).jump;
     }
+    m_nLongestPath = std::max<std::uint64_t>(m_nLongestPath, r.nPathLen);
     m_aRecords[id / kRecordsPerBlock][id % kRecordsPerBlock] = r;
     return id;
 }

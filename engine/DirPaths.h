@@ -39,6 +39,8 @@ public:
     }
     /// The length of the whole path.
     std::uint64_t Length(Id id) const { return At(id).nPathLen; }
+    /// The length of the longest path: what one line may need, when lines are made.
+    std::uint64_t LongestPath() const { return m_nLongestPath; }
     /// Appends the whole path to *pOut.
     void AppendPath(Id id, std::string* pOut) const;
     /// Appends the part of id's path below from, which is id or one of its ancestors (kNone: the
@@ -118,5 +120,6 @@ private:
     std::size_t m_nRecords = 0;
     lst::CTextBlocks m_names;
     std::size_t m_nRoots = 0;  // with one, it is every directory's root
+    std::uint64_t m_nLongestPath = 0;
     bool m_bControlBytes = false;
 };

@@ -121,6 +121,8 @@ public:
     void PrefetchItemText(const lst::ItemData& data, int nStage) const;
     /// Whether a line's text may hold a control byte: only a name can bring one.
     bool MayHoldControlBytes() const { return m_paths.HoldsControlBytes(); }
+    /// The length of the longest directory path: a line's text is its path and the fields.
+    std::uint64_t LongestPath() const { return m_paths.LongestPath(); }
 
     /// The paths of the list's directories.
     const CDirPaths& Paths() const { return m_paths; }

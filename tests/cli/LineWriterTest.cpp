@@ -2,9 +2,12 @@
 // them: blocks of lines made side by side are written one after another, never interleaved.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "cli/LineWriter.h"
 #include "engine/ReportList.h"
@@ -24,7 +27,88 @@ std::string Written(const CReportList& list, unsigned nThreads) {
     return text;
 }
 
+// A stream that keeps nothing of what is written to it: its length and a hash of its bytes.
+struct CHashSink {
+    std::uint64_t nHash = 14695981039346656037ull;
+    std::uint64_t nBytes = 0;
+    void Add(std::string_view bytes) {
+        for (const char c : bytes) {
+            nHash = (nHash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        }
+        nBytes += bytes.size();
+    }
+};
+
+std::FILE* OpenHashSink(CHashSink* pSink) {
+    cookie_io_functions_t io{};
+    io.write = [](void* cookie, const char* buf, std::size_t n) -> ssize_t {
+        static_cast<CHashSink*>(cookie)->Add(std::string_view(buf, n));
+        return static_cast<ssize_t>(n);
+    };
+    return fopencookie(pSink, "w", io);
+}
+
+// A figure of this process's memory from /proc/self/status ("VmRSS", "VmHWM"), in KiB.
+long MemoryKib(const char* field) {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long kib = -1;
+    while (f != nullptr && std::fgets(line, sizeof line, f) != nullptr) {
+        if (std::strncmp(line, field, std::strlen(field)) == 0 && line[std::strlen(field)] == ':') {
+            kib = std::atol(line + std::strlen(field) + 1);
+        }
+    }
+    if (f != nullptr) {
+        std::fclose(f);
+    }
+    return kib;
+}
+
 }  // namespace
+
+TEST(LineWriter, MemoryFollowsTheTreeNotTheLengthsOfItsLines) {
+    // 1,000 levels of 255-byte names, a file in each: 2,000 lines of up to 256 KB, 256 MB in
+    // all, from 256 KB of names. Every line comes out whole and in order, and the writer holds
+    // a few lines at a time, not all of them.
+    CReportList list(SORT_ALPHA);
+    CReportList::DirId nDir = list.AddDirectory("/r/");
+    for (int i = 0; i < 1000; ++i) {
+        nDir = list.AddDirectory(nDir, std::string(254, static_cast<char>('a' + i % 26)) + "/");
+        list.AddLine(nDir, LineKind::SubTree, 1000 - i, 1000 - i);
+        list.AddLine(nDir, LineKind::Own, 1, 1);
+    }
+    list.Settle(1);
+    CHashSink want;
+    std::string text;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        want.Add(list.LineText(i, &text));
+        want.Add("\n");
+    }
+    text = std::string();
+    ASSERT_GT(want.nBytes, 250'000'000u);
+    // Peaks are measured from here: the kernel sets the process's peak to what it holds now.
+    const bool bPeakReset = [] {
+        std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+        const bool bOk = f != nullptr && std::fputs("5", f) >= 0;
+        return f != nullptr && std::fclose(f) == 0 && bOk;
+    }();
+    for (const unsigned nThreads : {1u, 4u}) {
+        const long nBefore = MemoryKib("VmRSS");
+        CHashSink got;
+        std::FILE* f = OpenHashSink(&got);
+        ASSERT_NE(f, nullptr);
+        WriteReportLines(f, list, nThreads);
+        std::fclose(f);
+        EXPECT_EQ(got.nBytes, want.nBytes) << nThreads << " threads";
+        EXPECT_EQ(got.nHash, want.nHash) << nThreads << " threads";
+#if !defined(__SANITIZE_THREAD__)  // whose shadow of each byte touched is larger than the byte
+        if (bPeakReset && nBefore > 0) {
+            // A bound far from both: what the lines need in flight, and the lines themselves.
+            EXPECT_LT(MemoryKib("VmHWM") - nBefore, 96 * 1024) << nThreads << " threads";
+        }
+#endif
+    }
+}
 
 TEST(LineWriter, EveryLineOnceInOrderWhateverTheThreads) {
     // A tree of a few blocks' worth of lines, by size so that the order is not the order of
