@@ -5,11 +5,14 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "ScanFixture.h"
 #include "engine/ReportBuilder.h"
+#include "engine/SavedScanReport.h"
 
 namespace {
 
@@ -256,6 +259,32 @@ TEST(ReportBuilder, AListThatKeepsNoFiguresIsLeftAsItWasByAReplacement) {
         b.Commit();
     }
     ExpectSame(SeenOf(r), before);
+}
+
+// A saved scan is one more source: its disk sizes and read errors become the same figures.
+TEST(ReportBuilder, AnImportKeepsTheSavedDiskSizesAndReadStates) {
+    CScratchDir s;
+    std::ofstream(s.At("scan.json"))
+        << R"([1,2,{"progname":"ncdu","progver":"1.18","timestamp":0},)"
+        << R"([{"name":"/r","asize":4096,"dsize":4096,"dev":1,"ino":1},)"
+        << R"({"name":"a","asize":10,"dsize":4096},{"name":"bad","read_error":true},)"
+        << R"([{"name":"s","asize":4096,"dsize":4096,"read_error":true},)"
+        << R"({"name":"b","asize":700,"dsize":1024},{"name":"c","asize":1,"dsize":512}],)"
+        << R"([{"name":"t","asize":4096,"dsize":4096},{"name":"e","asize":2,"dsize":8192}]]])";
+    Report r(SORT_SIZE);
+    std::string error;
+    ASSERT_EQ(ImportSavedScanFile(s.At("scan.json"), r.data, r.quiet, &error), SavedScanResult::Ok)
+        << error;
+    std::map<std::string, std::string> got;
+    for (const auto& [path, f] : SeenOf(r).figures) {
+        got[path] = Describe(f);
+    }
+    const std::map<std::string, std::string> want = {
+        {"/r/", "own 10/4096 in 1, sub 713/13824 in 4, read 1"},
+        {"/r/s/", "own 701/1536 in 2, sub 701/1536 in 2, read 1"},
+        {"/r/t/", "own 2/8192 in 1, sub 2/8192 in 1, read 0"},
+    };
+    EXPECT_EQ(got, want);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "ScanFixture.h"
 #include "engine/ReportLine.h"
+#include "engine/TextRoutines.h"
 #include "platform/base/ListStore.h"
 
 namespace {
@@ -157,6 +158,75 @@ TEST(ScannerFs, AnUnreadableDirectoryCountsAsEmpty) {
     EXPECT_EQ(r.strOut, JoinLines({ExpectedLines(SORT_ALPHA, s.Root(), 1, 1, 1, 1)[0],
                                    ExpectedLines(SORT_ALPHA, s.At("locked/"), 0, 0, 0, 0)[0],
                                    "failed " + s.At("locked/") + " " + std::to_string(EACCES)}));
+}
+
+// Beside its lines the report keeps each directory's bytes on disk, as the file system counts
+// its files' blocks, and how much of it could be read: here a file of data, a sparse one, a
+// directory read whole and one not at all (as nobody, in a child).
+TEST(ScannerFs, EachDirectoryKeepsItsBytesOnDiskAndItsReadState) {
+    CScratchDir s;
+    s.Dir("d");
+    s.Dir("locked");
+    s.File("locked/x", 5);
+    { std::ofstream(s.At("data")) << std::string(10000, 'x'); }
+    s.File("d/sparse", std::uint64_t{1} << 30);
+    s.File("d/small", 100);
+    chmod(s.Root().c_str(), 0755);
+    chmod(s.At("d").c_str(), 0755);
+    chmod(s.At("locked").c_str(), 0);
+    auto disk = [&](const std::string& rel) {
+        struct stat sb;
+        return lstat(s.At(rel).c_str(), &sb) == 0 ? static_cast<std::uint64_t>(sb.st_blocks) * 512
+                                                  : 0;
+    };
+    const ChildResult r = RunInChild([&] {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+            SkipChild("cannot become nobody");
+        }
+        if (access(s.Root().c_str(), R_OK | X_OK) != 0) {
+            SkipChild("nobody cannot reach the scratch folder");
+        }
+        ReportData report;
+        CReportList list(SORT_ALPHA);
+        report.m_pList = &list;
+        CScanHost quiet;
+        ScanDirectory(s.Root(), report, quiet);
+        std::string out;
+        for (CDirPaths::Id id = 1; id <= list.Paths().Size(); ++id) {
+            CReportList::Figures f;
+            std::string path;
+            list.Paths().AppendPath(id, &path);
+            if (list.FiguresOf(id, &f)) {
+                out += path.substr(s.Root().size()) + " own " + FormatThousands(f.ownDisk) +
+                       " sub " + FormatThousands(f.subDisk) + " files " +
+                       std::to_string(f.ownFiles) + "/" + std::to_string(f.subFiles) + " read " +
+                       std::to_string(static_cast<int>(f.state)) + "\n";
+            }
+        }
+        return out;
+    });
+    if (r.nExit == 77) {
+        GTEST_SKIP() << r.strOut;
+    }
+    ASSERT_EQ(r.nExit, 0) << r.strOut;
+    const std::uint64_t dDisk = disk("d/sparse") + disk("d/small");
+    const std::string want[] = {
+        std::string(" own ") + FormatThousands(disk("data")) + " sub " +
+            FormatThousands(disk("data") + dDisk) + " files 1/3 read 0",
+        std::string("d/ own ") + FormatThousands(dDisk) + " sub " + FormatThousands(dDisk) +
+            " files 2/2 read 0",
+        "locked/ own 0 sub 0 files 0/0 read 2",
+    };
+    std::vector<std::string> got;
+    for (std::size_t at = 0; at < r.strOut.size();) {
+        const std::size_t end = r.strOut.find('\n', at);
+        got.push_back(r.strOut.substr(at, end - at));
+        at = end + 1;
+    }
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, std::vector<std::string>(std::begin(want), std::end(want)));
+    EXPECT_LT(disk("d/sparse"), std::uint64_t{1} << 29);  // sparse indeed: the sizes differ
 }
 
 // Names are bytes: blanks, "\", "*", "**", "(", a newline and invalid UTF-8 all stay as they
