@@ -66,17 +66,12 @@ void DrawOverlay(QWidget* w, CWndImpl* p) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // A window manager frames a window after it is shown and then tells its frame: from then on
 // the window's outer rectangle, title bar included, is the one the program asked for.
 void KeepWantedOuter(CWndImpl* p) {
     QWidget* w = p->outer;
     if (!p->bOuterPending || w == nullptr || !w->isWindow() ||
-        !w->testAttribute(Qt::WA_WState_Created) ||
-        w->frameGeometry().size() == w->size()) {
+        !w->testAttribute(Qt::WA_WState_Created) || w->frameGeometry().size() == w->size()) {
         return;
     }
     p->bOuterPending = false;
@@ -84,7 +79,6 @@ void KeepWantedOuter(CWndImpl* p) {
         return;  // maximised or minimised: the window system's size, not the asked one
     }
     p->PlaceTopLevel(p->rcOuterWanted);
-    p->bOuterPending = false;
 }
 
 }  // namespace
