@@ -14,19 +14,14 @@ bool CSavedScanExport::RootEntry(const std::string& path, SavedEntry* pOut) {
     if (path.empty() || stat(path.c_str(), &sb) != 0) {
         return false;
     }
-    std::string name = path;
-    if (name[0] != '/') {
-        // The format names its root by its absolute path, so the file says where it was made.
-        std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
-                                                         &std::free);
-        if (!real) {
-            return false;
-        }
-        name = real.get();
+    // The format names its root by its absolute path, so the file says where it was made, and
+    // as ncdu writes it: resolved, with no doubled separator, "." or ".." left from the command
+    // line ("DIR//tiny" is /abs/DIR/tiny).
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+    if (!real) {
+        return false;
     }
-    while (name.size() > 1 && name.back() == '/') {
-        name.pop_back();
-    }
+    std::string name = real.get();
     *pOut = SavedEntry{};
     pOut->name = std::move(name);
     pOut->asize = static_cast<std::uint64_t>(sb.st_size);

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
+#include <zstd.h>
 
 #include <grp.h>
 #include <algorithm>
@@ -42,8 +45,11 @@ std::string Slurp(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-// Runs argv with stdout and stderr to files, as the unprivileged user when bDrop; its status.
-int RunProgram(const std::vector<std::string>& argv, const std::string& outFile, bool bDrop) {
+// Runs argv with stdout and stderr to files, as the unprivileged user when bDrop, with at most
+// nMemoryCap bytes of address space when given (never under a sanitizer, whose shadow takes
+// more); its status.
+int RunProgram(const std::vector<std::string>& argv, const std::string& outFile, bool bDrop,
+               rlim_t nMemoryCap = 0) {
     pid_t pid = fork();
     if (pid == 0) {
         int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -54,6 +60,12 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& outFile,
         if (bDrop && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
             _exit(121);
         }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        const rlimit cap{nMemoryCap, nMemoryCap};
+        if (nMemoryCap != 0 && setrlimit(RLIMIT_AS, &cap) != 0) {
+            _exit(122);
+        }
+#endif
         std::vector<char*> args;
         for (const std::string& a : argv) {
             args.push_back(const_cast<char*>(a.c_str()));
@@ -264,6 +276,182 @@ TEST(SavedScanPeers, EachSavedScanGivesTheWalksReportAndTheyReadEachOthers) {
         const std::string base = std::string("gdu-total-") + kind;
         EXPECT_EQ(Slurp(out + base + ".ours"), Slurp(out + base + ".ncdu")) << kind;
         EXPECT_FALSE(Slurp(out + base + ".ours").empty());
+    }
+}
+
+// depth directories named name under dir, each in the one before, made through two
+// descriptors at a time: a tree deeper than any path the kernel takes whole.
+void MakeChain(const std::string& dir, const std::string& name, int depth) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < depth && fd >= 0; ++i) {
+        mkdirat(fd, name.c_str(), 0755);
+        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(fd);
+        fd = next;
+    }
+    ASSERT_GE(fd, 0) << "cannot make the chain";
+    close(fd);
+}
+
+// Removes such a chain, and the files at its bottom, from the bottom up in the same way.
+void RemoveChain(const std::string& dir, const std::string& name, int depth,
+                 const std::vector<std::string>& bottomFiles) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < depth && fd >= 0; ++i) {
+        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(fd);
+        fd = next;
+    }
+    for (const std::string& f : bottomFiles) {
+        unlinkat(fd, f.c_str(), 0);
+    }
+    for (int i = 0; i < depth && fd >= 0; ++i) {
+        const int up = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = up;
+        unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+    }
+    close(fd);
+}
+
+// The root's name, as the first entry of a saved scan gives it.
+std::string RootOf(const std::string& path) {
+    const std::vector<std::string> entries = EntriesOf(path);
+    return entries.empty() ? std::string() : entries[0].substr(1, entries[0].find(' ') - 1);
+}
+
+TEST(SavedScanPeers, TheRootIsNamedAsNcduAndGduNameIt) {
+    if (!HaveProgram("ncdu") || !HaveProgram("gdu")) {
+        GTEST_SKIP() << "ncdu or gdu is not installed (scripts/setup.sh installs them)";
+    }
+    CScratchDir work;
+    work.Dir("t");
+    work.Dir("t/x");
+    work.Dir("t/tiny");
+    work.File("t/tiny/f", 5);
+    for (const std::string& root : {work.At("t//tiny"), work.At("t/./tiny/"),
+                                    work.At("t/x/../tiny"), work.At("t///tiny//")}) {
+        SCOPED_TRACE(root);
+        const std::string out = work.At("out");
+        ASSERT_EQ(
+            RunProgram({"ncdu", "--ignore-config", "-0", "-o", out + ".ncdu", root}, out, false),
+            0);
+        ASSERT_EQ(RunProgram({"gdu", "-n", "-p", "-o", out + ".gdu", root}, out, false), 0);
+        ASSERT_EQ(RunProgram({TARNWICK_REPORT_PATH, "--export=" + out + ".ours", root}, out, false),
+                  0);
+        EXPECT_EQ(RootOf(out + ".ours"), RootOf(out + ".ncdu"));
+        EXPECT_EQ(RootOf(out + ".ours"), RootOf(out + ".gdu"));
+        EXPECT_EQ(RootOf(out + ".ours"), work.At("t/tiny"));
+    }
+}
+
+TEST(SavedScanPeers, ADeepTreeAndADelInANameGoBothWays) {
+    // ncdu refuses a whole file holding a raw DEL (and exits 0); a tree deeper than 4,096
+    // levels is walked and saved, so it must read back.
+    if (!HaveProgram("ncdu")) {
+        GTEST_SKIP() << "ncdu is not installed (scripts/setup.sh installs them)";
+    }
+    constexpr int kDepth = 5000;
+    CScratchDir work;
+    work.Dir("t");
+    work.File("t/del\x7fname", 3);
+    MakeChain(work.At("t"), "d", kDepth);
+    {
+        std::string bottom = work.At("t");
+        int fd = open(bottom.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int i = 0; i < kDepth && fd >= 0; ++i) {
+            const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            close(fd);
+            fd = next;
+        }
+        ASSERT_GE(fd, 0);
+        const int f = openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(f, 0);
+        ASSERT_EQ(write(f, "1234567", 7), 7);
+        close(f);
+        close(fd);
+    }
+    const std::string out = work.At("");
+    const std::string tree = work.At("t");
+    const int nWalk = RunProgram(
+        {TARNWICK_REPORT_PATH, "--sort=flat", "--summary", "--export=" + out + "ours.json", tree},
+        out + "walk", false);
+    const int nImport = RunProgram(
+        {TARNWICK_REPORT_PATH, "--sort=flat", "--summary", "--import=" + out + "ours.json"},
+        out + "import", false);
+    const int nNcdu = RunProgram(
+        {"ncdu", "--ignore-config", "-0", "-f", out + "ours.json", "-o", out + "again.json"},
+        out + "ncdu", false);
+    RemoveChain(tree, "d", kDepth, {"f"});
+    ASSERT_EQ(nWalk, 0) << Slurp(out + "walk.err");
+    EXPECT_EQ(nImport, 0) << Slurp(out + "import.err");
+    EXPECT_EQ(Slurp(out + "import"), Slurp(out + "walk"));
+    EXPECT_NE(Slurp(out + "walk").find("Total Files: 2"), std::string::npos);
+    EXPECT_NE(Slurp(out + "ours.json").find("\"del\\u007fname\""), std::string::npos);
+    EXPECT_EQ(nNcdu, 0) << Slurp(out + "ncdu.err");
+    EXPECT_EQ(EntriesOf(out + "again.json"), EntriesOf(out + "ours.json"));
+}
+
+// text as one gzip member.
+std::string Gzip(const std::string& text) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&z, text.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+TEST(SavedScanPeers, ZstdIsReadAndWhatCannotBeReadEndsWithTwoAndNoLine) {
+    // ncdu 2 saves with zstd (-c -o) and in a binary format of its own (-O); a name of 4 GiB
+    // fits in 4 MB of gzip and must neither crash the program nor take its memory.
+    const std::string head = R"([1,2,{"progname":"ncdu","progver":"2.3","timestamp":1},)";
+    const std::string scan = head + R"([{"name":"/r"},{"name":"a","asize":5},)"
+                                    R"([{"name":"s"},{"name":"b","asize":7}]]])";
+    std::string zstd(ZSTD_compressBound(scan.size()), '\0');
+    zstd.resize(ZSTD_compress(zstd.data(), zstd.size(), scan.data(), scan.size(), 4));
+    std::string huge = Gzip(head + R"([{"name":"/r"},{"name":")");
+    const std::string mib = Gzip(std::string(1 << 20, 'n'));
+    for (int i = 0; i < 4097; ++i) {
+        huge += mib;
+    }
+    huge += Gzip(R"("}]])");
+    struct Case {
+        const char* file;
+        std::string bytes;
+        int nExit;
+        std::string err;  // what standard error holds, after the program's name and the file's
+    };
+    const std::vector<Case> cases = {
+        {"plain.json", scan, 0, ""},
+        {"scan.json.zst", zstd, 0, ""},
+        {"huge.json.gz", huge, 2,
+         " is not a saved scan that can be read: at byte 78: a string longer than 1048576 bytes"
+         " (offset in the uncompressed data)\n"},
+        {"scan.ncdu", std::string("\xbfncduEX1\x00\x00\x00\x10", 12), 2,
+         " is not a saved scan that can be read: at byte 0: ncdu's binary export format"
+         " (ncdu -O), which is not read here; export the scan as JSON with ncdu -o\n"},
+    };
+    CScratchDir work;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ofstream(work.At(c.file), std::ios::binary) << c.bytes;
+        const std::string out = work.At(std::string(c.file) + ".out");
+        EXPECT_EQ(RunProgram({TARNWICK_REPORT_PATH, "--import=" + work.At(c.file)}, out, false,
+                             1ul << 30),
+                  c.nExit);
+        if (c.nExit == 0) {
+            EXPECT_EQ(Slurp(out), Slurp(work.At("plain.json.out")));
+            EXPECT_NE(Slurp(out).find("/r/s/"), std::string::npos) << Slurp(out);
+        } else {
+            EXPECT_EQ(Slurp(out), "") << "no report line";
+            EXPECT_EQ(Slurp(out + ".err"), "tarnwick-report: " + work.At(c.file) + c.err);
+        }
     }
 }
 
