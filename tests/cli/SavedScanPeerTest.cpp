@@ -65,6 +65,8 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& outFile,
         if (nMemoryCap != 0 && setrlimit(RLIMIT_AS, &cap) != 0) {
             _exit(122);
         }
+#else
+        (void)nMemoryCap;
 #endif
         std::vector<char*> args;
         for (const std::string& a : argv) {
