@@ -319,6 +319,47 @@ TEST(SavedScanReader, AStringOfFourGibibytesIsRefusedAtItsBeginning) {
               "at byte 79: a string longer than 1048576 bytes (offset in the uncompressed data)");
 }
 
+TEST(SavedScanReader, AScanLargerThanTheMemoryItMayTakeIsRefusedNotCrashedOn) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator stops the process where memory runs out";
+#else
+    // 21 million directories, each in the one before, in 300 KB of gzip: the reader's nesting
+    // grows until the process's cap stops it, and that is a refusal like any other.
+    CScratchDir dir;
+    {
+        std::ofstream f(dir.At("deep.gz"), std::ios::binary);
+        f << GzipMember(kHead + "[{\"name\":\"/r\"},");
+        const std::string mib = GzipMember(Repeat("[{\"name\":\"d\"},", (1 << 20) / 14));
+        for (int i = 0; i < 300; ++i) {
+            f << mib;
+        }
+    }
+    class CNothingKept : public CSavedScanSink {
+    public:
+        bool Header(const SavedScanHeader&) override { return true; }
+        bool Directory(const SavedEntry&) override { return true; }
+        bool File(const SavedEntry&) override { return true; }
+        bool EndDirectory() override { return true; }
+    };
+    const ChildResult child = RunInChild([&] {
+        const rlimit cap{256ul << 20, 256ul << 20};
+        setrlimit(RLIMIT_AS, &cap);
+        CSavedScanInput in;
+        CNothingKept sink;
+        std::string error;
+        if (!in.Open(dir.At("deep.gz")) ||
+            ReadSavedScan(in, sink, &error) != SavedScanResult::Failed) {
+            return std::string("read whole, or not opened");
+        }
+        return error;
+    });
+    EXPECT_EQ(child.nExit, 0) << "the reading crashed";
+    EXPECT_NE(child.strOut.find(": the scan needs more memory than this process may take"),
+              std::string::npos)
+        << child.strOut;
+#endif
+}
+
 TEST(SavedScanReader, StopsWhenTheSinkSaysSo) {
     class CStopper : public CCollector {
     public:
