@@ -107,7 +107,8 @@ struct CDirListing {
     std::string m_strNames;
     int m_nErr = 0;
     std::uint32_t m_nPool = 0;  // which worker's pool it goes back to; 0: none
-    std::size_t m_nHeld = 0;    // what the walk counted for it while it is held
+    std::size_t m_nHeld = 0;    // what the walk counted for it while it waits
+    bool m_bNear = false;       // counted as near the scanner
 
     /// The bytes it takes from the heap, its own included: what holding it costs.
     std::size_t Footprint() const;

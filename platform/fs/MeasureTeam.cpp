@@ -9,6 +9,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -227,6 +228,7 @@ bool CMeasureTeam::AwaitIdle(std::unique_lock<std::mutex>& lock) {
 }
 
 void CMeasureTeam::HelperMain() {
+    pthread_setname_np(pthread_self(), "fs-measure");  // apart from the thread that made it
     const auto go = [this] {
         return !m_bStop.load(std::memory_order_relaxed) &&
                !(m_job.pStop && m_job.pStop->load(std::memory_order_relaxed));

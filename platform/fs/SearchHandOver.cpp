@@ -62,9 +62,10 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
         std::uint8_t state = node.state.load(std::memory_order_acquire);
         // With workers idle, one of them reads it: the scanner's thread is the walk's critical
         // path, and the worker goes on to read what it finds there. Not when they are idle
-        // because enough is read ahead: then the scanner reads what it needs itself.
+        // because enough small listings wait: then the scanner reads what it needs itself.
+        // Big ones waiting never stop it: they come after it in the walk.
         if (state == Queued && !bHanded && m_nIdle.load(std::memory_order_relaxed) > 0 &&
-            !m_bThrottled.load(std::memory_order_relaxed)) {
+            m_nNearHeld.load(std::memory_order_relaxed) < m_nHeldLimit) {
             {
                 std::lock_guard lk(m_mutex);
                 m_queue.Push(CWalkQueue::MakeTask(NextUrgentKey(), nNode));
@@ -91,7 +92,12 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
         // Only the scanner moves a node on from Ready.
         if (state == Ready) {
             node.state.store(Taken, std::memory_order_relaxed);
-            return std::move(node.pListing);
+            std::unique_ptr<CDirListing> p = std::move(node.pListing);
+            if (m_bCountWaiting) {
+                m_nWaitingNow -= p->m_nHeld;
+            }
+            TakenOff(*p, nNode);
+            return p;
         }
         // Not read yet (or read before and given away): read it here rather than wait.
         if (node.state.compare_exchange_strong(state, ScannerReading)) {
@@ -99,15 +105,15 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
         }
     }
     auto p = ReadNode(nNode, NextUrgentKey(), m_scratch, 0);
-    p->m_nHeld = p->Footprint();
-    m_nHeld += p->m_nHeld;
+    p->m_nHeld = 0;  // it never waited
     node.state.store(Taken, std::memory_order_release);
     if (m_poller.Stopped()) {
         StopWorkers();
         m_scratch.aFound.clear();  // their nodes stay unread; the walk's end closes them
+        m_scratch.aFoundHuge.clear();
         return p;
     }
-    if (!m_scratch.aFound.empty()) {
+    if (!m_scratch.aFound.empty() || !m_scratch.aFoundHuge.empty()) {
         unsigned wake;
         {
             std::lock_guard lk(m_mutex);
@@ -142,7 +148,7 @@ void CSearchWalk::Impl::LookForDiskWaits() {
     bool bWork;
     {
         std::lock_guard lk(m_mutex);
-        bWork = m_nIdle.load() == 0 && m_queue.Size() > m_aWorkers.size();
+        bWork = m_nIdle.load() == 0 && m_queue.Size() + m_hugeQueue.Size() > m_aWorkers.size();
     }
     unsigned nOnDisk = 0;
     for (std::size_t i = 0; bWork && i < m_aWorkers.size(); ++i) {
@@ -194,20 +200,24 @@ std::string CSearchWalk::Impl::NextUrgentKey() {
 }
 
 bool CSearchWalk::Impl::HelpWhileReading() {
-    if (m_bThrottled.load(std::memory_order_relaxed) ||
-        m_nHeld.load(std::memory_order_relaxed) >= m_nHeldLimit) {
+    if (m_bThrottled.load(std::memory_order_relaxed)) {
         return false;
     }
     CWalkQueue::Task task;
     {
         std::lock_guard lk(m_mutex);
-        if (m_queue.Empty()) {
+        DropRead(m_queue);
+        if (m_queue.Empty() || !MayStartLocked(m_queue.Nearest())) {
             return false;
         }
         task = m_queue.PopNearest();
+        if (task.bLooksHuge) {
+            StandFor(task);
+        }
     }
     // Another may have claimed it meanwhile; either way the node waited for is looked at again.
-    if (ReadQueued(task, 0, m_scratch) && !m_scratch.aFound.empty()) {
+    if (ReadQueued(task, 0, m_scratch, task.bLooksHuge) &&
+        (!m_scratch.aFound.empty() || !m_scratch.aFoundHuge.empty())) {
         unsigned wake;
         {
             std::lock_guard lk(m_mutex);
@@ -244,27 +254,54 @@ bool CSearchWalk::Impl::AwaitReading(std::uint32_t nNode, bool bQueued) {
 }
 
 void CSearchWalk::Impl::Release(std::unique_ptr<CDirListing> pListing) {
-    m_nReleased += pListing->m_nHeld;
     if (pListing->m_nPool == kScannerPool) {
         m_scannerPool.Give(std::move(pListing));
     } else if (pListing->m_nPool != 0) {
         m_apPools[pListing->m_nPool - 1]->Give(std::move(pListing));
     }
-    pListing.reset();
-    // The count that every worker adds to is touched once per batch of entries, not once per
-    // directory: its cache line is the busiest of the walk.
+}
+
+void CSearchWalk::Impl::TakenOff(const CDirListing& listing, std::uint32_t nNode) {
+    const std::size_t bytes = listing.m_nHeld;
     const bool bThrottled = m_bThrottled.load(std::memory_order_relaxed);
-    if (m_nReleased < m_nHeldLimit / 16 && !bThrottled) {
-        return;
-    }
-    const std::size_t held = m_nHeld.fetch_sub(m_nReleased) - m_nReleased;
-    m_nReleased = 0;
-    // Wake the workers only once there is room for a good batch, not for every directory.
-    if (bThrottled && held < m_nHeldLimit / 4 * 3) {
-        {
+    const bool bSmallFull = bThrottled && m_bSmallFull.load(std::memory_order_relaxed);
+    bool bWake = false;
+    if (bytes >= m_nHeldLimit / kBigShare) {
+        // Every directory after it in the walk may have waited for it alone.
+        std::lock_guard lk(m_mutex);
+        for (auto it = m_aBigAhead.begin(); it != m_aBigAhead.end(); ++it) {
+            if (it->task.nNode == nNode) {
+                m_aBigAhead.erase(it);
+                break;
+            }
+        }
+        m_nBigCount.store(m_aBigAhead.size(), std::memory_order_relaxed);
+        m_nBigHeld -= bytes;
+        m_nHeld -= bytes;
+        if (bThrottled) {
+            m_bThrottled = false;
+            bWake = true;
+        }
+    } else {
+        (listing.m_bNear ? m_nReleasedNear : m_nReleased) += bytes;
+        // The counts that every worker adds to are touched once per batch of entries, not
+        // once per directory: their cache lines are the busiest of the walk.
+        if (m_nReleased + m_nReleasedNear < m_nHeldLimit / 16 && !bSmallFull) {
+            return;
+        }
+        m_nHeld.fetch_sub(m_nReleased);
+        m_nNearHeld.fetch_sub(m_nReleasedNear);
+        m_nReleased = 0;
+        m_nReleasedNear = 0;
+        // Wake the workers only once there is room for a good batch, not for every directory.
+        if (bSmallFull && (SmallHeld() < m_nHeldLimit / 4 * 3 ||
+                           m_nNearHeld.load(std::memory_order_relaxed) < m_nHeldLimit / 4 * 3)) {
             std::lock_guard lk(m_mutex);
             m_bThrottled = false;
+            bWake = true;
         }
+    }
+    if (bWake) {
         m_cvWork.notify_all();
     }
 }

@@ -41,12 +41,23 @@ void LeaveProcessor(int nCpu) {
 }
 
 std::atomic<std::size_t> g_nHeldLimit{0};
+std::atomic<std::uint64_t> g_nHugeDirSize{0};
+std::atomic<bool> g_bCountWaiting{false};
+
+void RaiseTo(std::atomic<std::size_t>& most, std::size_t n) {
+    for (std::size_t m = most.load(); m < n && !most.compare_exchange_weak(m, n);) {
+    }
+}
 std::atomic<std::int64_t> g_nWorkerPauseUs{0};
 
 }  // namespace
 
 void CSearchWalk::Impl::SetHeldLimit(std::size_t limit) {
     g_nHeldLimit = limit;
+}
+
+void CSearchWalk::Impl::SetHugeDirSize(std::uint64_t size) {
+    g_nHugeDirSize = size;
 }
 
 void CSearchWalk::Impl::SetWorkerPause(std::chrono::microseconds pause) {
@@ -82,6 +93,10 @@ CSearchWalk::Impl::Impl(unsigned nThreads) {
     if (std::size_t limit = g_nHeldLimit.load()) {
         m_nHeldLimit = limit;
     }
+    if (std::uint64_t size = g_nHugeDirSize.load()) {
+        m_nHugeDirSize = size;
+    }
+    m_bCountWaiting = g_bCountWaiting.load();
     std::uint32_t none;
     m_aNodes.Add(1, &none);  // node 0 is "none"
     m_apPools.resize(m_nMaxWorkers);
@@ -193,9 +208,24 @@ void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
         if (m_bStop) {
             return;
         }
-        if (m_queue.Empty() || m_nHeld.load() >= m_nHeldLimit) {
-            if (!m_queue.Empty()) {
+        DropRead(m_queue);
+        DropRead(m_hugeQueue);
+        if (CWalkQueue::Task huge; TakeHuge(&huge)) {
+            if (m_nIdle > wake && (!m_queue.Empty() || !m_hugeQueue.Empty())) {
+                ++wake;
+            }
+            lk.unlock();
+            WakeWorkers(wake);
+            ReadQueued(huge, nPool, scratch, true);
+            lk.lock();
+            continue;
+        }
+        if (m_queue.Empty() || !MayStartLocked(m_queue.Nearest())) {
+            if (!m_queue.Empty() || !m_hugeQueue.Empty()) {
                 m_bThrottled = true;
+                // Else a big listing stops it, and only the taking of one can let it go on.
+                m_bSmallFull = SmallHeld() >= m_nHeldLimit ||
+                               m_nNearHeld.load(std::memory_order_relaxed) >= m_nHeldLimit;
             }
             ++m_nIdle;
             m_cvWork.wait(lk);
@@ -217,12 +247,21 @@ void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
         WakeWorkers(wake);
         // Down a chain of sub-directories too the held bytes are looked at before each one,
         // or a deep tree would be read ahead whole.
-        while (!mine.empty() && !m_bStop &&
-               m_nHeld.load(std::memory_order_relaxed) < m_nHeldLimit) {
+        while (!mine.empty() && !m_bStop) {
+            const bool bHuge = mine.back().bLooksHuge;
+            if (bHuge) {
+                std::lock_guard lkHuge(m_mutex);
+                if (!MayStartLocked(mine.back())) {
+                    break;
+                }
+                StandFor(mine.back());
+            } else if (!MayRead(mine.back())) {
+                break;
+            }
             CWalkQueue::Task task = std::move(mine.back());
             mine.pop_back();
             const std::size_t nFoundBefore = scratch.aFound.size();
-            if (!ReadQueued(task, nPool, scratch)) {
+            if (!ReadQueued(task, nPool, scratch, bHuge)) {
                 continue;
             }
             if (scratch.aFound.size() > nFoundBefore) {
@@ -249,12 +288,15 @@ void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
 }
 
 bool CSearchWalk::Impl::ReadQueued(const CWalkQueue::Task& task, std::uint32_t nPool,
-                                   Scratch& scratch) {
+                                   Scratch& scratch, bool bHuge) {
     const std::uint32_t n = task.nNode;
     Node& node = m_aNodes[n];
     std::uint8_t queued = Queued;
     // The scanner may have read it itself meanwhile.
     if (!node.state.compare_exchange_strong(queued, Reading)) {
+        if (bHuge) {
+            HugeRead(n, false, 0, false);
+        }
         return false;
     }
     CWalkQueue::KeyInto(task, &scratch.key);
@@ -263,7 +305,24 @@ bool CSearchWalk::Impl::ReadQueued(const CWalkQueue::Task& task, std::uint32_t n
         std::this_thread::sleep_for(std::chrono::microseconds(pause));
     }
     p->m_nHeld = p->Footprint();
-    m_nHeld += p->m_nHeld;
+    if (m_bCountWaiting) {
+        RaiseTo(m_nWaitingMost, m_nWaitingNow += p->m_nHeld);
+        RaiseTo(m_nLargestWaiting, p->m_nHeld);
+    }
+    // Counted before the scanner can take it, so that what it takes off was added.
+    p->m_bNear = CWalkQueue::IsNear(task);
+    const bool bBig = p->m_nHeld >= m_nHeldLimit / kBigShare;
+    if (bHuge) {
+        HugeRead(n, true, p->m_nHeld, p->m_bNear);
+    } else if (bBig) {
+        m_nHeld += p->m_nHeld;
+        std::lock_guard lk(m_mutex);
+        m_aBigAhead.push_back(BigAhead{CWalkQueue::MakeTask(scratch.key, n), p->m_nHeld});
+        m_nBigHeld += p->m_nHeld;
+        m_nBigCount.store(m_aBigAhead.size(), std::memory_order_relaxed);
+    } else {
+        (p->m_bNear ? m_nNearHeld : m_nHeld) += p->m_nHeld;
+    }
     node.pListing = std::move(p);
     node.state.store(Ready);
     // The scanner may sleep on this very node; its wait and this look are both sequentially
@@ -275,18 +334,109 @@ bool CSearchWalk::Impl::ReadQueued(const CWalkQueue::Task& task, std::uint32_t n
     return true;
 }
 
+std::size_t CSearchWalk::Impl::SmallHeld() const {
+    // The big ones are added last and taken off first: the difference is never below zero
+    // for long, but a look between the two steps may see it so.
+    const std::size_t held = m_nHeld.load(std::memory_order_relaxed);
+    const std::size_t big = m_nBigHeld.load(std::memory_order_relaxed);
+    return held > big ? held - big : 0;
+}
+
+bool CSearchWalk::Impl::MayReadLocked(const CWalkQueue::Task& task) const {
+    std::size_t before =
+        CWalkQueue::IsNear(task) ? m_nNearHeld.load(std::memory_order_relaxed) : SmallHeld();
+    if (before >= m_nHeldLimit) {
+        return false;
+    }
+    for (const BigAhead& big : m_aBigAhead) {
+        if (CWalkQueue::Before(big.task, task) && (before += big.nBytes) >= m_nHeldLimit) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CSearchWalk::Impl::MayRead(const CWalkQueue::Task& task) {
+    if (m_nBigCount.load(std::memory_order_relaxed) == 0) {
+        const std::size_t small =
+            CWalkQueue::IsNear(task) ? m_nNearHeld.load(std::memory_order_relaxed) : SmallHeld();
+        return small < m_nHeldLimit;
+    }
+    std::lock_guard lk(m_mutex);
+    return MayReadLocked(task);
+}
+
+bool CSearchWalk::Impl::MayStartLocked(const CWalkQueue::Task& task) const {
+    return MayReadLocked(task) && (!task.bLooksHuge || m_aBigAhead.size() < kHugeAhead);
+}
+
+void CSearchWalk::Impl::StandFor(const CWalkQueue::Task& task) {
+    std::string key;
+    CWalkQueue::KeyInto(task, &key);
+    m_aBigAhead.push_back(BigAhead{CWalkQueue::MakeTask(key, task.nNode), m_nHeldLimit});
+    m_nBigCount.store(m_aBigAhead.size(), std::memory_order_relaxed);
+}
+
+void CSearchWalk::Impl::DropRead(CWalkQueue& q) {
+    while (!q.Empty() &&
+           m_aNodes[q.Nearest().nNode].state.load(std::memory_order_relaxed) != Queued) {
+        q.PopNearest();
+    }
+}
+
+bool CSearchWalk::Impl::TakeHuge(CWalkQueue::Task* pTask) {
+    if (m_hugeQueue.Empty() || !MayStartLocked(m_hugeQueue.Nearest())) {
+        return false;
+    }
+    *pTask = m_hugeQueue.PopNearest();
+    StandFor(*pTask);
+    return true;
+}
+
+void CSearchWalk::Impl::HugeRead(std::uint32_t nNode, bool bRead, std::size_t nBytes, bool bNear) {
+    const bool bBig = bRead && nBytes >= m_nHeldLimit / kBigShare;
+    if (bRead && !bBig) {
+        (bNear ? m_nNearHeld : m_nHeld) += nBytes;  // it did not look as it was
+    } else if (bBig) {
+        m_nHeld += nBytes;
+    }
+    std::lock_guard lk(m_mutex);
+    auto it = std::find_if(m_aBigAhead.begin(), m_aBigAhead.end(),
+                           [&](const BigAhead& b) { return b.task.nNode == nNode; });
+    if (it == m_aBigAhead.end()) {
+        return;  // never: only this reading or the scanner's taking of it removes it
+    }
+    if (bBig) {
+        it->nBytes = nBytes;
+        m_nBigHeld += nBytes;
+    } else {
+        m_aBigAhead.erase(it);
+        m_nBigCount.store(m_aBigAhead.size(), std::memory_order_relaxed);
+    }
+    // What waited for it alone may be read now.
+    if (m_bThrottled) {
+        m_bThrottled = false;
+        m_cvWork.notify_all();
+    }
+}
+
 unsigned CSearchWalk::Impl::QueueFound(Scratch& scratch) {
     for (CWalkQueue::Task& t : scratch.aFound) {
         m_queue.Push(std::move(t));
     }
-    const unsigned found = static_cast<unsigned>(scratch.aFound.size());
+    for (CWalkQueue::Task& t : scratch.aFoundHuge) {
+        m_hugeQueue.Push(std::move(t));
+    }
+    const auto found = static_cast<unsigned>(scratch.aFound.size() + scratch.aFoundHuge.size());
     scratch.aFound.clear();
+    scratch.aFoundHuge.clear();
     return std::min(found, m_nIdle.load());
 }
 
 bool CSearchWalk::Impl::Resting() {
     std::lock_guard lk(m_mutex);
-    return m_nIdle.load() == m_nWorkers && (m_queue.Empty() || m_bThrottled.load());
+    return m_nIdle.load() == m_nWorkers &&
+           ((m_queue.Empty() && m_hugeQueue.Empty()) || m_bThrottled.load());
 }
 
 std::size_t CSearchWalk::Impl::WaitingFootprint() {
@@ -297,6 +447,15 @@ std::size_t CSearchWalk::Impl::WaitingFootprint() {
         }
     }
     return n;
+}
+
+void CSearchWalk::Impl::CountWaiting(bool bCount) {
+    g_bCountWaiting = bCount;
+}
+
+std::size_t CSearchWalk::Impl::MostWaiting(std::size_t* pLargest) const {
+    *pLargest = m_nLargestWaiting.load();
+    return m_nWaitingMost.load();
 }
 
 }  // namespace fs

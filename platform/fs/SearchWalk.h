@@ -6,7 +6,9 @@
 // being read (a worker, or the scanner that got there first) reads it, once; the scanner that
 // needs a node a worker is reading sleeps until it is ready, polling meanwhile. Nodes are made
 // and listings handed over without a lock; one lock guards the queue, a heap of walk keys, so
-// that the workers always read what the scanner reaches next.
+// that the workers always read what the scanner reaches next, and a second heap of the
+// directories that look huge, which are read first, and the big listings waiting (see
+// MayReadLocked: what waits for the scanner is bounded by where it is, not only by its bytes).
 //
 // Directories are opened one name at a time from a directory the walk holds open, never through
 // a link, and each is checked against the device and inode its parent's listing measured. A
@@ -51,15 +53,28 @@ struct CSearchWalk::Impl {
     /// The scanner is done with a listing it took; read-ahead may go further.
     void Release(std::unique_ptr<detail::CDirListing> pListing);
 
-    /// The bytes of listings read ahead (and still held by searches) beyond which the workers
+    /// The bytes of listings read ahead and waiting for the scanner beyond which the workers
     /// wait. Counted in bytes, not entries: a tree of small directories holds many listings
-    /// per entry. Only such a tree, which the workers outrun, ever fills it, and there a
-    /// tenth of this is thousands of directories ahead already; a huge directory is measured
-    /// by helpers as it is read, however much is held.
+    /// per entry. What the scanner has taken does not count: a walk without read-ahead holds
+    /// it too. A big listing (kBigShare of the limit or more) counts only against the
+    /// directories after it in the walk: one read far ahead (a huge mail folder, while the
+    /// scanner is still in a chain of small directories that the others could not share)
+    /// must not stop the reading of what the scanner needs before it.
     static constexpr std::size_t kHeldLimit = 4 << 20;
+    static constexpr std::size_t kBigShare = 16;
+    /// A sub-directory whose own size (st_size) is at least this looks huge: thousands of
+    /// entries on every common file system. It is read as soon as no big listing waits before
+    /// it, rather than when the walk's order reaches it: one reader takes a long while over it,
+    /// which the others and the scanner spend on the directories before it.
+    static constexpr std::uint64_t kHugeDirSize = 64 << 10;
+    /// At most this many big listings wait or are being read when a looking-huge one starts.
+    static constexpr std::size_t kHugeAhead = 2;
     /// Walks made from now on hold at most limit bytes ahead (0: kHeldLimit); for tests that
     /// need the limit reached in a small tree.
     static void SetHeldLimit(std::size_t limit);
+    /// Walks made from now on take a sub-directory of at least size bytes for a huge one (0:
+    /// kHugeDirSize); for tests of huge directories that are not huge.
+    static void SetHugeDirSize(std::uint64_t size);
     /// Workers pause this long after reading each directory, as if they had lost their
     /// processor; for tests of a scanner that waits. 0: no pause.
     static void SetWorkerPause(std::chrono::microseconds pause);
@@ -82,6 +97,11 @@ struct CSearchWalk::Impl {
     /// listings read ahead and not yet taken hold. Only while the scanner takes nothing.
     bool Resting();
     std::size_t WaitingFootprint();
+    /// For tests: walks made from now on count, as their listings are made ready and taken,
+    /// the most bytes that ever waited at once and the largest listing that waited; read at
+    /// any time by MostWaiting.
+    static void CountWaiting(bool bCount);
+    std::size_t MostWaiting(std::size_t* pLargest) const;
 
 private:
     enum NodeState : std::uint8_t { Unread, Queued, Reading, ScannerReading, Ready, Taken };
@@ -115,8 +135,9 @@ private:
     // names of the nodes its reader made are in it.
     struct Scratch {
         std::vector<char> aBuf = std::vector<char>(64 * 1024);
-        std::vector<std::uint32_t> aChain;             // nodes on the way down to a reopening
-        std::vector<detail::CWalkQueue::Task> aFound;  // found since the queue was last touched
+        std::vector<std::uint32_t> aChain;                 // nodes on the way down to a reopening
+        std::vector<detail::CWalkQueue::Task> aFound;      // found since the queue was last touched
+        std::vector<detail::CWalkQueue::Task> aFoundHuge;  // of them, those that look huge
         std::string key, childKey;  // a task's walk key, and its sub-directories' in turn
         explicit Scratch(detail::NameTable& table) : names(table) {}
         detail::CNameBlocks names;
@@ -139,7 +160,8 @@ private:
     /// Claims a queued task, reads it and makes it ready, as a worker (pool nPool) or the
     /// scanner (0) does; its sub-directories are added to scratch.aFound. False when another
     /// claimed it first.
-    bool ReadQueued(const detail::CWalkQueue::Task& task, std::uint32_t nPool, Scratch& scratch);
+    bool ReadQueued(const detail::CWalkQueue::Task& task, std::uint32_t nPool, Scratch& scratch,
+                    bool bHuge = false);
     /// The scanner sleeps until a worker has read the node, polling meanwhile; false when the
     /// poll said stop. bQueued: the node was handed to an idle worker and may still be queued;
     /// the wait then ends after one period anyway.
@@ -167,6 +189,33 @@ private:
     /// on the budget already; bMayKeep: the node's first reading). True when it kept fd.
     bool MakeChildren(std::uint32_t nNode, detail::CDirListing& listing, const std::string& key,
                       Scratch& scratch, int fd, bool bBudgeted, bool bMayKeep);
+    /// Whether the listings waiting let a reader start on task: the small ones of its kind
+    /// and the big ones before it in the walk hold less than the limit. A task the scanner
+    /// needed before it was read, and those found below it (keys of the urgent kind), are
+    /// near: their small listings have a limit of their own, so that nothing read far ahead
+    /// stops them. MayReadLocked under the lock; MayRead takes it only while a big one waits.
+    bool MayReadLocked(const detail::CWalkQueue::Task& task) const;
+    bool MayRead(const detail::CWalkQueue::Task& task);
+    /// The bytes of the small listings waiting far (not near).
+    std::size_t SmallHeld() const;
+    /// Under the lock: MayReadLocked, and for a looking-huge task, fewer than kHugeAhead big
+    /// listings waiting or being read.
+    bool MayStartLocked(const detail::CWalkQueue::Task& task) const;
+    /// Under the lock: a looking-huge task about to be read stands as a big listing of the
+    /// limit's bytes until it is read, so that nothing after it is read for its sake.
+    void StandFor(const detail::CWalkQueue::Task& task);
+    /// Under the lock: drops the nearest tasks of q whose directories are read already (a
+    /// copy in the other queue, or the scanner's own), so that none of them stops the others.
+    void DropRead(detail::CWalkQueue& q);
+    /// Under the lock: the nearest looking-huge task, when it may start; it then stands for
+    /// its listing. False when there is none to read now.
+    bool TakeHuge(detail::CWalkQueue::Task* pTask);
+    /// Its reading done (bRead false: another claimed it first), the huge task stands as what
+    /// it read.
+    void HugeRead(std::uint32_t nNode, bool bRead, std::size_t nBytes, bool bNear);
+    /// The scanner's: a listing read ahead is taken; what it held is counted off, and the
+    /// workers waiting for room are woken when there is room for a good batch.
+    void TakenOff(const detail::CDirListing& listing, std::uint32_t nNode);
     /// The scanner's: the walk key of the next directory it needs before it was read.
     std::string NextUrgentKey();
     /// Under the lock: queues scratch.aFound. Returns how many idle workers to wake.
@@ -186,11 +235,30 @@ private:
     // Each reader writes the budget and the bytes held for every directory, and looks at the
     // stop flag for every entry: on one cache line, every write made the others' reads miss.
     alignas(64) detail::CFdBudget m_fdBudget;
-    alignas(64) std::atomic<std::size_t> m_nHeld{0};
+    alignas(64) std::atomic<std::size_t> m_nHeld{0};      // of the listings waiting far, big too
+    std::atomic<std::size_t> m_nBigHeld{0};               // of the big ones
+    std::atomic<std::size_t> m_nBigCount{0};              // m_aBigAhead's size
+    alignas(64) std::atomic<std::size_t> m_nNearHeld{0};  // of the listings waiting near
     alignas(64) std::size_t m_nReleased = 0;  // the scanner's, not yet taken off m_nHeld
+    std::size_t m_nReleasedNear = 0;          // and off m_nNearHeld
+    // Under m_mutex: the big listings waiting far, and the huge tasks being read, each with its
+    // walk key and its bytes (a huge task being read: the limit's, as if it were read).
+    struct BigAhead {
+        detail::CWalkQueue::Task task;
+        std::size_t nBytes = 0;
+    };
+    std::vector<BigAhead> m_aBigAhead;
+    // Under m_mutex: the looking-huge tasks again, read first, as soon as they may start.
+    detail::CWalkQueue m_hugeQueue;
     std::uint32_t m_nUrgent = 0;  // the scanner's: directories it needed before they were read
     alignas(64) std::size_t m_nHeldLimit = kHeldLimit;  // from here on mostly read
+    std::uint64_t m_nHugeDirSize = kHugeDirSize;
+    bool m_bCountWaiting = false;
+    alignas(64) std::atomic<std::size_t> m_nWaitingNow{0};  // these three for CountWaiting
+    std::atomic<std::size_t> m_nWaitingMost{0};
+    std::atomic<std::size_t> m_nLargestWaiting{0};
     std::atomic<bool> m_bThrottled{false};
+    std::atomic<bool> m_bSmallFull{false};  // what throttled them: small listings, not a big one
     std::atomic<bool> m_bStop{false};
     std::atomic<unsigned> m_nWorkers{0};  // grows only under m_mutex, by the scanner
     unsigned m_nMaxWorkers = 0;

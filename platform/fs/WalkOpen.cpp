@@ -225,6 +225,11 @@ bool CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
             child.state.store(Queued, std::memory_order_relaxed);
             CWalkQueue::ChildKeyInto(key, pos, &scratch.childKey);
             scratch.aFound.push_back(CWalkQueue::MakeTask(scratch.childKey, c));
+            if (e.size >= m_nHugeDirSize) {
+                scratch.aFound.back().bLooksHuge = true;
+                scratch.aFoundHuge.push_back(CWalkQueue::MakeTask(scratch.childKey, c));
+                scratch.aFoundHuge.back().bLooksHuge = true;
+            }
         }
         ++pos;
     }

@@ -126,6 +126,10 @@ CWalkQueue::Task CWalkQueue::MakeTask(const std::string& key, std::uint32_t nNod
     return t;
 }
 
+bool CWalkQueue::Before(const Task& a, const Task& b) {
+    return CLater{}(b, a);
+}
+
 void CWalkQueue::Push(Task task) {
     m_aHeap.push_back(std::move(task));
     std::push_heap(m_aHeap.begin(), m_aHeap.end(), CLater{});

@@ -25,6 +25,7 @@ public:
         std::uint32_t nLen = 0;
         std::uint32_t nNode = 0;
         std::unique_ptr<char[]> pTail;  // bytes 16 to nLen
+        bool bLooksHuge = false;        // the directory's own size is that of a huge one
     };
 
     static constexpr std::size_t kMaxKey = 64;
@@ -44,7 +45,14 @@ public:
     static Task MakeTask(const std::string& key, std::uint32_t nNode);
     static void KeyInto(const Task& task, std::string* pKey);
 
+    /// Whether a comes before b in the walk: an ancestor before its descendants.
+    static bool Before(const Task& a, const Task& b);
+    /// Whether a task's key is of the urgent kind, or below one: near the scanner.
+    static bool IsNear(const Task& t) { return (t.k0 >> 56) == 0; }
+
     bool Empty() const { return m_aHeap.empty(); }
+    /// The task PopNearest would remove. Not on an empty queue.
+    const Task& Nearest() const { return m_aHeap.front(); }
     std::size_t Size() const { return m_aHeap.size(); }
     void Push(Task task);
     /// Removes the nearest task and returns it. Not on an empty queue.

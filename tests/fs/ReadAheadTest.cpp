@@ -190,7 +190,8 @@ TEST_P(ReadAheadTest, TinyDirectoriesReadAheadHoldNoMoreThanTheLimit) {
     // costs far more than two entries' worth, and a chain goes deeper than any batch.
     CTempTree tree;
     for (int c = 0; c < 16; ++c) {
-        std::string path = "c" + std::to_string(c);
+        std::string path = "c";
+        path += std::to_string(c);
         for (int d = 0; d < 60; ++d, path += "/d") {
             tree.Dir(path);
             tree.File(path + "/f");
@@ -223,5 +224,101 @@ TEST_P(ReadAheadTest, TinyDirectoriesReadAheadHoldNoMoreThanTheLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ReadAheadTest, ::testing::Values(2u, 8u, 0u));
+
+}  // namespace
+
+namespace {
+
+// The tree below dir, one line per entry in the walk's order.
+void WalkInto(fs::CSearchWalk& walk, fs::DirRef dir, std::vector<std::string>& lines) {
+    fs::CDirSearch search(walk);
+    fs::FindData e;
+    for (bool more = search.FindFirst(dir, 0x37, &e); more; more = search.FindNext(&e)) {
+        lines.push_back(e.name + " " + std::to_string(e.attrib) + " " + std::to_string(e.size));
+        if ((e.attrib & fs::A_SUBDIR) && e.nErr == 0) {
+            WalkInto(walk, e.sub, lines);
+        }
+    }
+}
+
+// Huge directories (for the walk: the limit is made small, and so is the size of a directory
+// that looks huge) among chains of small ones, the shape of a home folder's mail folders,
+// photo folders and package trees: what waits for the scanner stays within the read-ahead's
+// limit, twice (far and near the scanner), and a few huge listings more, however many huge
+// directories the tree holds.
+class HugeReadAheadTest : public ::testing::TestWithParam<unsigned> {
+protected:
+    static void SetUpTestSuite() {
+        s_pTree = new CTempTree;
+        for (int g = 0; g < 8; ++g) {
+            std::string group = "g";
+            group += std::to_string(g);
+            std::string chain = group;
+            for (int d = 0; d < 20; ++d, chain += "/c") {
+                s_pTree->Dir(chain);
+                s_pTree->File(chain + "/f");
+            }
+            for (int h = 0; h < 6; ++h) {
+                const std::string huge = group + "/huge" + std::to_string(h);
+                s_pTree->Dir(huge);
+                for (int f = 0; f < 600; ++f) {
+                    s_pTree->File(huge + "/a-file-name-" + std::to_string(f));
+                }
+            }
+        }
+        fs::CSearchWalk walk(1);
+        WalkInto(walk, walk.Root(s_pTree->Path()), s_plain);
+    }
+    static void TearDownTestSuite() {
+        delete s_pTree;
+        s_pTree = nullptr;
+    }
+
+    static CTempTree* s_pTree;
+    static std::vector<std::string> s_plain;
+};
+
+CTempTree* HugeReadAheadTest::s_pTree = nullptr;
+std::vector<std::string> HugeReadAheadTest::s_plain;
+
+TEST_P(HugeReadAheadTest, WhatWaitsStaysWithinTheLimitAndAFewListings) {
+    constexpr std::size_t kLimit = 16 * 1024;  // a huge directory's listing is over twice this
+    fs::CSearchWalk::Impl::SetHeldLimit(kLimit);
+    // 600 names take 12 KB or more on the common file systems, a chain's directory less.
+    fs::CSearchWalk::Impl::SetHugeDirSize(8 * 1024);
+    fs::CSearchWalk::Impl::CountWaiting(true);
+    fs::CSearchWalk walk(GetParam());
+    fs::CSearchWalk::Impl& inside = fs::CSearchWalk::Impl::Of(walk);
+    {
+        // The scanner takes the root only: the workers read on until the rule stops them.
+        fs::CDirSearch search(walk);
+        fs::FindData found;
+        ASSERT_TRUE(search.FindFirst(walk.Root(s_pTree->Path()), 0x37, &found));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!inside.Resting() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(inside.Resting());
+    }
+    // Then a whole walk, which must be the plain one.
+    std::vector<std::string> lines;
+    WalkInto(walk, walk.Root(s_pTree->Path()), lines);
+    EXPECT_EQ(lines, s_plain);
+    // Each reader, far from the scanner and near it, may finish a small listing it began when
+    // the limit was reached. Huge ones start only while fewer than kHugeAhead big ones wait,
+    // besides those the scanner needed at once, one at a time, and handed to a worker.
+    std::size_t largest = 0;
+    const std::size_t most = inside.MostWaiting(&largest);
+    const std::size_t readers = inside.Workers() + 1;
+    const std::size_t bound = 2 * kLimit +
+                              2 * readers * (kLimit / fs::CSearchWalk::Impl::kBigShare) +
+                              (fs::CSearchWalk::Impl::kHugeAhead + 1) * largest;
+    EXPECT_LE(most, bound) << readers << " readers, largest listing " << largest;
+    fs::CSearchWalk::Impl::SetHeldLimit(0);
+    fs::CSearchWalk::Impl::SetHugeDirSize(0);
+    fs::CSearchWalk::Impl::CountWaiting(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, HugeReadAheadTest, ::testing::Values(2u, 8u, 0u));
 
 }  // namespace
