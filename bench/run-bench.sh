@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # The walk benchmark: tarnwick-report beside the file system's own limit (the limit probe), du,
-# gdu and ncdu, on trees of five shapes, warm and cold, on every processor and pinned to two:
-# medians of interleaved runs, ratios, peak memory. First the report is checked byte for byte
-# against a reference build of another commit, and its totals against find and du.
-# See bench/README.md.
+# gdu and ncdu, on trees of five shapes and a home folder at four sizes, warm and cold, on every
+# processor and pinned to two: medians of interleaved runs, the slowest round, ratios, peak
+# memory, the growth of time with the home folder's size, and where each thread's time went in
+# one run. First the report is checked byte for byte against a reference build of another
+# commit, and its totals against find. See bench/README.md.
 #
 # Environment:
 #   BUILD       build folder of the program under test (default build)
 #   REF         commit of the reference build (default HEAD~1); "none": no reference check
 #   SCALE       every tree's directories and files are divided by this (default 10; 1: full)
-#   TREES       which trees (default "wide flat500k flat1m chains big")
+#   TREES       which trees (default "wide flat500k flat1m chains big"; the home folder:
+#               home250k home1m home4m home10m, never scaled, on a file system image of its
+#               own where root can mount one: HOME_IMAGE, default BENCH_WORK/home.img)
 #   MODES       "warm" and/or "cold" (default both; cold drops the caches before every run
 #               and is left out where /proc/sys/vm/drop_caches cannot be written)
 #   CPUS        "all" and/or "2" (default both; "2" runs everything under taskset -c 0,1)
@@ -32,6 +35,7 @@ cold_runs=${COLD_RUNS:-3}
 tools=${TOOLS:-report probe du gdu ncdu}
 bin="$work/bin"
 pinned=0,1  # the processors of a pinned case, for taskset and for the steal share
+home_image=${HOME_IMAGE:-$work/home.img}
 
 die() { echo "run-bench: $*" >&2; exit 1; }
 command -v g++ >/dev/null || die "g++ is needed"
@@ -61,6 +65,7 @@ compile "$bin/make-tree" "$here/make-tree.cpp"
 compile "$bin/measure" "$here/measure.cpp"
 compile "$bin/limit-probe" "$here/limit-probe.cpp"
 compile "$bin/search-walk" "$here/search-walk.cpp" "$root"/platform/fs/*.cpp
+compile "$bin/off-processor" "$here/off-processor.cpp"
 
 # The program under test, built by the project's own build.
 if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
@@ -93,21 +98,57 @@ tree_shape() {
         flat1m) echo "1 1000000 wide" ;;
         chains) echo "200000 200000 chains:50" ;;
         big) echo "400000 4000000 wide" ;;
+        home250k) echo "0 250000 home" ;;
+        home1m) echo "0 1000000 home" ;;
+        home4m) echo "0 4000000 home" ;;
+        home10m) echo "0 10000000 home" ;;
         *) die "unknown tree $1" ;;
     esac
 }
+# The home folders take more inodes than a shared disk may have free (10 million files, and a
+# quarter of that beside it for the memory's growth): they go on an ext4 image of their own,
+# mounted under BENCH_WORK, where root can make and mount one; else beside the other trees.
+home_work() {
+    local mnt="$work/home-fs"
+    if mountpoint -q "$mnt" 2>/dev/null; then echo "$mnt"; return; fi
+    if [ "$(id -u)" = 0 ] && command -v mkfs.ext4 >/dev/null; then
+        if [ ! -f "$home_image" ]; then
+            echo "run-bench: making $home_image (sparse, 24 million inodes)" >&2
+            truncate -s 64G "$home_image" &&
+                mkfs.ext4 -q -F -N 24000000 -E lazy_itable_init=1,lazy_journal_init=1 "$home_image" ||
+                die "cannot make $home_image"
+        fi
+        mkdir -p "$mnt" && mount -o loop "$home_image" "$mnt" && { echo "$mnt"; return; }
+    fi
+    echo "run-bench: the home folders go beside the other trees (no image)" >&2
+    echo "$work"
+}
 tree_path() {  # name [divisor] -> path, built once and then reused
-    local d f shape div=$(( scale * ${2:-1} ))
+    local d f shape div=$(( scale * ${2:-1} )) base=$work
     read -r d f shape <<<"$(tree_shape "$1")"
-    d=$(( d / div > 0 ? d / div : 1 ))
-    f=$(( f / div ))
-    local path="$work/tree-$1-$d-$f"
+    local path
+    if [ "$shape" = home ]; then
+        # Its size is its name: never scaled, only divided for the quarter beside it.
+        f=$(( f / ${2:-1} ))
+        base=$(home_work)
+        path="$base/tree-home-$f"
+    else
+        d=$(( d / div > 0 ? d / div : 1 ))
+        f=$(( f / div ))
+        path="$work/tree-$1-$d-$f"
+    fi
     if [ ! -f "$path.done" ]; then
         rm -rf "$path"
+        [ "$shape" = home ] && { df -i "$base" | tail -n 1 >&2; df -h "$base" | tail -n 1 >&2; }
         "$bin/make-tree" "$path" "$d" "$f" 0 "$shape" >&2
+        find "$path" -xdev -type d | wc -l > "$path.dirs"
         touch "$path.done"
     fi
     echo "$path"
+}
+tree_dirs() {  # path -> its directories, the root included
+    [ -f "$1.dirs" ] || find "$1" -xdev -type d | wc -l > "$1.dirs"
+    cat "$1.dirs"
 }
 name_bytes() {  # tree -> the bytes of its directories' names, each with its separator
     [ -f "$1.names" ] || find "$1" -xdev -type d -printf '%f/' | wc -c > "$1.names"
@@ -122,6 +163,7 @@ run=$(mktemp -d "$work/run.XXXXXX")
 : > "$run/bench.err"
 status=0
 declare -A walls mems cputimes usrs
+: > "$run/growth.txt"  # tree, mode, cpus, entries, median report seconds
 timed() {  # label, pin, cold, command...
     local label=$1 pin=$2 cold=$3; shift 3
     [ "$cold" = 1 ] && { sync; echo 3 > /proc/sys/vm/drop_caches; }
@@ -162,8 +204,11 @@ per_round() {  # awk expression, awk guard, lists of values...
         echo "$list" | tr ' ' '\n' | awk NF > "$run/round.$i"
         cols+=("$run/round.$i"); i=$((i + 1))
     done
-    paste "${cols[@]}" | awk -v n=$# "NF == n && ($guard) { print $expr }" | tr '\n' ' ' | median
+    paste "${cols[@]}" | awk -v n=$# "NF == n && ($guard) { print $expr }" | tr '\n' ' ' |
+        ${PER_ROUND_OF:-median}
 }
+# The same, the largest over the rounds: the slowest round against its own round's probe.
+per_round_max() { PER_ROUND_OF=maximum per_round "$@"; }
 # Busy and stolen ticks so far of the processors a case runs on. On a virtual machine the host
 # may hold back a processor that has work (steal): the share of such time tells a case slowed
 # by other guests from one slowed by what it runs.
@@ -178,12 +223,13 @@ cpu_ticks() {  # pin
 
 echo "run-bench: load before: $(uptime)"
 table="$run/table.txt"
-printf '%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %7s %7s %7s %6s %6s %6s %6s %8s %7s %7s %6s\n' \
-    tree mode cpus report probe du gdu ncdu ÷probe rd÷prb min÷prb cpu÷prb usr+% ÷du ÷gdu ÷ncdu \
-    peak-MB B/dir +B/dir steal% > "$table"
+printf '%-10s %-4s %-4s %8s %8s %8s %8s %8s %8s %7s %7s %7s %7s %7s %6s %6s %6s %6s %8s %7s %7s %6s\n' \
+    tree mode cpus report slowest probe du gdu ncdu ÷probe rd÷prb mx÷prb min÷prb cpu÷prb usr+% \
+    ÷du ÷gdu ÷ncdu peak-MB B/dir +B/dir steal% > "$table"
 for name in $trees; do
     tree=$(tree_path "$name")
-    read -r nd _ <<<"$(basename "$tree" | awk -F- '{ print $(NF-1), $NF }')"
+    nd=$(tree_dirs "$tree")
+    nf=$(basename "$tree" | awk -F- '{ print $NF }')
 
     # What the report says must be what the reference says, and what find and du count.
     if [ -n "$ref_report" ]; then
@@ -204,6 +250,12 @@ for name in $trees; do
     want_files=$(find "$tree" -xdev ! -type d -printf '%i\n' | sort -u | wc -l)
     [ "$got_files" = "$want_files" ] ||
         { echo "run-bench: $name: $got_files files, find counts $want_files"; status=1; }
+    # Where each thread's time went in one warm run on every processor: a read-ahead that stops
+    # shows as its workers asleep while the scanner's thread works alone.
+    "$bin/off-processor" -s 250 "$report" --sort=size "$tree" > /dev/null 2> "$run/offcpu.txt" ||
+        die "off-processor failed on $tree"
+    echo "run-bench: $name, off the processor:"
+    sed 's/^/    /' "$run/offcpu.txt"
 
     for mode in $modes; do
         cold=0; n=$runs
@@ -236,6 +288,10 @@ for name in $trees; do
             steal=$(awk -v b=$((busy1 - busy0)) -v s=$((stolen1 - stolen0)) \
                 'BEGIN { print (b + s > 0) ? sprintf("%.1f", 100 * s / (b + s)) : "-" }')
             paired=$(per_round '$1 / $2' '$2 > 0' "${walls[report]:-}" "${walls[probe]:-}")
+            worst=$(per_round_max '$1 / $2' '$2 > 0' "${walls[report]:-}" "${walls[probe]:-}")
+            slowest=$(echo "${walls[report]:-}" | maximum)
+            [ -n "${med[report]}" ] &&
+                echo "$name $mode $pin $((nf + nd)) ${med[report]} ${med[probe]:-}" >> "$run/growth.txt"
             # Each tool's fastest round: what another guest's load adds only ever slows a run.
             best_report=$(echo "${walls[report]:-}" | minimum)
             best_probe=$(echo "${walls[probe]:-}" | minimum)
@@ -251,7 +307,7 @@ for name in $trees; do
             growth=-
             if [ "$cold" = 0 ] && [ "$nd" -ge 8 ] && [[ " $tools " == *" report "* ]]; then
                 quarter=$(tree_path "$name" 4)
-                read -r nq _ <<<"$(basename "$quarter" | awk -F- '{ print $(NF-1), $NF }')"
+                nq=$(tree_dirs "$quarter")
                 unset 'mems[report]'
                 for _ in 1 2 3 4; do tool_run report "$pin" 0 "$tree"; done
                 full_kib=$(echo "${mems[report]}" | median)
@@ -265,14 +321,15 @@ for name in $trees; do
             awk -v tn="$name" -v m="$mode" -v c="$pin" -v r="${med[report]}" -v p="${med[probe]}" \
                 -v d="${med[du]}" -v g="${med[gdu]}" -v nc="${med[ncdu]}" -v pk="$peak" -v nd="$nd" \
                 -v gr="$growth" -v rp="$paired" -v cp="$cpu_paired" -v ue="$user_extra" \
-                -v st="$steal" -v br="$best_report" -v bp="$best_probe" '
+                -v st="$steal" -v br="$best_report" -v bp="$best_probe" -v sl="$slowest" \
+                -v wr="$worst" '
                 function q(a, b) { return (a == "" || b == "" || b == 0) ? "-" : sprintf("%.2f", a / b) }
                 function s(a) { return a == "" ? "-" : sprintf("%.3f", a) }
                 function f(a, fmt) { return a == "" ? "-" : sprintf(fmt, a) }
                 BEGIN {
-                    printf "%-10s %-4s %-4s %8s %8s %8s %8s %8s %7s %7s %7s %7s %6s %6s %6s %6s %8.1f %7s %7s %6s\n",
-                        tn, m, c, s(r), s(p), s(d), s(g), s(nc), q(r, p),
-                        f(rp, "%.2f"), q(br, bp), f(cp, "%.2f"), f(ue, "%.1f"),
+                    printf "%-10s %-4s %-4s %8s %8s %8s %8s %8s %8s %7s %7s %7s %7s %7s %6s %6s %6s %6s %8.1f %7s %7s %6s\n",
+                        tn, m, c, s(r), s(sl), s(p), s(d), s(g), s(nc), q(r, p),
+                        f(rp, "%.2f"), f(wr, "%.2f"), q(br, bp), f(cp, "%.2f"), f(ue, "%.1f"),
                         q(r, d), q(r, g), q(r, nc),
                         pk / 1024, (nd > 1 ? sprintf("%.0f", pk * 1024 / nd) : "-"), gr, st
                 }' >> "$table"
@@ -280,7 +337,8 @@ for name in $trees; do
     done
 done
 echo
-echo "Medians in seconds; ratios are tarnwick-report's; peak is its resident memory, B/dir that"
+echo "Medians in seconds (slowest: the report's slowest round); ratios are tarnwick-report's;"
+echo "mx÷prb is its slowest round's report ÷ probe; peak is its resident memory, B/dir that"
 echo "memory per directory of the tree (names included), +B/dir what each directory adds beyond"
 echo "its name (warm; against the same shape a quarter the size). rd÷prb is the median of each"
 echo "round's report ÷ probe, min÷prb the report's fastest round ÷ the probe's, cpu÷prb the"
@@ -289,6 +347,35 @@ echo "user time beyond the probe's in per cent of the probe's processor time (a 
 echo "steal% the share of the processors' wanted time the host held back."
 echo "Scale 1/$scale of the full trees."
 cat "$table"
+# How the report's time grows with the home folder's entries: time ~ entries^e, step by step and
+# from the first size to the last, and the time per entry at the largest size against 1 M.
+if [ "$(grep -c '^home' "$run/growth.txt")" -ge 2 ]; then
+    echo
+    echo "Growth on the home folder: time ~ entries^e (report, and the probe beside it)"
+    grep '^home' "$run/growth.txt" | sort -k2,2 -k3,3 -k4,4n | awk '
+        function e(t1, t0, n1, n0) {
+            return (t0 > 0 && t1 > 0 && n1 > n0) ? sprintf("%.2f", log(t1 / t0) / log(n1 / n0)) : "-"
+        }
+        { k = $2 " " $3; i = ++n[k]; name[k, i] = $1; ent[k, i] = $4; t[k, i] = $5; p[k, i] = $6
+          if (i == 1) keys[++nk] = k }
+        END {
+            for (j = 1; j <= nk; ++j) {
+                k = keys[j]; m = n[k]; mega = 0
+                line = sprintf("  %-10s", k " cpus:")
+                for (i = 2; i <= m; ++i)
+                    line = line sprintf("  %s-%s e %s (probe %s)", name[k, i - 1], name[k, i],
+                        e(t[k, i], t[k, i - 1], ent[k, i], ent[k, i - 1]),
+                        e(p[k, i], p[k, i - 1], ent[k, i], ent[k, i - 1]))
+                line = line sprintf("; all: e %s (probe %s)", e(t[k, m], t[k, 1], ent[k, m], ent[k, 1]),
+                    e(p[k, m], p[k, 1], ent[k, m], ent[k, 1]))
+                for (i = 1; i <= m; ++i) if (name[k, i] == "home1m") mega = t[k, i] / ent[k, i]
+                if (mega > 0 && ent[k, m] > 1.5e6)
+                    line = line sprintf("; per entry at %s %.2f times that at home1m", name[k, m],
+                        (t[k, m] / ent[k, m]) / mega)
+                print line
+            }
+        }'
+fi
 echo
 echo "run-bench: load after: $(uptime)"
 if [ "$status" = 0 ]; then rm -rf "$run"; else echo "run-bench: this run's files are in $run"; fi
