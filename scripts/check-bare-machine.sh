@@ -43,6 +43,8 @@ if [ $# -gt 0 ]; then
 else
     target=$(mktemp -d /var/tmp/tarnwick-bare-XXXXXX)
 fi
+# The root's own mode, as a machine's "/" has it: mktemp's 0700 would shut every other user out.
+chmod 755 "$target"
 mounted=()
 xvfb_pid=
 cleanup() {
