@@ -19,7 +19,7 @@
 #include "engine/ReportOptions.h"
 #include "engine/Scanner.h"
 #include "engine/TextRoutines.h"
-#include "platform/base/SafeOutput.h"
+#include "platform/base/InterruptExit.h"
 #include "platform/fs/DirSearch.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/ReportCommand.h"
-#include "platform/base/SafeOutput.h"
+#include "platform/base/InterruptExit.h"
 
 #ifndef TARNWICK_VERSION
 #error "TARNWICK_VERSION comes from the project's version in CMake"

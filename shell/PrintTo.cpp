@@ -18,6 +18,7 @@
 #include "engine/Scanner.h"
 #include "engine/TextRoutines.h"
 #include "engine/print/PrintReport.h"
+#include "platform/base/InterruptExit.h"
 #include "platform/base/SafeOutput.h"
 #include "platform/fs/DirSearch.h"
 #include "platform/ui/PrinterDC.h"

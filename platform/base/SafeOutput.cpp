@@ -1,7 +1,8 @@
 #include "platform/base/SafeOutput.h"
 
+#include "platform/base/InterruptExit.h"
+
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,61 +14,6 @@
 #include <cstring>
 
 namespace {
-
-// Named temporaries the interrupt handler removes: a fixed table, since the handler may neither
-// allocate nor lock. A slot is 0 free, 1 being filled or emptied, 2 ready for the handler.
-constexpr int kTempSlots = 8;
-constexpr std::size_t kTempNameMax = 32;
-struct TempSlot {
-    std::atomic<int> nState{0};
-    int nDirFd = -1;
-    char szName[kTempNameMax] = {};
-};
-TempSlot g_tempSlots[kTempSlots];
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads it");
-
-int RegisterTemp(int nDirFd, const std::string& name) {
-    if (name.size() >= kTempNameMax) {
-        return -1;
-    }
-    for (int i = 0; i < kTempSlots; ++i) {
-        int nFree = 0;
-        if (g_tempSlots[i].nState.compare_exchange_strong(nFree, 1)) {
-            g_tempSlots[i].nDirFd = nDirFd;
-            std::memcpy(g_tempSlots[i].szName, name.c_str(), name.size() + 1);
-            g_tempSlots[i].nState.store(2);
-            return i;
-        }
-    }
-    return -1;  // more outputs at once than a command has: only an interrupt would leave one
-}
-
-void UnregisterTemp(int nSlot) {
-    if (nSlot >= 0) {
-        g_tempSlots[nSlot].nState.store(1);
-        g_tempSlots[nSlot].nState.store(0);
-    }
-}
-
-const char* g_pszInterruptMessage = nullptr;
-std::atomic<bool> g_bExitAtOnce{false};
-
-void ExitNow(int nSignal) {
-    for (TempSlot& slot : g_tempSlots) {
-        if (slot.nState.load() == 2) {
-            unlinkat(slot.nDirFd, slot.szName, 0);
-        }
-    }
-    if (isatty(STDERR_FILENO)) {
-        const char clear[] = "\r\033[K";  // a progress line, if one shows
-        [[maybe_unused]] ssize_t n = write(STDERR_FILENO, clear, sizeof clear - 1);
-    }
-    if (g_pszInterruptMessage != nullptr) {
-        [[maybe_unused]] ssize_t n =
-            write(STDERR_FILENO, g_pszInterruptMessage, std::strlen(g_pszInterruptMessage));
-    }
-    _exit(128 + nSignal);
-}
 
 // A name for a temporary file that no one else will pick.
 std::string TempName() {
@@ -144,10 +90,15 @@ bool FollowLinks(std::string path, std::string* pFinal, std::string* pError) {
             *pError = "a link that someone else made in a shared folder is not followed";
             return false;
         }
-        std::string target(static_cast<std::size_t>(sb.st_size > 0 ? sb.st_size : 255) + 1, '\0');
-        const ssize_t n = readlink(path.c_str(), target.data(), target.size());
-        if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
-            *pError = n < 0 ? std::strerror(errno) : "the link changed while it was read";
+        // A link's size may understate its text (those of /proc do): read until it fits.
+        std::string target(static_cast<std::size_t>(sb.st_size > 255 ? sb.st_size : 255) + 1, '\0');
+        ssize_t n;
+        while ((n = readlink(path.c_str(), target.data(), target.size())) >= 0 &&
+               static_cast<std::size_t>(n) == target.size() && target.size() < (1u << 20)) {
+            target.resize(target.size() * 2);
+        }
+        if (n <= 0 || static_cast<std::size_t>(n) == target.size()) {
+            *pError = n < 0 ? std::strerror(errno) : "the link cannot be read whole";
             return false;
         }
         target.resize(static_cast<std::size_t>(n));
@@ -340,7 +291,7 @@ bool CSafeOutput::OpenFile(const std::string& path, const Options& options,
                 break;
             }
         } else {
-            m_nTempSlot = RegisterTemp(m_nDirFd, m_strTemp);
+            m_nTempSlot = RegisterTemporary(m_nDirFd, m_strTemp);
         }
     }
     if (m_fd < 0) {
@@ -388,13 +339,13 @@ bool CSafeOutput::LinkIn(std::string* pError) {
         // An unnamed file gets a temporary name first: a link cannot replace a name.
         for (int nTry = 0; nTry < 100 && m_strTemp.empty(); ++nTry) {
             std::string name = TempName();
-            m_nTempSlot = RegisterTemp(m_nDirFd, name);
+            m_nTempSlot = RegisterTemporary(m_nDirFd, name);
             if (linkat(AT_FDCWD, ProcPath(m_fd).c_str(), m_nDirFd, name.c_str(),
                        AT_SYMLINK_FOLLOW) == 0) {
                 m_strTemp = name;
             } else {
                 const int nErr = errno;
-                UnregisterTemp(m_nTempSlot);
+                ForgetTemporary(m_nTempSlot);
                 m_nTempSlot = -1;
                 if (nErr != EEXIST) {
                     *pError = std::strerror(nErr);
@@ -463,7 +414,7 @@ void CSafeOutput::Discard() {
         unlinkat(m_nDirFd, m_strTemp.c_str(), 0);
         m_strTemp.clear();
     }
-    UnregisterTemp(m_nTempSlot);
+    ForgetTemporary(m_nTempSlot);
     m_nTempSlot = -1;
     if (m_nDirFd >= 0) {
         close(m_nDirFd);
@@ -478,22 +429,4 @@ void CSafeOutput::Discard() {
     m_strName.clear();
     m_written = {};
     m_replaced = {};
-}
-
-void ExitAtOnceOnInterrupt(const char* message) {
-    g_pszInterruptMessage = message;
-    struct sigaction sa {};
-    sa.sa_handler = ExitNow;
-    sigemptyset(&sa.sa_mask);
-    for (int nSignal : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaddset(&sa.sa_mask, nSignal);
-    }
-    for (int nSignal : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaction(nSignal, &sa, nullptr);
-    }
-    g_bExitAtOnce.store(true);
-}
-
-bool ExitsAtOnceOnInterrupt() {
-    return g_bExitAtOnce.load();
 }

@@ -95,12 +95,3 @@ private:
     FileIdentity m_written;
     FileIdentity m_replaced;
 };
-
-/// From now on SIGINT, SIGTERM and SIGHUP end the process at once from the handler itself,
-/// whatever its threads are doing (one may be stuck in the kernel): the named temporaries of
-/// open outputs are removed, message is written to standard error, and the exit status is
-/// 128 + the signal (130 for Ctrl-C). Unnamed temporaries go with the process by themselves.
-void ExitAtOnceOnInterrupt(const char* message);
-
-/// True once ExitAtOnceOnInterrupt has been called.
-bool ExitsAtOnceOnInterrupt();

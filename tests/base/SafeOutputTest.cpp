@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/InterruptExit.h"
 #include "tests/fs/TempTree.h"
 
 namespace {
