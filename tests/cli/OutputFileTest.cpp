@@ -6,9 +6,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -21,6 +24,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/fs/TempTree.h"
@@ -82,12 +86,21 @@ bool IsWholePdf(const std::string& pdf) {
            pdf.find("%%EOF", pdf.size() - 8) != std::string::npos;
 }
 
-// One of the programs, started with no display, its standard output on a pipe (or a file),
-// its standard error on a file, in the folder cwd.
+// How a program's standard streams are set up.
+struct Streams {
+    bool bStdoutPipe = true;  ///< else a file
+    /// Standard error is a pipe already full, so that the program's first message (a folder it
+    /// cannot read) holds it there until the test reads; as root, the program then has no
+    /// power to read what its permissions forbid.
+    bool bStderrHeld = false;
+    std::string cwd = "/";
+};
+
+// One of the programs, started with no display.
 class CProgram {
 public:
     CProgram(const std::string& program, const std::vector<std::string>& args,
-             bool bStdoutPipe = true, const std::string& cwd = "/") {
+             const Streams& streams = {}) {
         std::vector<std::string> store{program};
         store.insert(store.end(), args.begin(), args.end());
         std::vector<std::string> env;
@@ -106,26 +119,46 @@ public:
             envp.push_back(s.data());
         }
         envp.push_back(nullptr);
-        int fds[2] = {-1, -1};
-        if (bStdoutPipe) {
-            EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        int out[2] = {-1, -1};
+        if (streams.bStdoutPipe) {
+            EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
         } else {
             m_outFile = std::tmpfile();
         }
-        m_errFile = std::tmpfile();
+        int err[2] = {-1, -1};
+        if (streams.bStderrHeld) {
+            EXPECT_EQ(pipe2(err, O_CLOEXEC | O_NONBLOCK), 0);
+            const std::string fill(4096, '.');
+            while (write(err[1], fill.data(), fill.size()) > 0) {
+            }
+            // Full now; the program's writes are to wait, not to fail.
+            fcntl(err[1], F_SETFL, 0);
+            fcntl(err[0], F_SETFL, 0);
+        } else {
+            m_errFile = std::tmpfile();
+        }
         m_pid = fork();
         if (m_pid == 0) {
-            dup2(bStdoutPipe ? fds[1] : fileno(m_outFile), 1);
-            dup2(fileno(m_errFile), 2);
-            if (chdir(cwd.c_str()) != 0) {
+            dup2(streams.bStdoutPipe ? out[1] : fileno(m_outFile), 1);
+            dup2(streams.bStderrHeld ? err[1] : fileno(m_errFile), 2);
+            if (chdir(streams.cwd.c_str()) != 0) {
                 _exit(126);
+            }
+            if (streams.bStderrHeld && geteuid() == 0 &&
+                (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE) != 0 ||
+                 prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH) != 0)) {
+                _exit(77);
             }
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
-        if (bStdoutPipe) {
-            close(fds[1]);
-            m_nOut = fds[0];
+        if (streams.bStdoutPipe) {
+            close(out[1]);
+            m_nOut = out[0];
+        }
+        if (streams.bStderrHeld) {
+            close(err[1]);
+            m_nErr = err[0];
         }
     }
     ~CProgram() {
@@ -168,29 +201,39 @@ public:
 
     void Signal(int nSignal) { kill(m_pid, nSignal); }
 
-    /// Reads standard output to its end and waits for the program. The exit status, or -1
-    /// when a signal ended it.
+    /// Reads standard output and a held standard error to their ends and waits for the
+    /// program. The exit status, or -1 when a signal ended it.
     int Finish() {
-        if (m_nOut >= 0) {
-            m_strOut += ReadFd(m_nOut);
-            close(m_nOut);
-            m_nOut = -1;
+        while (m_nOut >= 0 || m_nErr >= 0) {
+            pollfd fds[2] = {{m_nOut, POLLIN, 0}, {m_nErr, POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0) {
+                break;
+            }
+            for (int i = 0; i < 2; ++i) {
+                int& fd = i == 0 ? m_nOut : m_nErr;
+                if (fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                    char buf[65536];
+                    const ssize_t n = read(fd, buf, sizeof buf);
+                    if (n > 0) {
+                        (i == 0 ? m_strOut : m_strErr).append(buf, static_cast<std::size_t>(n));
+                    } else {
+                        close(fd);
+                        fd = -1;
+                    }
+                }
+            }
         }
         if (m_pid > 0) {
             waitpid(m_pid, &m_nWait, 0);
             m_pid = -1;
         }
-        if (m_outFile != nullptr) {
-            std::rewind(m_outFile);
-            m_strOut += ReadFd(fileno(m_outFile));
-            std::fclose(m_outFile);
-            m_outFile = nullptr;
-        }
-        if (m_errFile != nullptr) {
-            std::rewind(m_errFile);
-            m_strErr = ReadFd(fileno(m_errFile));
-            std::fclose(m_errFile);
-            m_errFile = nullptr;
+        for (auto [ppFile, pText] : {std::pair{&m_outFile, &m_strOut}, {&m_errFile, &m_strErr}}) {
+            if (*ppFile != nullptr) {
+                std::rewind(*ppFile);
+                *pText += ReadFd(fileno(*ppFile));
+                std::fclose(*ppFile);
+                *ppFile = nullptr;
+            }
         }
         return WIFEXITED(m_nWait) ? WEXITSTATUS(m_nWait) : -1;
     }
@@ -202,6 +245,7 @@ private:
     pid_t m_pid = -1;
     int m_nWait = 0;
     int m_nOut = -1;
+    int m_nErr = -1;
     std::FILE* m_outFile = nullptr;
     std::FILE* m_errFile = nullptr;
     std::string m_strOut;
@@ -229,14 +273,15 @@ TEST(OutputFile, StandardOutputByAnyOfItsNamesIsStandardOutput) {
         for (const char* name : {"-", "/dev/stdout", "/proc/self/fd/1"}) {
             SCOPED_TRACE(std::string(name) + (bPipe ? " on a pipe" : " on a file"));
             // The saved scan alone, which reads back as the walk's report.
-            CProgram save(kReport, {std::string("--export=") + name, tree}, bPipe, tmp.Path());
+            const Streams streams{bPipe, false, tmp.Path()};
+            CProgram save(kReport, {std::string("--export=") + name, tree}, streams);
             ASSERT_EQ(save.Finish(), 0) << save.Err();
             Write(tmp.At("saved.json"), save.Out());
             CProgram import(kReport, {"--import=" + tmp.At("saved.json")});
             EXPECT_EQ(import.Finish(), 0) << import.Err() << save.Out();
             EXPECT_EQ(import.Out(), walk.Out());
             // The printout, whole.
-            CProgram print(kWindow, {std::string("--print-to=") + name, tree}, bPipe, tmp.Path());
+            CProgram print(kWindow, {std::string("--print-to=") + name, tree}, streams);
             EXPECT_EQ(print.Finish(), 0) << print.Err();
             EXPECT_TRUE(IsWholePdf(print.Out())) << print.Out().size() << " bytes";
             EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{"saved.json", "tree"}));
@@ -306,11 +351,15 @@ TEST(OutputFile, WhatIsNoFileToReplaceIsRefusedBeforeTheScanAndLeftAsItWas) {
     close(sock);
 }
 
-// Signalled while it makes its file (which it holds open from before the scan), a program
-// leaves the old file as it was and nothing else in its folder; Ctrl-C ends it with 130.
+// Signalled while it makes its file: a program leaves the old file as it was and nothing else
+// in its folder; Ctrl-C ends it with 130. It is held in the middle of its scan, its file open,
+// by the message about a folder it cannot read, on a standard error that is full.
 TEST(OutputFile, AnInterruptOrAKillWhileTheFileIsMadeLeavesTheOldOne) {
     CTempTree tmp;
-    MakeWideTree(tmp, "tree");
+    tmp.Dir("tree");
+    tmp.Dir("tree/locked");
+    tmp.File("tree/f", 10);
+    ASSERT_EQ(chmod(tmp.At("tree/locked").c_str(), 0), 0);
     tmp.Dir("out");
     struct Case {
         std::string program;
@@ -326,17 +375,25 @@ TEST(OutputFile, AnInterruptOrAKillWhileTheFileIsMadeLeavesTheOldOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program + " " + c.option + " " + strsignal(c.nSignal));
         Write(tmp.At("out/old"), "old");
-        CProgram run(c.program, {c.option + tmp.At("out/old"), tmp.At("tree")});
-        ASSERT_TRUE(run.WaitForFileOpenIn(tmp.At("out"))) << "it ended before it was signalled";
+        CProgram run(c.program, {c.option + tmp.At("out/old"), tmp.At("tree")},
+                     Streams{false, true, "/"});
+        if (!run.WaitForFileOpenIn(tmp.At("out"))) {
+            const int nStatus = run.Finish();
+            if (nStatus == 77) {
+                GTEST_SKIP() << "cannot give up root's power to read everything";
+            }
+            FAIL() << "it ended (" << nStatus << ") before it was signalled: " << run.Err();
+        }
         run.Signal(c.nSignal);
         const int nStatus = run.Finish();
         if (c.nSignal == SIGINT) {
-            EXPECT_EQ(nStatus, 130) << run.Err();
-            EXPECT_NE(run.Err().find("interrupted\n"), std::string::npos) << run.Err();
+            EXPECT_EQ(nStatus, 130);
+            EXPECT_NE(run.Err().find("interrupted\n"), std::string::npos);
         }
         EXPECT_EQ(Names(tmp.At("out")), std::vector<std::string>{"old"});
         EXPECT_EQ(Read(tmp.At("out/old")), "old");
     }
+    chmod(tmp.At("tree/locked").c_str(), 0755);
 }
 
 // Ctrl-C once the report is being written (its first bytes have come, and the rest cannot
