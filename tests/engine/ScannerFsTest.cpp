@@ -127,6 +127,18 @@ TEST(ScannerFs, AMountPointIsNotWalked) {
     EXPECT_EQ(r.strOut, JoinLines(ExpectedLines(SORT_ALPHA, s.Root(), 1, 1, 1, 1)));
 }
 
+// In a child: as root every directory can be read, so what cannot be read is read as nobody.
+// Skips the child when it cannot become nobody or nobody cannot reach root.
+void BecomeNobody(const std::string& root) {
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+        SkipChild("cannot become nobody");
+    }
+    if (access(root.c_str(), R_OK | X_OK) != 0) {
+        SkipChild("nobody cannot reach the scratch folder");
+    }
+}
+
 // A directory that cannot be read gets its zero line, and the failure is told with its reason.
 // As root every directory can be read, so the scan runs as nobody in a child.
 TEST(ScannerFs, AnUnreadableDirectoryCountsAsEmpty) {
@@ -137,13 +149,7 @@ TEST(ScannerFs, AnUnreadableDirectoryCountsAsEmpty) {
     chmod(s.Root().c_str(), 0755);
     chmod(s.At("locked").c_str(), 0);
     const ChildResult r = RunInChild([&] {
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
-            SkipChild("cannot become nobody");
-        }
-        if (access(s.Root().c_str(), R_OK | X_OK) != 0) {
-            SkipChild("nobody cannot reach the scratch folder");
-        }
+        BecomeNobody(s.Root());
         CSeamRecorder seams;
         std::string out = JoinLines(ScanTree(s.Root(), SORT_ALPHA).lines);
         for (const auto& [path, err] : seams.failures) {
@@ -180,13 +186,7 @@ TEST(ScannerFs, EachDirectoryKeepsItsBytesOnDiskAndItsReadState) {
                                                   : 0;
     };
     const ChildResult r = RunInChild([&] {
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
-            SkipChild("cannot become nobody");
-        }
-        if (access(s.Root().c_str(), R_OK | X_OK) != 0) {
-            SkipChild("nobody cannot reach the scratch folder");
-        }
+        BecomeNobody(s.Root());
         ReportData report;
         CReportList list(SORT_ALPHA);
         report.m_pList = &list;
