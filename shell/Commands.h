@@ -12,6 +12,7 @@
     X(IDM_EXIT, 1002)              \
     X(IDM_OPEN_SAVED_SCAN, 1003)   \
     X(IDM_REPORT_ON_FOLDER, 1004)  \
+    X(IDM_UNREAD_FOLDERS, 1005)    \
     X(IDM_SHOW_DRIVE_WINDOW, 2002) \
     X(IDM_TILE, 8001)              \
     X(IDM_CASCADE, 8002)           \

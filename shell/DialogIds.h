@@ -7,7 +7,8 @@
 #define TARNWICK_DIALOG_IDS(X) \
     X(IDD_ABOUT, 101)          \
     X(IDD_PREFERENCES, 105)    \
-    X(IDD_FILE_REPORT, 106)
+    X(IDD_FILE_REPORT, 106)    \
+    X(IDD_UNREAD, 107)
 
 /// Every control of the dialogs, as X(name, id), likewise. The mask fields are numbered as the
 /// masks are; mask 3's field has the lower id of masks 2 and 3.
@@ -29,7 +30,8 @@
     X(IDC_TOTAL_FILES, 1021)    \
     X(IDC_FONT_NAME, 1023)      \
     X(IDC_CHOOSE_FONT, 1025)    \
-    X(IDC_ABOUT_VERSION, 1026)
+    X(IDC_ABOUT_VERSION, 1026)  \
+    X(IDC_UNREAD_SUMMARY, 1027)
 
 #define TARNWICK_DIALOG_CONSTANT(name, id) constexpr unsigned name = id;
 TARNWICK_DIALOG_IDS(TARNWICK_DIALOG_CONSTANT)
@@ -37,6 +39,9 @@ TARNWICK_DIALOG_IDS(TARNWICK_DIALOG_CONSTANT)
 #define TARNWICK_CONTROL_CONSTANT(name, id) constexpr int name = id;
 TARNWICK_CONTROL_IDS(TARNWICK_CONTROL_CONSTANT)
 #undef TARNWICK_CONTROL_CONSTANT
+
+/// The Unread Folders dialog's list, which the dialog makes itself: templates hold no list boxes.
+constexpr int IDC_UNREAD_LIST = 1028;
 
 /// The mask edit fields of both dialogs, by mask number 1 to 5.
 constexpr int IDC_MASK[6] = {0, IDC_MASK1, IDC_MASK2, IDC_MASK3, IDC_MASK4, IDC_MASK5};

@@ -18,6 +18,7 @@
 #include "shell/ProgramRefs.h"
 #include "shell/ReportWnd.h"
 #include "shell/TaggedChildWnd.h"
+#include "shell/UnreadDlg.h"
 
 namespace {
 
@@ -117,6 +118,14 @@ void CMainFrame::OnReportOnFolder() {
     }
 }
 
+void CMainFrame::OnUnreadFolders() {
+    if (auto* pReport = dynamic_cast<CReportWnd*>(ActiveReportWindow())) {
+        RunUnreadDialog(pReport);
+    } else {
+        MessageBox(kNoReportWindow, "Tarnwick", MB_OK);
+    }
+}
+
 void CMainFrame::OnPrint() {
     if (CTaggedChildWnd* pReport = ActiveReportWindow()) {
         PrintReport(pReport);
@@ -160,7 +169,7 @@ void CMainFrame::PrintReport(CTaggedChildWnd* pReport) {
     static const CReportList kNoLines(SORT_ALPHA);
     ::PrintReport(
         pReportWnd->m_report.m_pList != nullptr ? *pReportWnd->m_report.m_pList : kNoLines,
-        FrameWindowHandle);
+        FrameWindowHandle, pReportWnd->m_unread);
 }
 
 void CMainFrame::RunAboutDialog() {
@@ -194,4 +203,5 @@ ON_COMMAND(IDM_PREFERENCES, OnPreferences)
 ON_COMMAND(IDM_FILE_TYPE_REPORT, OnFileTypeReport)
 ON_COMMAND(IDM_OPEN_SAVED_SCAN, OnOpenSavedScan)
 ON_COMMAND(IDM_REPORT_ON_FOLDER, OnReportOnFolder)
+ON_COMMAND(IDM_UNREAD_FOLDERS, OnUnreadFolders)
 END_MESSAGE_MAP()

@@ -32,6 +32,8 @@ protected:
     afx_msg void OnOpenSavedScan();
     /// File > Report on Folder...: a folder chooser, then the report of the chosen folder.
     afx_msg void OnReportOnFolder();
+    /// File > Unread Folders...: what the active report could not read, and why.
+    afx_msg void OnUnreadFolders();
     afx_msg void OnArrangeIcons();
     afx_msg void OnAbout();
     afx_msg void OnPreferences();

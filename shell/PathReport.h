@@ -2,6 +2,7 @@
 // the command line names at start-up, and those the File menu opens.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct ProgramRequest;
@@ -19,3 +20,11 @@ void OpenStartupReports();
 /// "Finished." or "Stopped.", and the File Report dialog when mask 1 is set. A file that is not
 /// a saved scan is told in a message box, and its window closed.
 void RunPathReport(const std::string& path);
+
+/// A new report window of one folder of the saved scan in file, read again from the file: its
+/// directory nDir (the nDir-th that the whole scan's report names, from 1, in the file's order)
+/// and what lies below it, as the report of that folder from the scan itself, captioned
+/// "Saved Scan : FILE : PATH". path is the folder's path as the report names it; a file that
+/// no longer holds that folder there, or cannot be read, is told in a message box. Runs and
+/// ends as RunPathReport does.
+void RunSavedScanFolderReport(const std::string& file, std::uint32_t nDir, const std::string& path);

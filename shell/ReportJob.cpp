@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/Scanner.h"
+#include "platform/fs/DirSearch.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/WinApp.h"
 #include "shell/DriveListBox.h"
@@ -14,9 +15,46 @@
 #include "shell/ProgramRefs.h"
 #include "shell/ReportWnd.h"
 
+std::string FinishedText(const std::vector<ReadFailure>& unread) {
+    const std::string counted = UnreadCountText(unread);
+    return counted.empty() ? "Finished." : "Finished. " + counted + ".";
+}
+
+CReportScanHost::CReportScanHost(CReportWnd* pReportWnd)
+    : m_pReportWnd(pReportWnd), m_pToken(pReportWnd->m_report.m_pScanToken) {}
+
+CReportScanHost::~CReportScanHost() = default;
+
+void CReportScanHost::SetLeftText(const char* text) {
+    TheScanHost->SetLeftText(text);
+}
+
+void CReportScanHost::SetMiddleText(const char* text) {
+    TheScanHost->SetMiddleText(text);
+}
+
+bool CReportScanHost::PumpMessages() {
+    return TheScanHost->PumpMessages();
+}
+
+void CReportScanHost::ReadFailed(const char* path, int err) {
+    TheScanHost->ReadFailed(path, err);
+    Keep(path, fs::ReadFailureText(err));
+}
+
+void CReportScanHost::SavedScanReadFailed(const std::string& path) {
+    Keep(path, "unreadable when the scan was saved");
+}
+
+void CReportScanHost::Keep(const std::string& path, const char* pszReason) {
+    if (!m_pToken->bStopped) {
+        m_pReportWnd->m_unread.push_back(ReadFailure{path, pszReason});
+    }
+}
+
 void EndReportJob(CReportWnd* pReport, bool bStopped) {
     if (TheMessageBar != nullptr) {
-        TheMessageBar->SetLeftText(bStopped ? "Stopped." : "Finished.");
+        TheMessageBar->SetLeftText(bStopped ? "Stopped." : FinishedText(pReport->m_unread).c_str());
         if (!bStopped) {
             // The scanner showed the count as each directory was entered; the files of the
             // last ones came after.
@@ -76,7 +114,8 @@ void CDriveWnd::OnDriveListDblClk() {
     pReport->m_report.m_nFileCount = 0;
     // Outlives the report: tells, after the scan, whether closing the window stopped it.
     const std::shared_ptr<ScanToken> pToken = pReport->m_report.m_pScanToken;
-    ScanDirectory(root, pReport->m_report, *TheScanHost);
+    CReportScanHost host(pReport);
+    ScanDirectory(root, pReport->m_report, host);
     ShowCursor(FALSE);
     SetCursor(hPrevious);
 

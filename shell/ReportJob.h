@@ -2,10 +2,16 @@
 // makes of a drive item, and its File Report step.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "engine/ReadFailure.h"
+#include "engine/ScanHost.h"
 
 class CReportWnd;
+struct ScanToken;
 
 /// The root path of a drive item ("[-c-]" gives "C:\"); empty when the item carries no
 /// lower-case drive letter at index 2, so that no undefined drive is ever scanned.
@@ -15,6 +21,34 @@ std::string RootPathOfDriveItem(std::string_view item);
 /// for the report window, owned by it, run modally. The dialogs fill it in.
 void RunJobFileReport(CReportWnd* pReportWnd);
 
-/// The end of a report's scan or reading: "Stopped." or "Finished." in the message bar, a
-/// finished one's final file count, and its File Report step.
+/// The end of a report's scan or reading: "Stopped." or "Finished." in the message bar (with
+/// how many folders could not be read, when any), a finished one's final file count, and its
+/// File Report step. A stopped report's window may be gone: nothing of it is touched then.
 void EndReportJob(CReportWnd* pReportWnd, bool bStopped);
+
+/// The message bar's word for a finished scan: "Finished.", and when something could not be
+/// read how much of it: "Finished. 3 folders could not be read.".
+std::string FinishedText(const std::vector<ReadFailure>& unread);
+
+/// The host of one report's scan or reading: the program's host (TheScanHost) shows the
+/// progress and pumps, and what cannot be read is also kept in the report window's list of
+/// unread folders, as long as the window lives.
+class CReportScanHost final : public CScanHost {
+public:
+    explicit CReportScanHost(CReportWnd* pReportWnd);
+    ~CReportScanHost() override;
+
+    void SetLeftText(const char* text) override;
+    void SetMiddleText(const char* text) override;
+    bool PumpMessages() override;
+    void ReadFailed(const char* path, int err) override;
+    /// An entry of a saved scan that was marked unreadable when the scan was made.
+    void SavedScanReadFailed(const std::string& path);
+
+private:
+    void Keep(const std::string& path, const char* pszReason);
+
+    CReportWnd* const m_pReportWnd;
+    /// Stopped once the report is gone: from then on the window is not touched.
+    const std::shared_ptr<ScanToken> m_pToken;
+};

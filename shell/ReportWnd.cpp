@@ -100,7 +100,12 @@ void CReportWnd::OnReportLineDblClk() {
     }
     // The new report's scan hands control to the window system: this window may be gone
     // when it returns, so nothing of it is touched afterwards.
-    RunPathReport(path);
+    if (!m_strSavedScan.empty()) {
+        const std::string file = m_strSavedScan;
+        RunSavedScanFolderReport(file, m_nSavedScanDirsBefore + pList->Line(nSel).nDir, path);
+    } else {
+        RunPathReport(path);
+    }
 }
 
 BEGIN_MESSAGE_MAP(CReportWnd, CTaggedChildWnd)

@@ -2,6 +2,11 @@
 // report (ReportData) and the owner-drawn list of its lines, drawn in the report's own font.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/ReadFailure.h"
 #include "engine/ReportData.h"
 #include "platform/ui/GdiObject.h"
 #include "shell/TaggedChildWnd.h"
@@ -33,6 +38,14 @@ public:
     CFont m_fontReport;
     /// The height of every item: the text height of "Wj" in m_fontReport, plus 2.
     int m_nItemHeight = 0;
+    /// What the report's walk or reading could not read, in the order met; the Unread Folders
+    /// dialog lists it and the printout puts it after the lines.
+    std::vector<ReadFailure> m_unread;
+    /// A report read from a saved scan: the file, and how many of the directories that the
+    /// whole scan's report names come before this report's root in the file (0: the whole
+    /// scan), so that a line's folder is found in the file again. Empty for a walk.
+    std::string m_strSavedScan;
+    std::uint32_t m_nSavedScanDirsBefore = 0;
 
 protected:
     /// Makes the list fill the client area, then the base's size processing.
@@ -40,7 +53,8 @@ protected:
     /// WM_PAINT, WM_NCPAINT, WM_SETFOCUS, WM_KILLFOCUS, WM_ACTIVATE: the default processing,
     /// then the window's own frame (report variant, with the notches); returns 1.
     afx_msg LRESULT OnFramePaint(WPARAM wParam, LPARAM lParam);
-    /// A double-click (or Enter) on a line: a new report of that line's directory.
+    /// A double-click (or Enter) on a line: a new report of that line's directory, from the
+    /// same saved scan for a report read from one, else walked.
     afx_msg void OnReportLineDblClk();
 
     DECLARE_MESSAGE_MAP()

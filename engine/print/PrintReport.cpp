@@ -8,6 +8,7 @@
 
 #include "engine/ReportFields.h"
 #include "engine/ReportLine.h"
+#include "engine/TextRoutines.h"
 #include "platform/fs/Today.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/MessageBox.h"
@@ -72,6 +73,67 @@ PrintedLine CutName(CDC* pDC, std::string_view name, SortMode nSortMode, int cxW
     return out;
 }
 
+// The page as the lines were put down on it: widths of "0" and line heights, and the printable
+// width and height, in device units.
+struct PageMetrics {
+    int w0, h, nWidth, nHeight;
+};
+
+// What the report could not read, after its lines (bAfterLines: there are some): an empty line,
+// then the count and the first path together on one page, then each path, going on under
+// itself, and its reason after it where it fits, else under it. *pY is the top of the next
+// line; newPage() ends the page and starts the next below its header.
+template <class NewPage>
+void PrintUnread(CDC* pDC, std::span<const ReadFailure> unread, const PageMetrics& page,
+                 bool bAfterLines, int* pY, NewPage newPage) {
+    *pY += bAfterLines ? page.h : 0;
+    if (bAfterLines && *pY + 2 * page.h > page.nHeight) {
+        newPage();
+    }
+    const std::string counted = UnreadCountText(unread) + ":";
+    pDC->TextOut(kMargin, *pY, counted.c_str(), static_cast<int>(counted.size()));
+    *pY += page.h;
+    const int xPath = kMargin + 2 * page.w0;
+    const int xRight = page.nWidth - kMargin;
+    std::string path;
+    for (const ReadFailure& failure : unread) {
+        if (!EscapeControlBytes(failure.path, &path)) {
+            path = failure.path;
+        }
+        path += ':';
+        int x = xPath;
+        for (const std::string_view text :
+             {std::string_view(path), std::string_view(failure.reason)}) {
+            std::string_view rest = text;
+            if (x > xPath) {
+                const int cxBlank = pDC->GetTextExtent(" ", 1).cx;
+                const int cxText =
+                    pDC->GetTextExtent(text.data(), static_cast<int>(text.size())).cx;
+                if (x + cxBlank + cxText <= xRight) {
+                    x += cxBlank;
+                } else {
+                    x = xPath;
+                    *pY += page.h;
+                }
+            }
+            while (!rest.empty()) {
+                if (x == xPath && *pY + page.h > page.nHeight) {
+                    newPage();
+                }
+                const std::size_t n = FittingPart(pDC, rest, xRight - x);
+                pDC->TextOut(x, *pY, rest.data(), static_cast<int>(n));
+                x += pDC->GetTextExtent(rest.data(), static_cast<int>(n)).cx;
+                rest.remove_prefix(n);
+                if (!rest.empty()) {
+                    x = xPath;
+                    *pY += page.h;
+                }
+            }
+        }
+        *pY += page.h;
+    }
+}
+
 }  // namespace
 
 CString PrintHeaderText(int nDay, int nMonth, int nYear, int nPage) {
@@ -81,7 +143,7 @@ CString PrintHeaderText(int nDay, int nMonth, int nYear, int nPage) {
     return s;
 }
 
-void PrintReport(const CReportList& report, HWND hWndOwner) {
+void PrintReport(const CReportList& report, HWND hWndOwner, std::span<const ReadFailure> unread) {
     PRINTDLG pd;
     pd.lStructSize = sizeof pd;
     pd.hwndOwner = hWndOwner;
@@ -91,12 +153,12 @@ void PrintReport(const CReportList& report, HWND hWndOwner) {
         MessageBox(hWndOwner, "Operation Cancelled.", "Tarnwick", MB_OK);
         return;
     }
-    PrintReportOn(report, pd.hDC);
+    PrintReportOn(report, pd.hDC, unread);
     DeleteDC(pd.hDC);
     FreeDeviceRecords(pd);
 }
 
-void PrintReportOn(const CReportList& report, HDC hDC) {
+void PrintReportOn(const CReportList& report, HDC hDC, std::span<const ReadFailure> unread) {
     const fs::Date today = fs::Today();
     int nPage = 1;
     CDC* pDC = CDC::FromHandle(hDC);
@@ -146,6 +208,9 @@ void PrintReportOn(const CReportList& report, HDC hDC) {
             y += h;
             bPageHasLines = true;
         }
+    }
+    if (!unread.empty()) {
+        PrintUnread(pDC, unread, {w0, h, nPageWidth, nPageHeight}, bPageHasLines, &y, newPage);
     }
     Escape(hDC, NEWFRAME, 0, nullptr, nullptr);
     Escape(hDC, ENDDOC, 0, nullptr, nullptr);

@@ -3,6 +3,9 @@
 // it builds as a library of its own: the engine proper stays free of any window system.
 #pragma once
 
+#include <span>
+
+#include "engine/ReadFailure.h"
 #include "engine/ReportList.h"
 #include "platform/ui/String.h"
 #include "platform/ui/WinDefs.h"
@@ -17,10 +20,13 @@ CString PrintHeaderText(int nDay, int nMonth, int nYear, int nPage);
 /// of a report without lines. The figure, count and name of each line print at the window's
 /// columns for the report's SortMode, 50 pixels in from the printable area's edge, the columns
 /// as wide as the report's widest figure and count; a name that does not fit before the right
-/// margin of 50 goes on under the name column on the next printed lines. A cancelled dialog
-/// prints nothing and says "Operation Cancelled.".
-void PrintReport(const CReportList& report, HWND hWndOwner);
+/// margin of 50 goes on under the name column on the next printed lines. What the report could
+/// not read (unread) follows the lines, after an empty line: how much, then each path (control
+/// bytes as \xHH) and its reason, indented, going on under itself where it is too long. A
+/// cancelled dialog prints nothing and says "Operation Cancelled.".
+void PrintReport(const CReportList& report, HWND hWndOwner,
+                 std::span<const ReadFailure> unread = {});
 
 /// The same printing on a printer context the caller made (and deletes): the whole document,
 /// from its start to its end.
-void PrintReportOn(const CReportList& report, HDC hDC);
+void PrintReportOn(const CReportList& report, HDC hDC, std::span<const ReadFailure> unread = {});

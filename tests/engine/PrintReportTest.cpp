@@ -1,6 +1,6 @@
 // Report printing, printed to PDF files through the print dialog and read back with poppler's
 // pdfinfo and pdftotext: the dated and numbered headers, the paging, the columns of the fields,
-// and the cancelled dialog.
+// what the report could not read after its lines, and the cancelled dialog.
 #include <gtest/gtest.h>
 
 #include <QtPrintSupport/QPrintDialog>
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,7 @@ protected:
     void TearDown() override { stdfs::remove_all(m_dir); }
 
     /// Prints the report through the dialog into a new PDF file; its path.
-    std::string Print(const CReportList& list) {
+    std::string Print(const CReportList& list, std::span<const ReadFailure> unread = {}) {
         const std::string path =
             (m_dir / ("report-" + std::to_string(++m_nFiles) + ".pdf")).string();
         ModalDriver<QPrintDialog> drive([&](QPrintDialog* d) {
@@ -90,7 +91,7 @@ protected:
             file->setText(QString::fromStdString(path));
             d->accept();
         });
-        PrintReport(list, nullptr);
+        PrintReport(list, nullptr, unread);
         EXPECT_TRUE(drive.Ran());
         return path;
     }
@@ -381,6 +382,64 @@ TEST_F(PrintReportTest, ALongLineGoesOnUnderTheNameColumn) {
         EXPECT_EQ(whole, name);
         ASSERT_NE(next, nullptr);
         EXPECT_NEAR(next->yMin, y + h, 0.5);
+    }
+}
+
+// What the report could not read follows its lines after an empty line: how much, then each
+// path with its reason, indented, a control byte written as \xHH and a long one going on under
+// itself; the count never stands alone at the foot of a page.
+TEST_F(PrintReportTest, WhatCouldNotBeReadFollowsTheLines) {
+    const std::string longPath = "C:\\" + std::string(200, 'q') + "\\f";
+    const std::vector<ReadFailure> unread = {{"C:\\LOCKED\\", "Permission denied"},
+                                             {"C:\\BAD\x1b\\", "changed during the scan"},
+                                             {longPath, "Input/output error"}};
+    const std::string expected =
+        "C:\\LOCKED\\:Permissiondenied"
+        "C:\\BAD\\x1b\\:changedduringthescan" +
+        longPath + ":Input/outputerror";
+    struct Case {
+        int nLines;
+        int nCountPage;  // where the count stands
+    };
+    const int n = m_nFirstPageLines;
+    for (const Case& c : {Case{3, 1}, Case{n - 3, 1}, Case{n - 2, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.nLines << " lines");
+        CReportList list(SORT_ALPHA);
+        Fill(list, c.nLines);
+        const std::string pdf = Print(list, unread);
+        // Every printed line after the headers, with the page it is on.
+        std::vector<std::pair<int, std::string>> printed;
+        for (int page = 1; page <= Pages(pdf); ++page) {
+            const std::vector<std::string> lines = PageLines(pdf, page);
+            for (std::size_t i = 1; i < lines.size(); ++i) {
+                printed.emplace_back(page, lines[i]);
+            }
+        }
+        ASSERT_GT(printed.size(), static_cast<std::size_t>(c.nLines) + 3);
+        const auto& [nPage, count] = printed[c.nLines];
+        EXPECT_EQ(count, "2 folders and 1 file could not be read:");
+        EXPECT_EQ(nPage, c.nCountPage);
+        EXPECT_EQ(printed[c.nLines + 1].first, nPage) << "the count alone at a page's foot";
+        std::string rest;
+        for (std::size_t i = c.nLines + 1; i < printed.size(); ++i) {
+            const std::string& line = printed[i].second;
+            EXPECT_TRUE(line.rfind("  ", 0) == 0 && line[2] != ' ') << line;
+            for (char ch : line) {
+                rest += ch == ' ' ? "" : std::string(1, ch);
+            }
+        }
+        EXPECT_EQ(rest, expected);
+        if (c.nCountPage == 1) {
+            // An empty line between the last report line and the count.
+            const std::vector<Word> words = Words(pdf, 1);
+            const double h = (words[0].xMax - words[0].xMin) / 8.0 / m_nCharWidth * m_nLineHeight;
+            double yLast = 0, yCount = 0;
+            for (const Word& w : words) {
+                yLast = w.text.rfind("C:\\DIR", 0) == 0 ? std::max(yLast, w.yMin) : yLast;
+                yCount = w.text == "folders" ? w.yMin : yCount;
+            }
+            EXPECT_NEAR(yCount - yLast, 2 * h, 0.5);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The program's dialogs and their commands: About, Preferences (sort mode, masks, font), the
 // File Report at the end of a report job (its fields: FileReportDlgTest.cpp), the report
-// commands without a report window, and printing the active report.
+// commands without a report window, and printing the active report with what it could not
+// read.
 #include <QtPrintSupport/QPrintDialog>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QFontDialog>
@@ -291,7 +292,7 @@ TEST_F(DialogsTest, CancelKeepsAChosenFontAndDropsTheModeAndMaskChanges) {
 TEST_F(DialogsTest, ReportCommandsWithTheDrivesWindowActiveSaySo) {
     ASSERT_NE(DrivesWindow(), nullptr);
     DrivesWindow()->MDIActivate();
-    for (unsigned id : {IDM_PRINT, IDM_FILE_TYPE_REPORT}) {
+    for (unsigned id : {IDM_PRINT, IDM_FILE_TYPE_REPORT, IDM_UNREAD_FOLDERS}) {
         ModalWatcher watcher;
         Command(id);
         ASSERT_EQ(watcher.Boxes().size(), 1u) << id;
@@ -337,6 +338,8 @@ TEST_F(DialogsTest, TheJobEndsWithTheFileReportOnlyWhenMaskOneIsSet) {
 TEST_F(DialogsTest, PrintPrintsTheActiveReportWindow) {
     RunJob('d');
     ASSERT_EQ(ReportWindows().size(), 1u);
+    // What the window's report could not read goes on paper too.
+    ReportWindows()[0]->m_unread.push_back({"D:\\gone\\", "Permission denied"});
     const std::string pdf = (std::filesystem::temp_directory_path() /
                              ("tarnwick-dialogs-" + std::to_string(::getpid()) + ".pdf"))
                                 .string();
@@ -358,6 +361,8 @@ TEST_F(DialogsTest, PrintPrintsTheActiveReportWindow) {
     EXPECT_NE(text.find("Tarnwick Printout"), std::string::npos);
     EXPECT_NE(text.find("D:\\SUB\\"), std::string::npos);
     EXPECT_NE(text.find("1,234,567"), std::string::npos);
+    EXPECT_NE(text.find("1 folder could not be read:"), std::string::npos) << text;
+    EXPECT_NE(text.find("D:\\gone\\: Permission denied"), std::string::npos) << text;
 }
 
 }  // namespace

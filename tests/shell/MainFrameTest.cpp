@@ -105,7 +105,7 @@ TEST_F(MainFrameTest, TheMenuIsTheFourPopupsOfTheMenuResource) {
     // 0 is a separator. The File menu: the added commands first, Print, and Exit last, each
     // apart, so that a slip beside another command does not end the program.
     const std::vector<std::vector<unsigned>> ids = {
-        {IDM_OPEN_SAVED_SCAN, IDM_REPORT_ON_FOLDER, 0, IDM_PRINT, 0, IDM_EXIT},
+        {IDM_OPEN_SAVED_SCAN, IDM_REPORT_ON_FOLDER, IDM_UNREAD_FOLDERS, 0, IDM_PRINT, 0, IDM_EXIT},
         {IDM_SHOW_DRIVE_WINDOW, IDM_PREFERENCES, IDM_FILE_TYPE_REPORT},
         {IDM_TILE, IDM_CASCADE, IDM_ARRANGE_ICONS},
         {IDM_HELP_CONTENTS, IDM_ABOUT}};
@@ -133,8 +133,8 @@ TEST_F(MainFrameTest, TheMenuIsTheFourPopupsOfTheMenuResource) {
     for (QAction* a : bar->actions()[0]->menu()->actions()) {
         shown.push_back(a->isSeparator() ? "-" : a->text().toStdString());
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{"&Open Saved Scan...", "&Report on Folder...", "-",
-                                               "&Print", "-", "E&xit"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"&Open Saved Scan...", "&Report on Folder...",
+                                               "&Unread Folders...", "-", "&Print", "-", "E&xit"}));
 }
 
 TEST_F(MainFrameTest, ExitClosesTheProgramWithoutAQuestion) {

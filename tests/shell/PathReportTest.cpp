@@ -1,13 +1,14 @@
 // Reports of any folder and of saved scans: a double-click or Enter on a line opens a report of
-// that line's directory, named as the first report names it; a native folder and its saved
-// scan give the engine's lines for that folder; a file that is not a saved scan is told and
-// leaves no window.
+// that line's directory, named as the first report names it, from the saved scan for a saved
+// scan's report; a native folder and its saved scan give the engine's lines for that folder; a
+// file that is not a saved scan is told and leaves no window.
 #include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <fstream>
 
+#include "engine/ReadFailure.h"
 #include "engine/SavedScanExport.h"
 #include "engine/SavedScanWriter.h"
 #include "engine/ScanHost.h"
@@ -130,6 +131,91 @@ TEST_F(PathReportTest, AFolderAndItsSavedScanGiveTheFoldersReport) {
               std::string::npos)
         << boxes.Boxes()[0].strText;
     unlink(saved.c_str());
+}
+
+// A line of a saved scan's report opens the report of its folder from the same saved scan, not
+// from today's disk: the scan's root need not exist here. The folder is the one the line shows,
+// also where a sibling has the same name and an excluded directory comes before it; a line of
+// that report opens its own folder in turn; a file that has changed meanwhile is told.
+TEST_F(PathReportTest, ALineOfASavedScanOpensItsFolderFromTheScan) {
+    const std::string file = m_tree.Root() + "elsewhere.json";
+    ModalWatcher boxes;  // none but the last; a walk of today's disk would say "Cannot read"
+    const std::string dup2 = R"({"name":"b","asize":20},[{"name":"sub"},{"name":"c","asize":300}],)"
+                             R"([{"name":"bad","read_error":true}])";
+    const auto write = [](const std::string& path, const std::string& root,
+                          const std::string& entries) {
+        std::ofstream(path, std::ios::trunc)
+            << R"([1,2,{"progname":"t"},[{"name":")" << root << R"("},)" << entries << "]]";
+    };
+    write(file, "/elsewhere/home",
+          R"({"name":"top","asize":1},)"
+          R"([{"name":"skip","excluded":"pattern"},[{"name":"in"},{"name":"i","asize":5}]],)"
+          R"([{"name":"dup"},{"name":"a","asize":10}],)"
+          R"([{"name":"dup"},)" +
+              dup2 + R"(],[{"name":".config"},{"name":"s","asize":4000}])");
+    // The reports the folders' own saved scans give, to compare with.
+    const auto reportOf = [&](const std::string& root, const std::string& entries) {
+        const std::string own = m_tree.Root() + "own.json";
+        write(own, root, entries);
+        RunPathReport(own);
+        CReportWnd* pOwn = ReportWindows().back();
+        std::pair<std::vector<std::string>, std::vector<std::string>> out{LinesOf(pOwn), {}};
+        for (const ReadFailure& f : pOwn->m_unread) {
+            out.second.push_back(f.path + " " + f.reason);
+        }
+        pOwn->DestroyWindow();
+        return out;
+    };
+    const auto wantDup = reportOf("/elsewhere/home/dup", dup2);
+    const auto wantSub = reportOf("/elsewhere/home/dup/sub", R"({"name":"c","asize":300})");
+    ASSERT_EQ(wantDup.second.size(), 1u);
+
+    // Enter on the line of the folder's sub-tree figure (bytes), as a double-click would.
+    const auto open = [](CReportWnd* pReport, const std::string& path, ByteTotal bytes) {
+        CReportListBox* pList = pReport->ReportList();
+        for (int i = 0; i < pList->GetCount(); ++i) {
+            std::string linePath;
+            if (pList->Line(i, &linePath).bytes == bytes && linePath == path) {
+                const std::size_t nBefore = ReportWindows().size();
+                pList->SetCurSel(i);
+                pList->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+                DeliverPosted();
+                return ReportWindows().size() > nBefore ? ReportWindows().back() : nullptr;
+            }
+        }
+        ADD_FAILURE() << "no line of " << path << " with " << static_cast<std::uint64_t>(bytes);
+        return static_cast<CReportWnd*>(nullptr);
+    };
+    RunPathReport(file);
+    ASSERT_EQ(ReportWindows().size(), 1u);
+    CReportWnd* pWhole = ReportWindows()[0];
+    CReportWnd* pDup = open(pWhole, "/elsewhere/home/dup/", 320);
+    ASSERT_NE(pDup, nullptr);
+    EXPECT_EQ(std::string(pDup->GetWindowText().Str()),
+              "Saved Scan : " + file + " : /elsewhere/home/dup/");
+    EXPECT_EQ(LinesOf(pDup), wantDup.first);
+    std::vector<std::string> unread;
+    for (const ReadFailure& f : pDup->m_unread) {
+        unread.push_back(f.path + " " + f.reason);
+    }
+    EXPECT_EQ(unread, wantDup.second);
+    EXPECT_STREQ(TheMessageBar->m_szLeft, "Finished. 1 folder could not be read.");
+
+    CReportWnd* pSub = open(pDup, "/elsewhere/home/dup/sub/", 300);
+    ASSERT_NE(pSub, nullptr);
+    EXPECT_EQ(std::string(pSub->GetWindowText().Str()),
+              "Saved Scan : " + file + " : /elsewhere/home/dup/sub/");
+    EXPECT_EQ(LinesOf(pSub), wantSub.first);
+
+    // The file changed since its report was read: the folder is no longer where it was.
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].strText;
+    write(file, "/elsewhere/home", R"([{"name":"dup"},{"name":"a","asize":10}])");
+    const std::size_t nBefore = ReportWindows().size();
+    EXPECT_EQ(open(pWhole, "/elsewhere/home/dup/", 320), nullptr);
+    EXPECT_EQ(ReportWindows().size(), nBefore);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].strText,
+              file + " no longer holds /elsewhere/home/dup/ where its report found it.");
 }
 
 TEST_F(PathReportTest, TheFileMenuOpensASavedScanOrReportsAFolder) {
