@@ -9,7 +9,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/ReadFailure.h"
 #include "engine/ReportData.h"
 #include "engine/ReportList.h"
 #include "engine/ReportOptions.h"
@@ -42,9 +44,13 @@ void Tell(std::string_view text) {
 // Read failures go to standard error, as tarnwick-report tells them; a printout is still made.
 class CStderrHost : public CScanHost {
 public:
-    void ReadFailed(const char* path, int err) override {
-        Tell(std::string("cannot read ") + path + ": " + fs::ReadFailureText(err));
+    void ReadFailed(const char* path, int err) override { Unread(path, fs::ReadFailureText(err)); }
+    // Told, and kept for the printout's end.
+    void Unread(const std::string& path, const char* pszReason) {
+        Tell("cannot read " + path + ": " + pszReason);
+        m_unread.push_back(ReadFailure{path, pszReason});
     }
+    std::vector<ReadFailure> m_unread;
 };
 
 // Qt tells no failure to write its file: a PDF cut short by a full disk still "succeeds". A
@@ -182,8 +188,8 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
     } else {
         std::string error;
         const SavedScanResult result =
-            ImportSavedScanFile(path, report, host, &error, [](const std::string& p) {
-                Tell("cannot read " + p + ": unreadable when the scan was saved");
+            ImportSavedScanFile(path, report, host, &error, [&host](const std::string& p) {
+                host.Unread(p, "unreadable when the scan was saved");
             });
         if (result != SavedScanResult::Ok) {
             Tell(path + " is not a saved scan that can be read: " + error);
@@ -197,7 +203,7 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
             Tell("cannot print to " + request.printTo);
             nStatus = 2;
         } else {
-            PrintReportOn(list, hDC);
+            PrintReportOn(list, hDC, host.m_unread);
             DeleteDC(hDC);
             if (!IsWholePdf(output.Fd())) {
                 Tell("cannot write " + request.printTo + ": " + WhyNotWhole(output.Fd()));

@@ -135,7 +135,8 @@ TEST(PrintTo, WhatCannotBePrintedIsAnErrorWithStatusTwo) {
 }
 
 // What the program tells on standard error about a name holds none of its control bytes: each
-// is written as \xHH, as tarnwick-report writes it, so no name drives the terminal.
+// is written as \xHH, as tarnwick-report writes it, so no name drives the terminal; what could
+// not be read is printed after the lines, written so as well.
 TEST(PrintTo, ControlBytesOfNamesOnStandardErrorAreWrittenAsHex) {
     CScratchDir dir;
     std::ofstream(dir.At("unread.json"))
@@ -144,11 +145,15 @@ TEST(PrintTo, ControlBytesOfNamesOnStandardErrorAreWrittenAsHex) {
     struct Case {
         std::string input;
         std::string told;
+        std::string printed;  // what the printout ends with, where there is one
     };
     const Case cases[] = {
-        {dir.At("unread.json"), "tarnwick: cannot read /r/a\\x1b[31mb\\x07/"},
+        {dir.At("unread.json"), "tarnwick: cannot read /r/a\\x1b[31mb\\x07/",
+         "1 folder could not be read:\n  /r/a\\x1b[31mb\\x07/: unreadable when the scan was "
+         "saved\n"},
         {dir.At("bad\x1b]0;x\x07.json"),
-         "tarnwick: " + dir.At("bad\\x1b]0;x\\x07.json") + " is not a saved scan that can be read"},
+         "tarnwick: " + dir.At("bad\\x1b]0;x\\x07.json") + " is not a saved scan that can be read",
+         ""},
     };
     for (const Case& c : cases) {
         std::string err;
@@ -157,6 +162,14 @@ TEST(PrintTo, ControlBytesOfNamesOnStandardErrorAreWrittenAsHex) {
               &err);
         EXPECT_NE(err.find(c.told), std::string::npos) << err;
         EXPECT_EQ(err.find_first_of("\x1b\x07"), std::string::npos) << err;
+        if (!c.printed.empty()) {
+            // On paper too, after the lines.
+            std::string text = PdfText(dir.At("out.pdf"));
+            text.erase(text.find_last_not_of("\n\f") + 1);
+            EXPECT_EQ(text.substr(text.size() - std::min(text.size(), c.printed.size() - 1)),
+                      c.printed.substr(0, c.printed.size() - 1))
+                << text;
+        }
     }
 }
 
