@@ -37,7 +37,7 @@ const char kUsage[] =
     "  --export=FILE  also save the scan to FILE (- for standard output, and then no report)\n"
     "                 in the JSON format of ncdu -o, which ncdu -f and gdu -f read\n"
     "  --import=FILE  the report of a scan saved by --export, ncdu -o or gdu -o (- for\n"
-    "                 standard input; gzip-compressed or not) instead of a walk\n"
+    "                 standard input; compressed with gzip or zstd, or not) instead of a walk\n"
     "\n"
     "Names are written byte for byte, except that a control byte (below 0x20, or 0x7F: a\n"
     "newline, a tab, an escape) is written as \\xHH with two lower-case hex digits, on standard\n"

@@ -36,7 +36,7 @@ constexpr char kUsage[] =
     "  --mask=TEXT    a file mask of those reports (up to five, of at most 8 characters)\n"
     "  DIRECTORY      open a report of the directory, beside the Drives window\n"
     "  FILE           open the report of a saved scan (tarnwick-report --export, ncdu -o,\n"
-    "                 gdu -o; gzip-compressed or not)\n"
+    "                 gdu -o; compressed with gzip or zstd, or not)\n"
     "  --print-to=FILE.pdf  print the report of DIRECTORY or FILE to a PDF file (- for\n"
     "                 standard output) as the Print command prints it, with no window and\n"
     "                 no display needed\n"
