@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/SizeUnits.h"
 #include "engine/TextRoutines.h"
 #include "platform/base/ListStore.h"
 
@@ -10,6 +11,11 @@ namespace {
 
 constexpr std::string_view kBlanks =
     "                                                                ";  // 64
+
+// The line's figure: whole, or in units when the line asks for them.
+std::string_view FigureText(const ReportLine& line, char (&units)[SIZE_UNITS_MAX_CHARS + 1]) {
+    return line.bUnits ? FormatSizeUnits(line.bytes, units) : FormatThousands(line.bytes);
+}
 
 // Signed decimal into buf; returns the text.
 std::string_view SignedDecimal(std::int64_t value, char (&buf)[24]) {
@@ -53,7 +59,8 @@ void WriteLine(SortMode nSortMode, const ReportLine& line, Sink& sink, bool bFro
         return;
     }
     if (!(bFigureFirst && bFromName)) {
-        if (!sink.Text("(") || !padded(FormatThousands(line.bytes), FIGURE_FIELD_WIDTH, true) ||
+        char units[SIZE_UNITS_MAX_CHARS + 1];
+        if (!sink.Text("(") || !padded(FigureText(line, units), FIGURE_FIELD_WIDTH, true) ||
             !sink.Text(")  [")) {
             return;
         }
@@ -232,7 +239,8 @@ void ReadReportLine(SortMode nSortMode, const ReportLine& line, ReportLineFields
         pOut->assign(field.size() < width ? width - field.size() : 0, ' ');
         pOut->append(field);
     };
-    rightAligned(&f.figure, FormatThousands(line.bytes), FIGURE_FIELD_WIDTH);
+    char units[SIZE_UNITS_MAX_CHARS + 1];
+    rightAligned(&f.figure, FigureText(line, units), FIGURE_FIELD_WIDTH);
     char countBuf[24];
     rightAligned(&f.count, SignedDecimal(line.files, countBuf), COUNT_FIELD_WIDTH);
     // The name field as the fixed columns take it: filled to 80; by size it begins with the

@@ -32,6 +32,8 @@ struct ReportLine {
     /// When set, the path is directory nDir of these paths instead (path is then unused).
     const CDirPaths* pPaths = nullptr;
     CDirPaths::Id nDir = CDirPaths::kNone;
+    /// The figure is written in units (FormatSizeUnits, "1.5K") rather than whole.
+    bool bUnits = false;
 };
 
 /// Where the list takes a line: LB_ADDSTRING (sorted place, or last) or the top.
