@@ -41,8 +41,9 @@ public:
     void EntryFailed(std::string_view name, bool bDirectory, int nErr);
     /// Whether File needs the file's name: only a mask reads it.
     bool NeedsFileNames() const { return m_maskCounter.AnyMask(); }
-    /// A file of the current directory. pLinked: its identity, when it may have other names
-    /// that the report must not count again; null for a file of one name.
+    /// A file of the current directory: its apparent size and its bytes on disk, of which the
+    /// report counts the one its m_bOnDisk says. pLinked: its identity, when it may have other
+    /// names that the report must not count again; null for a file of one name.
     void File(std::string_view name, std::uint64_t size, std::uint64_t diskSize,
               const ReportData::FileId* pLinked) {
         if (pLinked != nullptr &&
@@ -52,10 +53,12 @@ public:
         Level& level = m_levels.back();
         ++level.fig.ownFiles;
         ++m_pReport->m_nFileCount;
-        level.fig.ownBytes += size;
+        // What the lines, masks and totals show: the bytes on disk or the apparent size.
+        const std::uint64_t counted = m_pReport->m_bOnDisk ? diskSize : size;
+        level.fig.ownBytes += counted;
         level.fig.ownDisk += diskSize;
         if (m_maskCounter.AnyMask()) {
-            CountMasks(level, name, size);
+            CountMasks(level, name, counted);
         }
     }
     /// The current directory is done: its lines are made. Returns its sub-tree's totals.

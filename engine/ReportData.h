@@ -39,6 +39,9 @@ struct ReportData {
     std::int64_t m_lTotalFiles = 0;
     std::string m_strName;
     std::int64_t m_nFileCount = 0;
+    /// The lines, masks and totals count each file's bytes on disk (its blocks) instead of its
+    /// apparent size. Set before the report's source starts.
+    bool m_bOnDisk = false;
 
     /// Files with several hard links met so far, by device and inode: counted once per report,
     /// in the directory of the report's list given with each (none without a list).

@@ -90,6 +90,15 @@ void CSavedScanExport::MountPointFound(const fs::FindData& entry) {
     m_writer.ExcludedDirectory(mount);
 }
 
+void CSavedScanExport::ExcludedFound(const fs::FindData& entry) {
+    WritePending();
+    SavedEntry excluded;
+    excluded.name = entry.name;
+    excluded.dev = entry.dev;
+    excluded.excluded = "pattern";
+    m_writer.File(excluded);
+}
+
 void CSavedScanExport::LeaveDirectory() {
     WritePending();
     m_writer.EndDirectory();

@@ -30,6 +30,8 @@ public:
     void DirectoryReadFailed(int nErr) override;
     void EntryFound(const fs::FindData& entry) override;
     void MountPointFound(const fs::FindData& entry) override;
+    /// Written as ncdu writes what its --exclude leaves out: the name, "excluded":"pattern".
+    void ExcludedFound(const fs::FindData& entry) override;
     void LeaveDirectory() override;
 
 private:

@@ -19,6 +19,9 @@ public:
     virtual void EntryFound(const fs::FindData& entry) = 0;
     /// A sub-directory on another file system, which the walk leaves out.
     virtual void MountPointFound(const fs::FindData& entry) = 0;
+    /// An entry of the current directory whose name an exclusion pattern matches: neither
+    /// walked nor counted.
+    virtual void ExcludedFound(const fs::FindData& entry) = 0;
     /// The directory entered last is done: its lines have been emitted.
     virtual void LeaveDirectory() = 0;
 };

@@ -1,5 +1,7 @@
 #include "engine/Scanner.h"
 
+#include <fnmatch.h>
+
 #include <cerrno>
 #include <memory>
 #include <vector>
@@ -24,7 +26,8 @@ struct Level {
 // stack rather than the call stack, so a tree of any depth cannot overflow the thread's stack.
 class CScan {
 public:
-    CScan(ReportData& report, CScanHost& host, char cSeparator, CScanListener* pListener)
+    CScan(ReportData& report, CScanHost& host, char cSeparator, CScanListener* pListener,
+          const std::vector<std::string>* pExcludes)
         : m_host(host),
           m_pToken(report.m_pScanToken),
           m_pListener(pListener),
@@ -32,6 +35,9 @@ public:
           m_nMask(pListener ? kAttribMask | fs::A_MOUNT : kAttribMask),
           m_builder(report, host, cSeparator) {
         m_walk.SetPoll(&CScan::Poll, this);
+        if (pExcludes != nullptr) {
+            m_excludes = *pExcludes;
+        }
     }
 
     ScanTotals Run(const std::string& path, const std::string& nativeRoot, bool bResolved) {
@@ -55,7 +61,11 @@ public:
                     return ScanTotals{};
                 }
                 m_walk.Polled();
-                if (m_entry.nErr != 0) {
+                if (!m_excludes.empty() && IsExcluded(EntryName())) {
+                    if (m_pListener) {
+                        m_pListener->ExcludedFound(m_entry);
+                    }
+                } else if (m_entry.nErr != 0) {
                     // Not measured, or a directory that holds itself: told, and counts nothing.
                     m_builder.EntryFailed(EntryName(), (m_entry.attrib & fs::A_SUBDIR) != 0,
                                           m_entry.nErr);
@@ -115,6 +125,17 @@ private:
         return !self->m_bStopped;
     }
 
+    // Whether an exclusion pattern matches name, as du and ncdu match their --exclude.
+    bool IsExcluded(std::string_view name) {
+        m_scratch.assign(name);
+        for (const std::string& pattern : m_excludes) {
+            if (fnmatch(pattern.c_str(), m_scratch.c_str(), 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // The name of the entry in m_entry, which the innermost level's search delivered.
     std::string_view EntryName() const {
         return m_pListener ? std::string_view(m_entry.name) : m_levels.back().pSearch->Name();
@@ -170,12 +191,14 @@ private:
     std::vector<std::unique_ptr<fs::CDirSearch>> m_spareSearches;
     fs::FindData m_entry;
     bool m_bStopped = false;
+    std::vector<std::string> m_excludes;
+    std::string m_scratch;  // the name being matched, zero-terminated
 };
 
 }  // namespace
 
 ScanTotals ScanDirectory(const std::string& path, ReportData& report, CScanHost& host,
-                         CScanListener* pListener) {
+                         CScanListener* pListener, const std::vector<std::string>* pExcludes) {
     std::string named = path;
     std::string native;
     bool bResolved;
@@ -201,6 +224,6 @@ ScanTotals ScanDirectory(const std::string& path, ReportData& report, CScanHost&
         // A letter without a drive reads as a drive that is not there.
         bResolved = fs::NativePathOfDrivePath(named, &native);
     }
-    CScan scan(report, host, cSeparator, pListener);
+    CScan scan(report, host, cSeparator, pListener, pExcludes);
     return scan.Run(named, native, bResolved);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/ReportBuilder.h"
 #include "engine/ReportData.h"
@@ -17,6 +18,9 @@ class CScanListener;
 /// told to the host's ReadFailed when the reason is known. A scan ends early when the host's
 /// PumpMessages says stop or the report goes away (its token is stopped): no further line,
 /// nothing of the report touched; the lines already added stay and the totals returned are then
-/// 0. pListener (when given) is told every directory and entry as the walk meets it.
+/// 0. pListener (when given) is told every directory and entry as the walk meets it. An entry
+/// whose name one of pExcludes' shell patterns (fnmatch) matches is neither entered nor counted,
+/// and told to pListener as excluded; the root is never left out.
 ScanTotals ScanDirectory(const std::string& path, ReportData& report, CScanHost& host,
-                         CScanListener* pListener = nullptr);
+                         CScanListener* pListener = nullptr,
+                         const std::vector<std::string>* pExcludes = nullptr);
