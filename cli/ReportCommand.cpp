@@ -1,23 +1,28 @@
 #include "cli/ReportCommand.h"
 
 #include <fcntl.h>
+#include <getopt.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "cli/LineWriter.h"
 #include "cli/SavedScanCommand.h"
+#include "cli/ShapedLines.h"
 #include "engine/ReportData.h"
 #include "engine/ReportList.h"
 #include "engine/ReportOptions.h"
 #include "engine/Scanner.h"
+#include "engine/SizeUnits.h"
 #include "engine/TextRoutines.h"
 #include "platform/base/InterruptExit.h"
 #include "platform/fs/DirSearch.h"
@@ -25,19 +30,36 @@
 namespace {
 
 const char kUsage[] =
-    "usage: tarnwick-report [--sort=alpha|size|flat] [--mask=TEXT]... [--summary] DIRECTORY\n"
-    "       tarnwick-report [OPTION]... --export=FILE DIRECTORY\n"
+    "usage: tarnwick-report [OPTION]... [DIRECTORY]\n"
+    "       tarnwick-report [OPTION]... --export=FILE [DIRECTORY]\n"
     "       tarnwick-report [OPTION]... --import=FILE\n"
-    "  --sort=alpha   lines in order of path (the default)\n"
-    "  --sort=size    lines in order of size, the smallest first\n"
-    "  --sort=flat    each directory followed by its sub-directories, as walked\n"
-    "  --mask=TEXT    total the bytes of files whose names contain TEXT (up to five masks,\n"
-    "                 each of at most 8 characters)\n"
-    "  --summary      then print the bytes per mask and the total number of files\n"
-    "  --export=FILE  also save the scan to FILE (- for standard output, and then no report)\n"
-    "                 in the JSON format of ncdu -o, which ncdu -f and gdu -f read\n"
-    "  --import=FILE  the report of a scan saved by --export, ncdu -o or gdu -o (- for\n"
-    "                 standard input; compressed with gzip or zstd, or not) instead of a walk\n"
+    "  --sort=alpha           lines in order of path (the default)\n"
+    "  --sort=size            lines in order of size, the smallest first\n"
+    "  --sort=flat            each directory followed by its sub-directories, as walked\n"
+    "  -r, --reverse          the order turned around: by size the largest first (lines of\n"
+    "                         one size keep their order), by path from Z to A; not with\n"
+    "                         --sort=flat\n"
+    "  -h, --human-readable   figures in units, as du -h writes them (1.5K, 11M, 2.0T)\n"
+    "      --on-disk          count the space each file takes on disk (its blocks) instead\n"
+    "                         of its apparent size\n"
+    "  -d, --max-depth=N      lines only for directories at most N levels below DIRECTORY\n"
+    "                         (0: DIRECTORY alone); the figures stay those of the whole tree\n"
+    "      --exclude=PATTERN  leave out the entries whose names match the shell pattern:\n"
+    "                         neither walked nor counted (may be given more than once)\n"
+    "  -x, --one-file-system  taken as du takes it; the walk never leaves DIRECTORY's file\n"
+    "                         system anyway\n"
+    "  --mask=TEXT            total the bytes of files whose names contain TEXT (up to five\n"
+    "                         masks, each of at most 8 characters)\n"
+    "  --summary              then print the bytes per mask and the total number of files\n"
+    "  --export=FILE          also save the scan to FILE (- for standard output, and then no\n"
+    "                         report) in the JSON format of ncdu -o, which ncdu -f and gdu -f\n"
+    "                         read\n"
+    "  --import=FILE          the report of a scan saved by --export, ncdu -o or gdu -o (- for\n"
+    "                         standard input; compressed with gzip or zstd, or not) instead\n"
+    "                         of a walk\n"
+    "\n"
+    "DIRECTORY is . when none is given. A value follows its option after = or as the next\n"
+    "argument; an option may be shortened to any beginning that names it alone.\n"
     "\n"
     "Names are written byte for byte, except that a control byte (below 0x20, or 0x7F: a\n"
     "newline, a tab, an escape) is written as \\xHH with two lower-case hex digits, on standard\n"
@@ -185,6 +207,29 @@ private:
     CInterruptWatch m_interrupt;
 };
 
+// getopt_long's complaint about the argument arg (optopt as it set it), in its own words.
+std::string UnknownOptionText(std::string_view arg, int nOptopt, const option* options) {
+    if (!arg.starts_with("--")) {
+        return "invalid option -- '" + std::string(1, static_cast<char>(nOptopt)) + "'";
+    }
+    const std::string_view name = arg.substr(2, arg.find('=') - 2);
+    if (nOptopt != 0) {
+        return "option '--" + std::string(name) + "' doesn't allow an argument";
+    }
+    std::string possible;
+    int nMatches = 0;
+    for (const option* o = options; o->name != nullptr; ++o) {
+        if (std::string_view(o->name).starts_with(name)) {
+            possible += std::string(" '--") + o->name + "'";
+            ++nMatches;
+        }
+    }
+    if (nMatches > 1) {
+        return "option '" + std::string(arg) + "' is ambiguous; possibilities:" + possible;
+    }
+    return "unrecognized option '" + std::string(arg) + "'";
+}
+
 }  // namespace
 
 const char* ReportUsage() {
@@ -202,59 +247,153 @@ void WriteEscapedLine(std::FILE* f, std::string_view text) {
 
 bool ParseReportArgs(int argc, const char* const* argv, ReportRequest* request,
                      std::string* error) {
-    bool bOptionsEnd = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (!bOptionsEnd && arg == "--") {
-            bOptionsEnd = true;
-        } else if (!bOptionsEnd && arg.starts_with("--sort=")) {
-            std::string_view value = arg.substr(7);
-            if (!SortModeOfCliName(value, &request->nSortMode)) {
-                *error = "unknown sort order '" + std::string(value) + "'";
-                return false;
+    enum : int {
+        kSort = 256,
+        kMask,
+        kSummary,
+        kExport,
+        kImport,
+        kOnDisk,
+        kExclude,
+        kHelp,
+        kVersion,
+    };
+    static const option kOptions[] = {
+        {"sort", required_argument, nullptr, kSort},
+        {"mask", required_argument, nullptr, kMask},
+        {"summary", no_argument, nullptr, kSummary},
+        {"export", required_argument, nullptr, kExport},
+        {"import", required_argument, nullptr, kImport},
+        {"human-readable", no_argument, nullptr, 'h'},
+        {"on-disk", no_argument, nullptr, kOnDisk},
+        {"reverse", no_argument, nullptr, 'r'},
+        {"max-depth", required_argument, nullptr, 'd'},
+        {"exclude", required_argument, nullptr, kExclude},
+        {"one-file-system", no_argument, nullptr, 'x'},
+        {"help", no_argument, nullptr, kHelp},
+        {"version", no_argument, nullptr, kVersion},
+        {nullptr, 0, nullptr, 0},
+    };
+    // getopt_long permutes what it is given and keeps its place in globals: it gets a copy,
+    // and starts afresh (optind 0) for every command line.
+    std::vector<std::string> args(argv, argv + argc);
+    std::vector<char*> pointers;
+    for (std::string& arg : args) {
+        pointers.push_back(arg.data());
+    }
+    pointers.push_back(nullptr);
+    static std::mutex parseMutex;
+    std::lock_guard<std::mutex> lock(parseMutex);
+    optind = 0;
+    opterr = 0;
+    std::string_view offending;
+    for (;;) {
+        const int c = getopt_long(argc, pointers.data(), ":hrd:x", kOptions, nullptr);
+        if (c == -1) {
+            break;
+        }
+        // The argument the option came in: getopt_long has moved past it (and past a separate
+        // value), unless it is a bundle of short options still being read.
+        offending = optind > 0 && optind <= argc ? pointers[optind - 1] : "";
+        const std::string_view value = optarg != nullptr ? optarg : "";
+        switch (c) {
+            case kSort:
+                if (!SortModeOfCliName(value, &request->nSortMode)) {
+                    *error = "unknown sort order '" + std::string(value) + "'";
+                    return false;
+                }
+                break;
+            case kMask:
+                if (request->masks.size() == MASK_COUNT) {
+                    *error = "at most five masks";
+                    return false;
+                }
+                // A report keeps 8 characters of a mask; a longer one would total something
+                // else.
+                if (MaskCharCount(value) > MASK_MAX_CHARS) {
+                    *error = "mask '" + std::string(value) + "' is longer than " +
+                             std::to_string(MASK_MAX_CHARS) + " characters";
+                    return false;
+                }
+                request->masks.emplace_back(value);
+                break;
+            case kSummary:
+                request->bSummary = true;
+                break;
+            case kExport:
+            case kImport:
+                if (value.empty()) {
+                    *error =
+                        std::string("no FILE given to --") + (c == kImport ? "import" : "export");
+                    return false;
+                }
+                (c == kImport ? request->importFile : request->exportFile) = value;
+                break;
+            case 'h':
+                request->bHumanReadable = true;
+                break;
+            case kOnDisk:
+                request->bOnDisk = true;
+                break;
+            case 'r':
+                request->bReverse = true;
+                break;
+            case 'd': {
+                std::int64_t nDepth = -1;
+                const auto [pEnd, ec] =
+                    std::from_chars(value.data(), value.data() + value.size(), nDepth);
+                if (value.empty() || ec != std::errc() || pEnd != value.data() + value.size() ||
+                    nDepth < 0) {
+                    *error = "invalid maximum depth '" + std::string(value) + "'";
+                    return false;
+                }
+                request->nMaxDepth = nDepth;
+                break;
             }
-        } else if (!bOptionsEnd && arg.starts_with("--mask=")) {
-            if (request->masks.size() == MASK_COUNT) {
-                *error = "at most five masks";
+            case kExclude:
+                request->excludes.emplace_back(value);
+                break;
+            case 'x':
+                break;  // the walk never leaves the file system of its root
+            case kHelp:
+                request->bHelp = true;
+                return true;
+            case kVersion:
+                request->bVersion = true;
+                return true;
+            case ':':
+                *error = optopt != 0 && optopt < 256
+                             ? "option requires an argument -- '" +
+                                   std::string(1, static_cast<char>(optopt)) + "'"
+                             : "option '" + std::string(offending) + "' requires an argument";
                 return false;
-            }
-            const std::string_view mask = arg.substr(7);
-            // A report keeps 8 characters of a mask; a longer one would total something else.
-            if (MaskCharCount(mask) > MASK_MAX_CHARS) {
-                *error = "mask '" + std::string(mask) + "' is longer than " +
-                         std::to_string(MASK_MAX_CHARS) + " characters";
+            default:
+                *error = UnknownOptionText(offending, optopt, kOptions);
                 return false;
-            }
-            request->masks.emplace_back(mask);
-        } else if (!bOptionsEnd && (arg.starts_with("--import=") || arg.starts_with("--export="))) {
-            std::string& file = arg[2] == 'i' ? request->importFile : request->exportFile;
-            file = arg.substr(9);
-            if (file.empty()) {
-                *error = "no FILE given to " + std::string(arg);
-                return false;
-            }
-        } else if (!bOptionsEnd && arg == "--summary") {
-            request->bSummary = true;
-        } else if (!bOptionsEnd && arg.size() > 1 && arg[0] == '-') {
-            *error = "unknown option '" + std::string(arg) + "'";
-            return false;
-        } else if (request->directory.empty() && !arg.empty()) {
-            request->directory = arg;
-        } else {
+        }
+    }
+    for (int i = optind; i < argc; ++i) {
+        const std::string_view arg = pointers[i];
+        if (!request->directory.empty() || arg.empty()) {
             *error = arg.empty() ? "empty DIRECTORY" : "only one DIRECTORY";
             return false;
         }
+        request->directory = arg;
+    }
+    if (request->bReverse && TraitsOf(request->nSortMode).order == lst::ListOrder::Unsorted) {
+        *error = "--reverse turns the order of path or size around, not the walk's";
+        return false;
     }
     if (!request->importFile.empty()) {
-        if (!request->directory.empty() || !request->exportFile.empty()) {
-            *error = "--import reads a saved scan: no DIRECTORY, no --export";
+        if (!request->directory.empty() || !request->exportFile.empty() ||
+            !request->excludes.empty()) {
+            *error = "--import reads a saved scan: no DIRECTORY, no --export, no --exclude";
             return false;
         }
         return true;
     }
     if (request->directory.empty()) {
-        *error = "no DIRECTORY given";
-        return false;
+        request->directory = ".";  // as du, ncdu and gdu
     }
     return true;
 }
@@ -276,6 +415,7 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         masks[k + 1] = StoredMaskText(request.masks[k]);
     }
     ReportData report(masks);
+    report.m_bOnDisk = request.bOnDisk;
     CReportList list(request.nSortMode);
     // Nothing looks at the lines before the end: the walk need not wait for sorted adds.
     list.DeferOrder();
@@ -303,7 +443,7 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
             ImportSavedScan(request.importFile, report, host, err,
                             [&host](const std::string& path) { host.SavedReadFailed(path); });
     } else {
-        ScanDirectory(root, report, host, exportFile.Listener());
+        ScanDirectory(root, report, host, exportFile.Listener(), &request.excludes);
         if (!request.exportFile.empty() && !exportFile.Finish(!host.Interrupted(), err)) {
             nSavedScan = 2;  // the report stands, but what was asked for is not all there
         }
@@ -322,12 +462,23 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         return host.ReadFailures() > 0 ? 1 : 0;  // standard output holds the saved scan
     }
 
-    WriteReportLines(out, list);
+    const LineShape shape{request.bHumanReadable, request.bReverse, request.nMaxDepth};
+    if (shape.IsPlain()) {
+        WriteReportLines(out, list);
+    } else {
+        WriteShapedLines(out, list, shape);
+    }
     if (request.bSummary) {
         std::fputc('\n', out);
         for (int k = 1; k <= MASK_COUNT; ++k) {
-            WriteEscapedLine(out, "Mask " + std::to_string(k) + ": " + report.m_szMask[k] + ": " +
-                                      FormatThousands(report.m_dwMaskBytes[k]) + " bytes");
+            char units[SIZE_UNITS_MAX_CHARS + 1];
+            // In units the figure carries its own: "1.5K", not "1.5K bytes".
+            const std::string figure =
+                request.bHumanReadable
+                    ? std::string(FormatSizeUnits(report.m_dwMaskBytes[k], units))
+                    : std::string(FormatThousands(report.m_dwMaskBytes[k])) + " bytes";
+            WriteEscapedLine(
+                out, "Mask " + std::to_string(k) + ": " + report.m_szMask[k] + ": " + figure);
         }
         WriteEscapedLine(out,
                          std::string("Total Files: ") +

@@ -2,6 +2,7 @@
 // report job scans a drive and prints the report's lines in the list's order.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -15,11 +16,20 @@ struct ReportRequest {
     std::vector<std::string> masks;  // as typed, at most five
     bool bSummary = false;
     std::string directory;
-    std::string importFile;  // --import: the report of this saved scan instead of a walk
-    std::string exportFile;  // --export: the walk also saved here ("-": standard output)
+    std::string importFile;       // --import: the report of this saved scan instead of a walk
+    std::string exportFile;       // --export: the walk also saved here ("-": standard output)
+    bool bHumanReadable = false;  // -h: figures in units, as du -h writes them
+    bool bOnDisk = false;         // --on-disk: each file's bytes on disk, not its apparent size
+    bool bReverse = false;        // -r: the sorted order turned around (by size: largest first)
+    std::int64_t nMaxDepth = -1;  // -d: lines of directories at most this deep; -1: all
+    std::vector<std::string> excludes;  // --exclude: shell patterns of names left out
+    bool bHelp = false;                 // --help (or an abbreviation of it): nothing else read
+    bool bVersion = false;              // --version likewise
 };
 
-/// Parses argv[1..]; false with a reason in *error when the command line is not valid.
+/// Parses argv[1..] as getopt_long does (options anywhere, "--sort size" or "--sort=size",
+/// unambiguous abbreviations); false with a reason in *error, in one line, when the command
+/// line is not valid. DIRECTORY is "." when none is given.
 bool ParseReportArgs(int argc, const char* const* argv, ReportRequest* request, std::string* error);
 
 /// The usage text, ending in a newline: the synopsis, the options, then after a blank line how

@@ -25,10 +25,14 @@ void PrintUsage() {
     std::fputs("       tarnwick-report --help | --version\n", stdout);
     std::fputs(usage.substr(synopsisEnd, optionsEnd - synopsisEnd).c_str(), stdout);
     std::fputs(
-        "  --help         print this text and exit\n"
-        "  --version      print the program's name and version and exit\n",
+        "  --help                 print this text and exit\n"
+        "  --version              print the program's name and version and exit\n",
         stdout);
     std::fputs(usage.substr(optionsEnd).c_str(), stdout);
+}
+
+void PrintVersion() {
+    std::printf("tarnwick-report %s\n", TARNWICK_VERSION);
 }
 
 }  // namespace
@@ -40,7 +44,7 @@ int main(int argc, char** argv) {
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("tarnwick-report %s\n", TARNWICK_VERSION);
+            PrintVersion();
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
     }
@@ -48,8 +52,16 @@ int main(int argc, char** argv) {
     std::string error;
     if (!ParseReportArgs(argc, argv, &request, &error)) {
         WriteEscapedLine(stderr, "tarnwick-report: " + error);
-        std::fputs(ReportUsage(), stderr);
+        std::fputs("Try 'tarnwick-report --help' for more information.\n", stderr);
         return 2;
+    }
+    if (request.bHelp) {
+        PrintUsage();
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (request.bVersion) {
+        PrintVersion();
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
     // Ctrl-C ends the program at once, also while the lines are written or a measuring thread
     // waits on a hung mount; a file being saved is unnamed until it is whole, so nothing stays.

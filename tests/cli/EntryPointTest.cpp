@@ -86,6 +86,9 @@ TEST(EntryPoint, HelpAndVersionAnswerOnStandardOutputWithNoDisplay) {
         // Whatever else the line holds, even what alone would be an error.
         {TARNWICK_REPORT_EXE, {"--sort=nonsense", "--help", "/no/such/dir"}, "usage: "},
         {TARNWICK_REPORT_EXE, {"a", "b", "--version"}, "tarnwick-report " + version + "\n"},
+        // Shortened, as any long option may be.
+        {TARNWICK_REPORT_EXE, {"--hel"}, "usage: tarnwick-report "},
+        {TARNWICK_REPORT_EXE, {"--vers"}, "tarnwick-report " + version + "\n"},
     };
     for (const Case& c : cases) {
         const Outcome o = RunProgram(c.pszProgram, c.args);
@@ -93,7 +96,7 @@ TEST(EntryPoint, HelpAndVersionAnswerOnStandardOutputWithNoDisplay) {
         EXPECT_EQ(o.nStatus, 0);
         EXPECT_EQ(o.strOut.rfind(c.strOutStart, 0), 0u) << o.strOut;
         EXPECT_EQ(o.strErr, "");
-        if (c.args.back() == "--help") {
+        if (c.args.back().starts_with("--hel")) {
             EXPECT_NE(o.strOut.find("--version"), std::string::npos) << o.strOut;
         }
     }

@@ -319,7 +319,7 @@ TEST(ProgramOutput, MaskLongerThanEightCharactersIsRefused) {
         EXPECT_EQ(r.out, "") << c.mask;
         EXPECT_EQ(Lines(r.err).at(0),
                   "tarnwick-report: mask '" + c.mask + "' is longer than 8 characters");
-        EXPECT_NE(r.err.find("usage: tarnwick-report"), std::string::npos);
+        EXPECT_EQ(Lines(r.err).at(1), "Try 'tarnwick-report --help' for more information.");
     }
 }
 

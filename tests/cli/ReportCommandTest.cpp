@@ -77,13 +77,18 @@ TEST(ReportArgs, RejectsWhatItDoesNotKnow) {
         const char* why;
     };
     const Case cases[] = {
-        {{}, "no directory"},
         {{"--sort=name", "/tmp"}, "unknown sort value"},
         {{"--frobnicate", "/tmp"}, "unknown option"},
         {{"/tmp", "/var"}, "two directories"},
         {{"--mask=A", "--mask=B", "--mask=C", "--mask=D", "--mask=E", "--mask=F", "/tmp"},
          "six masks"},
-        {{"--summary"}, "options but no directory"},
+        {{"--summary", ""}, "an empty directory"},
+        {{"--sort"}, "an option without its value"},
+        {{"--s=size", "/tmp"}, "an abbreviation of two options"},
+        {{"--summary=yes", "/tmp"}, "a value for an option that takes none"},
+        {{"-d", "-1", "/tmp"}, "a negative depth"},
+        {{"--max-depth=2x", "/tmp"}, "a depth that is no number"},
+        {{"--sort=flat", "-r", "/tmp"}, "the walk's order turned around"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RunCli(c.args).status, 2) << c.why;
