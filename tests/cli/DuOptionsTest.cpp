@@ -254,21 +254,28 @@ std::vector<std::string> Numfmt(const std::vector<unsigned long long>& values) {
 
 TEST(DuOptions, FiguresAreApparentOrOnDiskAsDuCountsThem) {
     DuTree tree;
+    // A saved scan holds both sizes: its report counts either, as the walk does.
+    const std::string saved = tree.Root().substr(0, tree.Root().size() - 1) + ".json";
+    ASSERT_EQ(RunCli({"--export=" + saved, tree.Root()}).status, 0);
     struct Case {
         std::vector<std::string> options;
         bool bOnDisk;
+        bool bImport;
     };
     const Case cases[] = {
-        {{}, false},
-        {{"--on-disk"}, true},
-        {{"--on-disk", "--sort=size"}, true},
-        {{"--on-d", "--sort", "flat"}, true},
+        {{}, false, false},
+        {{"--on-disk"}, true, false},
+        {{"--on-disk", "--sort=size"}, true, false},
+        {{"--on-d", "--sort", "flat"}, true, false},
+        {{}, false, true},
+        {{"--on-disk"}, true, true},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.options;
-        args.insert(args.end(), {"--summary", "--mask=IMG", "--mask=R", tree.Root()});
+        args.insert(args.end(), {"--summary", "--mask=IMG", "--mask=R"});
+        args.push_back(c.bImport ? "--import=" + saved : tree.Root());
+        SCOPED_TRACE(args.front() + " " + args.back());
         const RunResult r = RunCli(args);
-        SCOPED_TRACE(args.front());
         ASSERT_EQ(r.status, 0) << r.err;
         const Expected e = Count(tree.Root(), c.bOnDisk, {});
         const std::vector<Line> lines = ParseAll(r.out);
@@ -302,6 +309,7 @@ TEST(DuOptions, FiguresAreApparentOrOnDiskAsDuCountsThem) {
             << r.out;
         EXPECT_EQ(out.back(), "Total Files: " + std::to_string(e.files));
     }
+    std::remove(saved.c_str());
 }
 
 TEST(DuOptions, HumanReadableFiguresAreNumfmtsOfTheExactOnesInTheSameColumn) {
