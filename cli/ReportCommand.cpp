@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/CompareCommand.h"
 #include "cli/LineWriter.h"
 #include "cli/SavedScanCommand.h"
 #include "cli/ShapedLines.h"
@@ -257,6 +258,7 @@ bool ParseReportArgs(int argc, const char* const* argv, ReportRequest* request,
         kExclude,
         kHelp,
         kVersion,
+        kCompare,
     };
     static const option kOptions[] = {
         {"sort", required_argument, nullptr, kSort},
@@ -270,6 +272,7 @@ bool ParseReportArgs(int argc, const char* const* argv, ReportRequest* request,
         {"max-depth", required_argument, nullptr, 'd'},
         {"exclude", required_argument, nullptr, kExclude},
         {"one-file-system", no_argument, nullptr, 'x'},
+        {"compare", required_argument, nullptr, kCompare},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -298,7 +301,9 @@ bool ParseReportArgs(int argc, const char* const* argv, ReportRequest* request,
         const std::string_view value = optarg != nullptr ? optarg : "";
         switch (c) {
             case kSort:
-                if (!SortModeOfCliName(value, &request->nSortMode)) {
+                request->sortName = value;
+                // A comparison's own order; CheckCompareArgs refuses it elsewhere.
+                if (value != "change" && !SortModeOfCliName(value, &request->nSortMode)) {
                     *error = "unknown sort order '" + std::string(value) + "'";
                     return false;
                 }
@@ -355,6 +360,9 @@ bool ParseReportArgs(int argc, const char* const* argv, ReportRequest* request,
                 break;
             case 'x':
                 break;  // the walk never leaves the file system of its root
+            case kCompare:
+                request->compareFile = value;
+                break;
             case kHelp:
                 request->bHelp = true;
                 return true;
@@ -379,6 +387,9 @@ bool ParseReportArgs(int argc, const char* const* argv, ReportRequest* request,
             return false;
         }
         request->directory = arg;
+    }
+    if (!request->compareFile.empty() || request->sortName == "change") {
+        return CheckCompareArgs(request, error);
     }
     if (request->bReverse && TraitsOf(request->nSortMode).order == lst::ListOrder::Unsorted) {
         *error = "--reverse turns the order of path or size around, not the walk's";

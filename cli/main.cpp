@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/CompareCommand.h"
 #include "cli/ReportCommand.h"
 #include "platform/base/InterruptExit.h"
 
@@ -22,8 +23,10 @@ void PrintUsage() {
     std::size_t optionsEnd = usage.find("\n\n", synopsisEnd);
     optionsEnd = optionsEnd == std::string::npos ? usage.size() : optionsEnd + 1;
     std::fputs(usage.substr(0, synopsisEnd).c_str(), stdout);
+    std::fputs(CompareSynopsis(), stdout);
     std::fputs("       tarnwick-report --help | --version\n", stdout);
     std::fputs(usage.substr(synopsisEnd, optionsEnd - synopsisEnd).c_str(), stdout);
+    std::fputs(CompareOptions(), stdout);
     std::fputs(
         "  --help                 print this text and exit\n"
         "  --version              print the program's name and version and exit\n",
@@ -66,5 +69,8 @@ int main(int argc, char** argv) {
     // Ctrl-C ends the program at once, also while the lines are written or a measuring thread
     // waits on a hung mount; a file being saved is unnamed until it is whole, so nothing stays.
     ExitAtOnceOnInterrupt("tarnwick-report: interrupted\n");
+    if (!request.compareFile.empty()) {
+        return RunCompare(request, stdout, stderr);
+    }
     return RunReport(request, stdout, stderr);
 }

@@ -53,6 +53,10 @@ public:
     /// The figures of nDir, from its lines and its kept record; false when it has no lines.
     /// Looks through every line and directory: for a change or a check, not for drawing.
     bool FiguresOf(DirId nDir, Figures* pOut) const;
+    /// What KeepFigures kept of nDir (its sub-tree's files, bytes on disk and read state) into
+    /// *pOut, the apparent bytes left 0; false when the list keeps none. No search: for a
+    /// reader of every directory in turn, which takes the bytes from the lines.
+    bool KeptFigures(DirId nDir, Figures* pOut) const;
     /// The mask totals of the files right in a directory, kept only where one is not zero, so
     /// that replacing a sub-tree takes its share off the report's totals.
     using MaskBytes = std::array<ByteTotal, MASK_COUNT + 1>;

@@ -94,6 +94,18 @@ bool CReportList::FiguresOf(DirId nDir, Figures* pOut) const {
     return true;
 }
 
+bool CReportList::KeptFigures(DirId nDir, Figures* pOut) const {
+    *pOut = Figures{};
+    const DirRecord* p = m_bKeepFigures ? FindRecord(nDir) : nullptr;
+    if (p == nullptr) {
+        return false;
+    }
+    pOut->subFiles = static_cast<std::int64_t>(p->packed & kFilesMask);
+    pOut->state = static_cast<ReadState>(p->packed >> 62);
+    pOut->subDisk = SubDisk(nDir);
+    return true;
+}
+
 std::vector<bool> CReportList::SubTreeOf(DirId nTop) const {
     std::vector<bool> in(m_paths.Size() + 1, false);
     if (nTop == CDirPaths::kNone || nTop > m_paths.Size()) {

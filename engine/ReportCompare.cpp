@@ -1,0 +1,261 @@
+#include "engine/ReportCompare.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/SizeUnits.h"
+#include "engine/TextRoutines.h"
+#include "platform/base/ListStore.h"
+
+namespace {
+
+using Id = CDirPaths::Id;
+
+// What a comparison reads of one report, per directory id: the sub-tree's bytes and files, and
+// whether a read failure in it leaves them uncertain.
+struct Side {
+    const CReportList* pList = nullptr;
+    Id root = CDirPaths::kNone;
+    std::vector<ByteTotal> bytes;
+    std::vector<std::int64_t> files;
+    std::vector<bool> unread;
+};
+
+void ReadSide(const CReportList& list, CReportCompare::Sizes sizes, Side* pSide) {
+    Side& side = *pSide;
+    const CDirPaths& paths = list.Paths();
+    const std::size_t n = paths.Size();
+    side.pList = &list;
+    side.root = n > 0 ? 1 : CDirPaths::kNone;
+    side.bytes.assign(n + 1, 0);
+    side.files.assign(n + 1, 0);
+    side.unread.assign(n + 1, false);
+    if (sizes == CReportCompare::Sizes::Apparent) {
+        // The apparent bytes are the lines' own figures: one pass over the lines.
+        for (int i = 0; i < list.GetCount(); ++i) {
+            const ReportLine line = list.Line(i);
+            if ((line.kind == LineKind::SubTree || line.kind == LineKind::Single) &&
+                line.nDir <= n) {
+                side.bytes[line.nDir] = line.bytes;
+            }
+        }
+    }
+    CReportList::Figures fig;
+    for (Id id = 1; id <= n; ++id) {
+        list.KeptFigures(id, &fig);
+        side.files[id] = fig.subFiles;
+        if (sizes == CReportCompare::Sizes::OnDisk) {
+            side.bytes[id] = fig.subDisk;
+        }
+        side.unread[id] = fig.state != CReportList::ReadState::Whole;
+    }
+    // An ancestor's figures hold the failure too; every parent was added before its children.
+    for (Id id = static_cast<Id>(n); id > 1; --id) {
+        if (side.unread[id]) {
+            side.unread[paths.Parent(id)] = true;
+        }
+    }
+}
+
+// A directory's own name without its separator (a root has none: it matches the other root).
+std::string_view BareName(const CDirPaths& paths, Id id) {
+    std::string_view name = paths.Name(id);
+    if (!name.empty()) {
+        name.remove_suffix(1);
+    }
+    return name;
+}
+
+struct ChildKey {
+    Id parent;
+    std::string_view name;
+    bool operator==(const ChildKey&) const = default;
+};
+struct ChildKeyHash {
+    std::size_t operator()(const ChildKey& k) const noexcept {
+        return std::hash<std::string_view>()(k.name) ^ (k.parent * 0x9E3779B97F4A7C15ull);
+    }
+};
+
+// The path a directory of the older side has on the newer: the newer root's path, then its
+// names below its own root, each followed by the newer report's separator.
+std::string PathOnNewer(const CDirPaths& older, Id id, const std::string& newerRoot) {
+    std::vector<Id> chain;
+    for (Id at = id; older.Parent(at) != CDirPaths::kNone; at = older.Parent(at)) {
+        chain.push_back(at);
+    }
+    const char cSeparator = newerRoot.empty() ? '/' : newerRoot.back();
+    std::string path = newerRoot;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        path += BareName(older, *it);
+        path += cSeparator;
+    }
+    return path;
+}
+
+bool ChangeGoesBefore(const DirChange& a, const DirChange& b) {
+    const int n = a.bytes.Compare(b.bytes);
+    if (n != 0) {
+        return n > 0;
+    }
+    return lst::CompareListText(a.path, b.path) < 0;
+}
+
+bool PathGoesBefore(const DirChange& a, const DirChange& b) {
+    return lst::CompareListText(a.path, b.path) < 0;
+}
+
+}  // namespace
+
+SignedBytes SignedBytes::Between(ByteTotal then, ByteTotal now) {
+    return now >= then ? SignedBytes{now - then, false} : SignedBytes{then - now, true};
+}
+
+int SignedBytes::Compare(const SignedBytes& other) const {
+    if (bNegative != other.bNegative) {
+        return bNegative ? -1 : 1;
+    }
+    if (magnitude == other.magnitude) {
+        return 0;
+    }
+    const bool bLarger = magnitude > other.magnitude;
+    return bLarger != bNegative ? 1 : -1;
+}
+
+CReportCompare::CReportCompare(const CReportList& older, const CReportList& newer, Sizes sizes) {
+    Side then, now;
+    ReadSide(older, sizes, &then);
+    ReadSide(newer, sizes, &now);
+    const CDirPaths& oldPaths = older.Paths();
+    const CDirPaths& newPaths = newer.Paths();
+    if (then.root != CDirPaths::kNone) {
+        m_thenBytes = then.bytes[then.root];
+        m_thenFiles = then.files[then.root];
+        m_bAnyUnread = then.unread[then.root];
+    }
+    if (now.root != CDirPaths::kNone) {
+        m_nowBytes = now.bytes[now.root];
+        m_nowFiles = now.files[now.root];
+        m_bAnyUnread = m_bAnyUnread || now.unread[now.root];
+    }
+
+    // The older side's directories by their parent and name, for the newer side to look up.
+    std::unordered_map<ChildKey, Id, ChildKeyHash> oldChildren;
+    oldChildren.reserve(oldPaths.Size());
+    for (Id id = 2; id <= oldPaths.Size(); ++id) {
+        oldChildren.emplace(ChildKey{oldPaths.Parent(id), BareName(oldPaths, id)}, id);
+    }
+    std::vector<bool> matched(oldPaths.Size() + 1, false);
+    // Each newer directory's match, found from its parent's: parents come first.
+    std::vector<Id> match(newPaths.Size() + 1, CDirPaths::kNone);
+    std::string newRoot;
+    if (now.root != CDirPaths::kNone) {
+        newPaths.AppendPath(now.root, &newRoot);
+    }
+    for (Id id = 1; id <= newPaths.Size(); ++id) {
+        const Id parent = newPaths.Parent(id);
+        Id old = CDirPaths::kNone;
+        if (parent == CDirPaths::kNone) {
+            old = id == now.root ? then.root : CDirPaths::kNone;
+        } else if (match[parent] != CDirPaths::kNone) {
+            const auto it = oldChildren.find(ChildKey{match[parent], BareName(newPaths, id)});
+            old = it != oldChildren.end() ? it->second : CDirPaths::kNone;
+        }
+        match[id] = old;
+        DirChange change;
+        if (old == CDirPaths::kNone) {
+            change.kind = DirChange::Kind::New;
+            change.bytes = SignedBytes::Between(0, now.bytes[id]);
+            change.files = now.files[id];
+            change.bUnread = now.unread[id];
+        } else {
+            matched[old] = true;
+            if (then.bytes[old] == now.bytes[id] && then.files[old] == now.files[id]) {
+                continue;
+            }
+            change.bytes = SignedBytes::Between(then.bytes[old], now.bytes[id]);
+            change.files = now.files[id] - then.files[old];
+            change.bUnread = now.unread[id] || then.unread[old];
+        }
+        newPaths.AppendPath(id, &change.path);
+        m_changes.push_back(std::move(change));
+    }
+    for (Id id = 1; id <= oldPaths.Size(); ++id) {
+        if (matched[id]) {
+            continue;
+        }
+        DirChange change;
+        change.kind = DirChange::Kind::Gone;
+        change.bytes = SignedBytes::Between(then.bytes[id], 0);
+        change.files = -then.files[id];
+        change.bUnread = then.unread[id];
+        change.path = PathOnNewer(oldPaths, id, newRoot);
+        m_changes.push_back(std::move(change));
+    }
+    Order(ChangeOrder::Change, false);
+}
+
+void CReportCompare::Order(ChangeOrder order, bool bReverse) {
+    auto before = order == ChangeOrder::Change ? ChangeGoesBefore : PathGoesBefore;
+    if (bReverse) {
+        std::sort(m_changes.begin(), m_changes.end(),
+                  [before](const DirChange& a, const DirChange& b) { return before(b, a); });
+    } else {
+        std::sort(m_changes.begin(), m_changes.end(), before);
+    }
+}
+
+std::string FormatSignedBytes(const SignedBytes& change, bool bUnits) {
+    std::string text(1, change.bNegative ? '-' : '+');
+    if (bUnits) {
+        char buf[SIZE_UNITS_MAX_CHARS + 1];
+        text += FormatSizeUnits(change.magnitude, buf);
+    } else {
+        text += FormatThousands(change.magnitude);
+    }
+    return text;
+}
+
+std::string FormatSignedCount(std::int64_t change) {
+    std::string text(1, change < 0 ? '-' : '+');
+    const std::uint64_t magnitude =
+        change < 0 ? 0 - static_cast<std::uint64_t>(change) : static_cast<std::uint64_t>(change);
+    text += std::to_string(magnitude);
+    return text;
+}
+
+std::string FormatChangeLine(const DirChange& change, std::size_t nFigureWidth, bool bUnits) {
+    const std::string figure = FormatSignedBytes(change.bytes, bUnits);
+    const std::string count = FormatSignedCount(change.files);
+    std::string line;
+    line.reserve(nFigureWidth + count.size() + change.path.size() + 24);
+    if (figure.size() < nFigureWidth) {
+        line.append(nFigureWidth - figure.size(), ' ');
+    }
+    line += figure;
+    line += "  [";
+    if (count.size() < static_cast<std::size_t>(COUNT_FIELD_WIDTH)) {
+        line.append(COUNT_FIELD_WIDTH - count.size(), ' ');
+    }
+    line += count;
+    line += "]  ";
+    line += change.path;
+    if (change.kind == DirChange::Kind::New) {
+        line += " (new)";
+    } else if (change.kind == DirChange::Kind::Gone) {
+        line += " (gone)";
+    }
+    if (change.bUnread) {
+        line += " (unread)";
+    }
+    return line;
+}
+
+std::size_t ChangeFigureWidth(const std::vector<DirChange>& changes, bool bUnits) {
+    std::size_t nWidth = 0;
+    for (const DirChange& change : changes) {
+        nWidth = std::max(nWidth, FormatSignedBytes(change.bytes, bUnits).size());
+    }
+    return nWidth;
+}
