@@ -456,7 +456,7 @@ TEST(Compare, BadArgumentsAndUnreadableFilesExitTwo) {
     tree.File("not-a-scan", 10);
     const std::string data = tree.At("data");
     const std::vector<std::vector<std::string>> cases = {
-        {"--compare=" + file},                         // no NEW
+        {"--sort=change", data},                       // a comparison's order, no comparison
         {"--compare=", data},                          // no OLD
         {"--compare=" + file, data, data},             // two NEWs
         {"--compare=" + file, "--sort=size", data},    // not a comparison's order
