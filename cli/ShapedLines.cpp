@@ -6,25 +6,12 @@
 #include "cli/ReportCommand.h"
 #include "engine/ReportList.h"
 
-namespace {
-
-// How many levels below its root directory nDir lies.
-std::int64_t DepthOf(const CDirPaths& paths, CDirPaths::Id nDir) {
-    std::int64_t nDepth = 0;
-    while ((nDir = paths.Parent(nDir)) != CDirPaths::kNone) {
-        ++nDepth;
-    }
-    return nDepth;
-}
-
-}  // namespace
-
 void WriteShapedLines(std::FILE* out, const CReportList& list, const LineShape& shape) {
     const int nLines = list.GetCount();
     std::string text;
     auto write = [&](int i) {
         ReportLine line = list.Line(i);
-        if (shape.nMaxDepth >= 0 && DepthOf(list.Paths(), line.nDir) > shape.nMaxDepth) {
+        if (shape.nMaxDepth >= 0 && list.Paths().Depth(line.nDir) > shape.nMaxDepth) {
             return;
         }
         line.bUnits = shape.bUnits;
