@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/CompareCommand.h"
+#include "cli/LargestLines.h"
 #include "cli/LineWriter.h"
 #include "cli/SavedScanCommand.h"
 #include "cli/ShapedLines.h"
@@ -52,6 +53,8 @@ const char kUsage[] =
     "  --mask=TEXT            total the bytes of files whose names contain TEXT (up to five\n"
     "                         masks, each of at most 8 characters)\n"
     "  --summary              then print the bytes per mask and the total number of files\n"
+    "  --largest=N            then print the N largest files, largest first, each figure\n"
+    "                         in the figure column and then the file's path\n"
     "  --export=FILE          also save the scan to FILE (- for standard output, and then no\n"
     "                         report) in the JSON format of ncdu -o, which ncdu -f and gdu -f\n"
     "                         read\n"
@@ -256,6 +259,7 @@ bool ParseReportArgs(int argc, const char* const* argv, ReportRequest* request,
         kImport,
         kOnDisk,
         kExclude,
+        kLargest,
         kHelp,
         kVersion,
         kCompare,
@@ -271,6 +275,7 @@ bool ParseReportArgs(int argc, const char* const* argv, ReportRequest* request,
         {"reverse", no_argument, nullptr, 'r'},
         {"max-depth", required_argument, nullptr, 'd'},
         {"exclude", required_argument, nullptr, kExclude},
+        {"largest", required_argument, nullptr, kLargest},
         {"one-file-system", no_argument, nullptr, 'x'},
         {"compare", required_argument, nullptr, kCompare},
         {"help", no_argument, nullptr, kHelp},
@@ -358,6 +363,15 @@ bool ParseReportArgs(int argc, const char* const* argv, ReportRequest* request,
             case kExclude:
                 request->excludes.emplace_back(value);
                 break;
+            case kLargest: {
+                const auto [pEnd, ec] =
+                    std::from_chars(value.data(), value.data() + value.size(), request->nLargest);
+                if (value.empty() || ec != std::errc() || pEnd != value.data() + value.size()) {
+                    *error = "invalid number of largest files '" + std::string(value) + "'";
+                    return false;
+                }
+                break;
+            }
             case 'x':
                 break;  // the walk never leaves the file system of its root
             case kCompare:
@@ -427,6 +441,7 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     }
     ReportData report(masks);
     report.m_bOnDisk = request.bOnDisk;
+    report.m_largest.SetCapacity(request.nLargest);
     CReportList list(request.nSortMode);
     // Nothing looks at the lines before the end: the walk need not wait for sorted adds.
     list.DeferOrder();
@@ -494,6 +509,9 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         WriteEscapedLine(out,
                          std::string("Total Files: ") +
                              FormatThousands(static_cast<std::uint64_t>(report.m_lTotalFiles)));
+    }
+    if (request.nLargest > 0) {
+        WriteLargestFiles(out, report, list, request.bHumanReadable);
     }
     if (std::fflush(out) != 0 || std::ferror(out)) {
         std::fprintf(err, "tarnwick-report: cannot write the report: %s\n", std::strerror(errno));

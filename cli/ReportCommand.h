@@ -23,10 +23,11 @@ struct ReportRequest {
     bool bReverse = false;        // -r: the sorted order turned around (by size: largest first)
     std::int64_t nMaxDepth = -1;  // -d: lines of directories at most this deep; -1: all
     std::vector<std::string> excludes;  // --exclude: shell patterns of names left out
-    std::string compareFile;  // --compare: what changed since this saved scan (CompareCommand)
-    std::string sortName;     // --sort's value as given; empty when none was
-    bool bHelp = false;       // --help (or an abbreviation of it): nothing else read
-    bool bVersion = false;    // --version likewise
+    std::string compareFile;   // --compare: what changed since this saved scan (CompareCommand)
+    std::string sortName;      // --sort's value as given; empty when none was
+    std::size_t nLargest = 0;  // --largest: the largest files printed after the rest
+    bool bHelp = false;        // --help (or an abbreviation of it): nothing else read
+    bool bVersion = false;     // --version likewise
 };
 
 /// Parses argv[1..] as getopt_long does (options anywhere, "--sort size" or "--sort=size",

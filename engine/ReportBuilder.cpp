@@ -20,6 +20,7 @@ CReportBuilder::CReportBuilder(ReportData& report, CScanHost& host, char cSepara
     m_inOld = pList->SubTreeOf(nDir);
     m_pReport->m_nFileCount -= m_old.subFiles;
     pList->DropMaskBytes(m_inOld, m_pReport->m_dwMaskBytes);
+    m_pReport->m_largest.DropDirectories(pList->Paths(), m_inOld);
     std::erase_if(m_pReport->m_seenLinks, [this](const auto& seen) {
         return seen.second < m_inOld.size() && m_inOld[seen.second];
     });

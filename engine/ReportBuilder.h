@@ -39,8 +39,12 @@ public:
     void DirectoryFailed(int nErr, bool bWhole);
     /// An entry of the current directory could not be measured; it counts nothing.
     void EntryFailed(std::string_view name, bool bDirectory, int nErr);
-    /// Whether File needs the file's name: only a mask reads it.
-    bool NeedsFileNames() const { return m_maskCounter.AnyMask(); }
+    /// Whether File needs the name of a file of these sizes: a mask reads it, and the largest
+    /// files keep it.
+    bool NeedsFileName(std::uint64_t size, std::uint64_t diskSize) const {
+        return m_maskCounter.AnyMask() ||
+               m_pReport->m_largest.Takes(m_pReport->m_bOnDisk ? diskSize : size);
+    }
     /// A file of the current directory: its apparent size and its bytes on disk, of which the
     /// report counts the one its m_bOnDisk says. pLinked: its identity, when it may have other
     /// names that the report must not count again; null for a file of one name.
@@ -59,6 +63,9 @@ public:
         level.fig.ownDisk += diskSize;
         if (m_maskCounter.AnyMask()) {
             CountMasks(level, name, counted);
+        }
+        if (level.nDir != CDirPaths::kNone) {
+            m_pReport->m_largest.Offer(m_pReport->m_pList->Paths(), level.nDir, name, counted);
         }
     }
     /// The current directory is done: its lines are made. Returns its sub-tree's totals.

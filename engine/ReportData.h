@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/ByteTotal.h"
+#include "engine/LargestFiles.h"
 #include "engine/ReportList.h"
 #include "engine/ReportOptions.h"
 
@@ -55,6 +56,8 @@ struct ReportData {
         }
     };
     std::unordered_map<FileId, CReportList::DirId, FileIdHash> m_seenLinks;
+    /// The largest files counted, in directories of the report's list.
+    CLargestFiles m_largest;
 
     std::shared_ptr<ScanToken> m_pScanToken = std::make_shared<ScanToken>();
 };

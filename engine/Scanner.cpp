@@ -92,7 +92,9 @@ public:
                     }
                     // A file with several names counts once, where the walk meets it first.
                     const ReportData::FileId id{m_entry.dev, m_entry.ino};
-                    m_builder.File(m_builder.NeedsFileNames() ? EntryName() : std::string_view(),
+                    m_builder.File(m_builder.NeedsFileName(m_entry.size, m_entry.diskSize)
+                                       ? EntryName()
+                                       : std::string_view(),
                                    m_entry.size, m_entry.diskSize,
                                    m_entry.nlink > 1 ? &id : nullptr);
                 }

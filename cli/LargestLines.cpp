@@ -1,0 +1,36 @@
+#include "cli/LargestLines.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cli/ReportCommand.h"
+#include "engine/ReportData.h"
+#include "engine/ReportLine.h"
+#include "engine/ReportList.h"
+#include "engine/SizeUnits.h"
+#include "engine/TextRoutines.h"
+
+void WriteLargestFiles(std::FILE* out, const ReportData& report, const CReportList& list,
+                       bool bUnits) {
+    std::fputs("Largest files:\n", out);
+    const std::vector<LargestFile> files = report.m_largest.Sorted(list.Paths());
+    std::vector<std::string> figures;
+    figures.reserve(files.size());
+    std::size_t nWidth = FIGURE_FIELD_WIDTH;
+    for (const LargestFile& f : files) {
+        char units[SIZE_UNITS_MAX_CHARS + 1];
+        figures.emplace_back(bUnits ? std::string(FormatSizeUnits(f.size, units))
+                                    : std::string(FormatThousands(f.size)));
+        nWidth = std::max(nWidth, figures.back().size());
+    }
+    std::string line;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        line.assign(nWidth - figures[i].size(), ' ');
+        line += figures[i];
+        line += "  ";
+        list.Paths().AppendPath(files[i].nDir, &line);
+        line += files[i].name;
+        WriteEscapedLine(out, line);
+    }
+}
