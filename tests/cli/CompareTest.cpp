@@ -384,6 +384,38 @@ TEST(Compare, OnDiskSizesAgainstAllocatedBlocks) {
                                            tree.At("restored") + "/", false, false));
 }
 
+TEST(Compare, UnitsAsDuWritesThemWithTheirSign) {
+    // The same tree changed in place: du -h rounds up, one decimal below 10.
+    CompareTree tree;
+    for (const char* d : {"data/a", "data/b", "data/c", "data/d"}) {
+        tree.Dir(d);
+    }
+    tree.File("data/a/f", 100);
+    tree.File("data/b/f", 10485760 + 100);
+    const std::string file = tree.At("data.json");
+    ASSERT_EQ(ExportOurs(tree.At("data"), file), 0);
+    tree.File("data/a/f", 100 + 1536);
+    tree.File("data/b/f", 100);
+    tree.File("data/c/empty", 0);
+    tree.Sparse("data/d/big", (off_t{5} << 30) + 1);
+    const RunResult r = RunCompareCli({"-h", "--compare", file, tree.At("data")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string root = tree.At("data/");
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_GE(lines.size(), 5u) << r.out;
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6),
+              (std::vector<std::string>{
+                  "+5.1G  [    +1]  " + root + "d/",
+                  "+5.0G  [    +2]  " + root,
+                  "+1.5K  [    +0]  " + root + "a/",
+                  "   +0  [    +1]  " + root + "c/",
+                  " -10M  [    +0]  " + root + "b/",
+                  "",
+              }));
+    // The totals stay in bytes.
+    EXPECT_EQ(lines.back(), "Change: +5,358,224,897 bytes, +2 files");
+}
+
 TEST(Compare, UnchangedTreeHasOnlyItsTotals) {
     CompareTree tree;
     tree.Build("data", true);
