@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 #include "cli/ReportCommand.h"
 #include "cli/SavedScanCommand.h"
@@ -84,8 +86,10 @@ bool CheckCompareArgs(ReportRequest* request, std::string* error) {
         return false;
     }
     if (!request->masks.empty() || request->bSummary || !request->exportFile.empty() ||
-        !request->importFile.empty() || request->nMaxDepth >= 0 || !request->excludes.empty()) {
-        *error = "--compare takes no --mask, --summary, --export, --import, -d or --exclude";
+        !request->importFile.empty() || request->nMaxDepth >= 0 || !request->excludes.empty() ||
+        request->nLargest > 0) {
+        *error =
+            "--compare takes no --mask, --summary, --export, --import, -d, --exclude or --largest";
         return false;
     }
     if (request->directory.empty()) {
@@ -117,23 +121,44 @@ const char* CompareOptions() {
 
 int RunCompare(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     const bool bWalk = IsDirectory(request.directory);
-    CCompareHost host(err);
-    ReportData then;
-    ReportData now;
-    // Unsorted: the comparison orders its own lines, and reads these only by directory.
-    CReportList thenList(SORT_FLAT);
-    CReportList nowList(SORT_FLAT);
-    then.m_pList = &thenList;
-    now.m_pList = &nowList;
-    // The lines show what is compared, as the report's --on-disk has them.
-    then.m_bOnDisk = now.m_bOnDisk = request.bOnDisk;
-    int nStatus = ReadSide(request.compareFile, false, then, host, err);
-    if (nStatus == 0) {
-        nStatus = ReadSide(request.directory, bWalk, now, host, err);
+    // The two sides are read at once, the older on a thread of its own: each is a report of
+    // its own, and what each tells is kept apart, then written older first.
+    struct SideRun {
+        ReportData report;
+        // Unsorted: the comparison orders its own lines, and reads these only by directory.
+        CReportList list{SORT_FLAT};
+        char* pText = nullptr;
+        std::size_t nText = 0;
+        std::FILE* err = open_memstream(&pText, &nText);
+        CCompareHost host{err};
+        int nStatus = 2;
+        ~SideRun() { std::free(pText); }
+    };
+    SideRun then, now;
+    if (then.err == nullptr || now.err == nullptr) {
+        std::fprintf(err, "tarnwick-report: cannot compare: %s\n", std::strerror(errno));
+        return 2;
     }
-    if (nStatus != 0) {
-        return nStatus;
+    for (SideRun* pSide : {&then, &now}) {
+        pSide->report.m_pList = &pSide->list;
+        // The lines show what is compared, as the report's --on-disk has them.
+        pSide->report.m_bOnDisk = request.bOnDisk;
     }
+    std::thread older([&] {
+        then.nStatus = ReadSide(request.compareFile, false, then.report, then.host, then.err);
+    });
+    now.nStatus = ReadSide(request.directory, bWalk, now.report, now.host, now.err);
+    older.join();
+    for (SideRun* pSide : {&then, &now}) {
+        std::fclose(pSide->err);
+        std::fwrite(pSide->pText, 1, pSide->nText, err);
+    }
+    if (then.nStatus != 0 || now.nStatus != 0) {
+        return then.nStatus != 0 ? then.nStatus : now.nStatus;
+    }
+    const int nReadFailures = then.host.ReadFailures() + now.host.ReadFailures();
+    const CReportList& thenList = then.list;
+    const CReportList& nowList = now.list;
     CReportCompare compare(
         thenList, nowList,
         request.bOnDisk ? CReportCompare::Sizes::OnDisk : CReportCompare::Sizes::Apparent);
@@ -164,5 +189,5 @@ int RunCompare(const ReportRequest& request, std::FILE* out, std::FILE* err) {
                      std::strerror(errno));
         return 2;
     }
-    return host.ReadFailures() > 0 || compare.AnyUnread() ? 1 : 0;
+    return nReadFailures > 0 || compare.AnyUnread() ? 1 : 0;
 }

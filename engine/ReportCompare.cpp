@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 
 #include "engine/SizeUnits.h"
 #include "engine/TextRoutines.h"
@@ -18,8 +17,14 @@ struct Side {
     const CReportList* pList = nullptr;
     Id root = CDirPaths::kNone;
     std::vector<ByteTotal> bytes;
-    std::vector<std::int64_t> files;
     std::vector<bool> unread;
+
+    // The files of a directory's sub-tree, as its record keeps them.
+    std::int64_t Files(Id id) const {
+        CReportList::Figures fig;
+        pList->KeptFigures(id, &fig);
+        return fig.subFiles;
+    }
 };
 
 void ReadSide(const CReportList& list, CReportCompare::Sizes sizes, Side* pSide) {
@@ -29,7 +34,6 @@ void ReadSide(const CReportList& list, CReportCompare::Sizes sizes, Side* pSide)
     side.pList = &list;
     side.root = n > 0 ? 1 : CDirPaths::kNone;
     side.bytes.assign(n + 1, 0);
-    side.files.assign(n + 1, 0);
     side.unread.assign(n + 1, false);
     if (sizes == CReportCompare::Sizes::Apparent) {
         // The apparent bytes are the lines' own figures: one pass over the lines.
@@ -44,7 +48,6 @@ void ReadSide(const CReportList& list, CReportCompare::Sizes sizes, Side* pSide)
     CReportList::Figures fig;
     for (Id id = 1; id <= n; ++id) {
         list.KeptFigures(id, &fig);
-        side.files[id] = fig.subFiles;
         if (sizes == CReportCompare::Sizes::OnDisk) {
             side.bytes[id] = fig.subDisk;
         }
@@ -67,15 +70,36 @@ std::string_view BareName(const CDirPaths& paths, Id id) {
     return name;
 }
 
-struct ChildKey {
-    Id parent;
-    std::string_view name;
-    bool operator==(const ChildKey&) const = default;
-};
-struct ChildKeyHash {
-    std::size_t operator()(const ChildKey& k) const noexcept {
-        return std::hash<std::string_view>()(k.name) ^ (k.parent * 0x9E3779B97F4A7C15ull);
+// The directories below a root of paths, ordered by parent and then by bare name, so that a
+// directory's child of a name is found by a binary search: 4 bytes a directory.
+class CChildIndex {
+public:
+    explicit CChildIndex(const CDirPaths& paths) : m_paths(paths) {
+        m_ids.reserve(paths.Size());
+        for (Id id = 1; id <= paths.Size(); ++id) {
+            if (paths.Parent(id) != CDirPaths::kNone) {
+                m_ids.push_back(id);
+            }
+        }
+        std::sort(m_ids.begin(), m_ids.end(), [this](Id a, Id b) {
+            const Id pa = m_paths.Parent(a), pb = m_paths.Parent(b);
+            return pa != pb ? pa < pb : BareName(m_paths, a) < BareName(m_paths, b);
+        });
     }
+    /// The child of parent named name (without separator); kNone when there is none.
+    Id Find(Id parent, std::string_view name) const {
+        const auto it = std::lower_bound(m_ids.begin(), m_ids.end(), 0, [&](Id id, int) {
+            const Id p = m_paths.Parent(id);
+            return p != parent ? p < parent : BareName(m_paths, id) < name;
+        });
+        return it != m_ids.end() && m_paths.Parent(*it) == parent && BareName(m_paths, *it) == name
+                   ? *it
+                   : CDirPaths::kNone;
+    }
+
+private:
+    const CDirPaths& m_paths;
+    std::vector<Id> m_ids;
 };
 
 // The path a directory of the older side has on the newer: the newer root's path, then its
@@ -131,21 +155,17 @@ CReportCompare::CReportCompare(const CReportList& older, const CReportList& newe
     const CDirPaths& newPaths = newer.Paths();
     if (then.root != CDirPaths::kNone) {
         m_thenBytes = then.bytes[then.root];
-        m_thenFiles = then.files[then.root];
+        m_thenFiles = then.Files(then.root);
         m_bAnyUnread = then.unread[then.root];
     }
     if (now.root != CDirPaths::kNone) {
         m_nowBytes = now.bytes[now.root];
-        m_nowFiles = now.files[now.root];
+        m_nowFiles = now.Files(now.root);
         m_bAnyUnread = m_bAnyUnread || now.unread[now.root];
     }
 
     // The older side's directories by their parent and name, for the newer side to look up.
-    std::unordered_map<ChildKey, Id, ChildKeyHash> oldChildren;
-    oldChildren.reserve(oldPaths.Size());
-    for (Id id = 2; id <= oldPaths.Size(); ++id) {
-        oldChildren.emplace(ChildKey{oldPaths.Parent(id), BareName(oldPaths, id)}, id);
-    }
+    const CChildIndex oldChildren(oldPaths);
     std::vector<bool> matched(oldPaths.Size() + 1, false);
     // Each newer directory's match, found from its parent's: parents come first.
     std::vector<Id> match(newPaths.Size() + 1, CDirPaths::kNone);
@@ -159,23 +179,23 @@ CReportCompare::CReportCompare(const CReportList& older, const CReportList& newe
         if (parent == CDirPaths::kNone) {
             old = id == now.root ? then.root : CDirPaths::kNone;
         } else if (match[parent] != CDirPaths::kNone) {
-            const auto it = oldChildren.find(ChildKey{match[parent], BareName(newPaths, id)});
-            old = it != oldChildren.end() ? it->second : CDirPaths::kNone;
+            old = oldChildren.Find(match[parent], BareName(newPaths, id));
         }
         match[id] = old;
         DirChange change;
         if (old == CDirPaths::kNone) {
             change.kind = DirChange::Kind::New;
             change.bytes = SignedBytes::Between(0, now.bytes[id]);
-            change.files = now.files[id];
+            change.files = now.Files(id);
             change.bUnread = now.unread[id];
         } else {
             matched[old] = true;
-            if (then.bytes[old] == now.bytes[id] && then.files[old] == now.files[id]) {
+            const std::int64_t thenFiles = then.Files(old), nowFiles = now.Files(id);
+            if (then.bytes[old] == now.bytes[id] && thenFiles == nowFiles) {
                 continue;
             }
             change.bytes = SignedBytes::Between(then.bytes[old], now.bytes[id]);
-            change.files = now.files[id] - then.files[old];
+            change.files = nowFiles - thenFiles;
             change.bUnread = now.unread[id] || then.unread[old];
         }
         newPaths.AppendPath(id, &change.path);
@@ -188,7 +208,7 @@ CReportCompare::CReportCompare(const CReportList& older, const CReportList& newe
         DirChange change;
         change.kind = DirChange::Kind::Gone;
         change.bytes = SignedBytes::Between(then.bytes[id], 0);
-        change.files = -then.files[id];
+        change.files = -then.Files(id);
         change.bUnread = then.unread[id];
         change.path = PathOnNewer(oldPaths, id, newRoot);
         m_changes.push_back(std::move(change));
