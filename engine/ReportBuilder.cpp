@@ -149,6 +149,22 @@ void CReportBuilder::Commit() {
     }
     pList->ReplaceSubTree(m_nReplace, m_inOld, std::move(m_fresh), m_old, m_now);
     m_inOld.clear();
+    NameAfterRoot();
+}
+
+void CReportBuilder::CommitRemoved() {
+    CReportList* pList = m_pReport->m_pList;
+    if (pList == nullptr || m_inOld.empty() || !m_levels.empty()) {
+        return;
+    }
+    pList->ReplaceSubTree(m_nReplace, m_inOld, lst::CItemRun(), m_old, CReportList::Figures{});
+    pList->ForgetDirectory(m_nReplace);
+    m_inOld.clear();
+    NameAfterRoot();
+}
+
+void CReportBuilder::NameAfterRoot() {
+    CReportList* pList = m_pReport->m_pList;
     // As a whole report ends: named after its root, every file counted.
     m_pReport->m_strName.clear();
     CReportList::DirId root = m_nReplace;

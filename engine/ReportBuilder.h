@@ -35,6 +35,12 @@ public:
     void EnterRoot(std::string_view path);
     /// A sub-directory of the current one, by its own name (without separator), is entered.
     void EnterDirectory(std::string_view name);
+    /// The device and inode of the current directory, as the source saw it.
+    void KeepIdentity(std::uint64_t dev, std::uint64_t ino) {
+        if (m_pReport->m_pList != nullptr && m_levels.back().nDir != CDirPaths::kNone) {
+            m_pReport->m_pList->KeepIdentity(m_levels.back().nDir, dev, ino);
+        }
+    }
     /// The current directory could not be read (bWhole) or only in part; nErr says why.
     void DirectoryFailed(int nErr, bool bWhole);
     /// An entry of the current directory could not be measured; it counts nothing.
@@ -78,6 +84,9 @@ public:
     /// For a builder of a fresh sub-tree, once its root is left: its lines take the old
     /// sub-tree's place, and every ancestor's figures, lines and the report's totals follow.
     void Commit();
+    /// For a builder of a fresh sub-tree that enters nothing: the directory is gone (removed),
+    /// its lines go, and every ancestor's figures and the report's totals are smaller by it.
+    void CommitRemoved();
 
 private:
     struct Level {
@@ -90,6 +99,7 @@ private:
     void Enter(CReportList::DirId nDir);
     void CountMasks(Level& level, std::string_view name, std::uint64_t size);
     void Emit(const Level& level);
+    void NameAfterRoot();
 
     // The report counted into: the caller's, or for a replacement that cannot be made, one of
     // the builder's own, so that the caller's is left as it was.

@@ -43,6 +43,13 @@ public:
     /// A list that is never changed in place (a report printed once) keeps none of that, 16
     /// bytes a directory less: FiguresOf then finds none, and no sub-tree can be replaced.
     void KeepNoFigures() { m_bKeepFigures = false; }
+    /// The device and inode the scan saw of a directory, for a removal to check its way
+    /// against; kept beside its figures (16 bytes a directory), by a list that keeps those.
+    void KeepIdentity(DirId nDir, std::uint64_t dev, std::uint64_t ino);
+    /// False when none was kept (a saved scan's directory, or one gone).
+    bool IdentityOf(DirId nDir, std::uint64_t* pDev, std::uint64_t* pIno) const;
+    /// Forgets the figures and identity of a directory whose lines are gone (removed).
+    void ForgetDirectory(DirId nDir);
     /// A directory's figures, as the report keeps them and its lines show them.
     struct Figures {
         ByteTotal ownBytes = 0, subBytes = 0;  // apparent
@@ -188,6 +195,10 @@ private:
     ByteTotal SubDisk(DirId nDir) const;
     std::vector<std::unique_ptr<DirRecord[]>> m_aRecords;
     std::unordered_map<DirId, std::uint64_t> m_diskHigh;
+    struct DirIdentity {
+        std::uint64_t dev = 0, ino = 0;
+    };
+    std::vector<std::unique_ptr<DirIdentity[]>> m_aIdentities;
     std::unordered_map<DirId, MaskBytes> m_maskBytes;
     bool m_bKeepFigures = true;
 

@@ -42,6 +42,38 @@ void CReportList::KeepFigures(DirId nDir, std::int64_t subFiles, ByteTotal subDi
     }
 }
 
+void CReportList::KeepIdentity(DirId nDir, std::uint64_t dev, std::uint64_t ino) {
+    if (!m_bKeepFigures) {
+        return;
+    }
+    const std::size_t nBlock = nDir / kRecordsPerBlock;
+    while (m_aIdentities.size() <= nBlock) {
+        m_aIdentities.push_back(std::make_unique<DirIdentity[]>(kRecordsPerBlock));
+    }
+    m_aIdentities[nBlock][nDir % kRecordsPerBlock] = DirIdentity{dev, ino};
+}
+
+bool CReportList::IdentityOf(DirId nDir, std::uint64_t* pDev, std::uint64_t* pIno) const {
+    const std::size_t nBlock = nDir / kRecordsPerBlock;
+    if (nBlock >= m_aIdentities.size()) {
+        return false;
+    }
+    const DirIdentity& id = m_aIdentities[nBlock][nDir % kRecordsPerBlock];
+    *pDev = id.dev;
+    *pIno = id.ino;
+    return id.dev != 0 || id.ino != 0;
+}
+
+void CReportList::ForgetDirectory(DirId nDir) {
+    if (FindRecord(nDir) != nullptr) {
+        Record(nDir) = DirRecord{};
+    }
+    m_diskHigh.erase(nDir);
+    if (nDir / kRecordsPerBlock < m_aIdentities.size()) {
+        m_aIdentities[nDir / kRecordsPerBlock][nDir % kRecordsPerBlock] = DirIdentity{};
+    }
+}
+
 ByteTotal CReportList::SubDisk(DirId nDir) const {
     const DirRecord* p = FindRecord(nDir);
     if (p == nullptr) {

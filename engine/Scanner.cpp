@@ -1,6 +1,7 @@
 #include "engine/Scanner.h"
 
 #include <fnmatch.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <memory>
@@ -27,20 +28,24 @@ struct Level {
 class CScan {
 public:
     CScan(ReportData& report, CScanHost& host, char cSeparator, CScanListener* pListener,
-          const std::vector<std::string>* pExcludes)
+          const std::vector<std::string>* pExcludes, CReportList::DirId nReplace = CDirPaths::kNone)
         : m_host(host),
           m_pToken(report.m_pScanToken),
           m_pListener(pListener),
           // Mount points are listed for a listener only: the report never sees them.
           m_nMask(pListener ? kAttribMask | fs::A_MOUNT : kAttribMask),
-          m_builder(report, host, cSeparator) {
+          m_builder(nReplace == CDirPaths::kNone
+                        ? CReportBuilder(report, host, cSeparator)
+                        : CReportBuilder(report, host, cSeparator, nReplace)) {
         m_walk.SetPoll(&CScan::Poll, this);
         if (pExcludes != nullptr) {
             m_excludes = *pExcludes;
         }
     }
 
-    ScanTotals Run(const std::string& path, const std::string& nativeRoot, bool bResolved) {
+    /// bCommit: the builder is one of a fresh sub-tree, put in place once its walk is done.
+    ScanTotals Run(const std::string& path, const std::string& nativeRoot, bool bResolved,
+                   bool bCommit = false) {
         fs::DirRef root{};
         if (bResolved) {
             root = m_walk.Root(nativeRoot);
@@ -49,6 +54,11 @@ public:
             m_pListener->EnterDirectory(nullptr);
         }
         m_builder.EnterRoot(path);
+        // What a removal checks its way against; the walk has the root open by now.
+        struct stat st {};
+        if (bResolved && stat(nativeRoot.c_str(), &st) == 0) {
+            m_builder.KeepIdentity(st.st_dev, st.st_ino);
+        }
         if (!Enter(root, bResolved ? 0 : ENOENT)) {
             return ScanTotals{};
         }
@@ -81,6 +91,7 @@ public:
                             m_pListener->EnterDirectory(&m_entry);
                         }
                         m_builder.EnterDirectory(name);
+                        m_builder.KeepIdentity(m_entry.dev, m_entry.ino);
                         if (!Enter(m_entry.sub, 0)) {
                             return ScanTotals{};
                         }
@@ -108,6 +119,9 @@ public:
             level.pSearch->Close();
             m_spareSearches.push_back(std::move(level.pSearch));
             m_levels.pop_back();
+            if (m_levels.empty() && bCommit) {
+                m_builder.Commit();
+            }
             if (!m_levels.empty()) {
                 Level& parent = m_levels.back();
                 parent.bHaveEntry = parent.pSearch->FindNext(&m_entry);
@@ -228,4 +242,21 @@ ScanTotals ScanDirectory(const std::string& path, ReportData& report, CScanHost&
     }
     CScan scan(report, host, cSeparator, pListener, pExcludes);
     return scan.Run(named, native, bResolved);
+}
+
+ScanTotals RescanDirectory(CReportList::DirId nDir, const std::string& nativePath,
+                           ReportData& report, CScanHost& host) {
+    std::string named;
+    if (report.m_pList == nullptr || nDir == CDirPaths::kNone ||
+        nDir > report.m_pList->Paths().Size()) {
+        return ScanTotals{};
+    }
+    report.m_pList->Paths().AppendPath(nDir, &named);
+    const char cSeparator = named.empty() ? '/' : named.back();
+    std::string native = nativePath;
+    if (native.empty() || native.back() != '/') {
+        native += '/';
+    }
+    CScan scan(report, host, cSeparator, nullptr, nullptr, nDir);
+    return scan.Run(named, native, true, true);
 }

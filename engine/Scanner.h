@@ -24,3 +24,9 @@ class CScanListener;
 ScanTotals ScanDirectory(const std::string& path, ReportData& report, CScanHost& host,
                          CScanListener* pListener = nullptr,
                          const std::vector<std::string>* pExcludes = nullptr);
+
+/// Walks directory nDir of report's list again from nativePath (where it is on disk) and puts
+/// its fresh sub-tree in the old one's place: its ancestors' figures and the list's order
+/// follow, nothing else is walked. Returns the fresh sub-tree's totals (0 when stopped).
+ScanTotals RescanDirectory(CReportList::DirId nDir, const std::string& nativePath,
+                           ReportData& report, CScanHost& host);
