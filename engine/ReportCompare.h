@@ -47,7 +47,9 @@ enum class ChangeOrder : std::uint8_t { Change, Alpha };
 /// same on both sides get no line.
 class CReportCompare {
 public:
-    /// Which size each side's figures are: the apparent bytes, or the bytes allocated on disk.
+    /// Which bytes are compared: the lines' figures (the apparent bytes, or the bytes on disk
+    /// of a report that counts those, m_bOnDisk), or the bytes on disk each report keeps beside
+    /// its lines, whatever they show.
     enum class Sizes : std::uint8_t { Apparent, OnDisk };
 
     /// Compares the one-rooted lists older and newer; a list of no directories counts as an

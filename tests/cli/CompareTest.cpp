@@ -416,6 +416,45 @@ TEST(Compare, UnitsAsDuWritesThemWithTheirSign) {
     EXPECT_EQ(lines.back(), "Change: +5,358,224,897 bytes, +2 files");
 }
 
+TEST(Compare, ChangesPastSixtyFourBitsStayWhole) {
+    // Three files of 2^63 - 1 bytes, which no 64-bit total holds, against an empty folder,
+    // either way round.
+    CompareTree tree;
+    tree.Dir("data/big");
+    const std::string root = tree.At("data");
+    const std::string huge = tree.At("huge.json");
+    std::string files;
+    for (const char* name : {"a", "b", "c"}) {
+        files += std::string(",{\"name\":\"") + name + "\",\"asize\":9223372036854775807}";
+    }
+    std::ofstream(huge) << "[1,2,{\"progname\":\"test\",\"progver\":\"1\",\"timestamp\":0},\n"
+                           "[{\"name\":\"" +
+                               root + "\"},[{\"name\":\"big\"}" + files + "]]]\n";
+    const std::string empty = tree.At("empty.json");
+    ASSERT_EQ(ExportOurs(root, empty), 0);
+    const std::string kFigure = "27,670,116,110,564,327,421";
+    struct Case {
+        std::string then, now;
+        char cSign;
+    };
+    for (const Case& c : {Case{huge, root, '-'}, Case{empty, huge, '+'}}) {
+        SCOPED_TRACE(c.then);
+        const RunResult r = RunCompareCli({"--compare=" + c.then, c.now});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string files = c.cSign + std::string("3");
+        EXPECT_EQ(
+            Lines(r.out),
+            (std::vector<std::string>{
+                c.cSign + kFigure + "  [    " + files + "]  " + root + "/",
+                c.cSign + kFigure + "  [    " + files + "]  " + root + "/big/",
+                "",
+                "Then: " + (c.cSign == '-' ? kFigure + " bytes in 3" : "0 bytes in 0") + " files",
+                "Now: " + (c.cSign == '+' ? kFigure + " bytes in 3" : "0 bytes in 0") + " files",
+                "Change: " + std::string(1, c.cSign) + kFigure + " bytes, " + files + " files",
+            }));
+    }
+}
+
 TEST(Compare, UnchangedTreeHasOnlyItsTotals) {
     CompareTree tree;
     tree.Build("data", true);
