@@ -186,8 +186,10 @@ int CReportList::CompareWithPivot(Pivot& pivot, const lst::ItemData& b) const {
                 return na < nb ? -1 : 1;
             }
         } else if (a.qwKeyHigh != b.qwKeyHigh || a.qwKey != b.qwKey) {
-            return a.qwKeyHigh != b.qwKeyHigh ? (a.qwKeyHigh < b.qwKeyHigh ? -1 : 1)
-                                              : (a.qwKey < b.qwKey ? -1 : 1);
+            const bool bBelow =
+                a.qwKeyHigh != b.qwKeyHigh ? a.qwKeyHigh < b.qwKeyHigh : a.qwKey < b.qwKey;
+            // Largest first turns the figures' order around; what ties still goes by path.
+            return bBelow != m_bLargestFirst ? -1 : 1;
         }
     }
     if (!pivot.bPathMade) {

@@ -141,7 +141,17 @@ public:
     lst::CListStore& Store() { return m_store; }
     const lst::CListStore& Store() const { return m_store; }
 
-    const SortMode m_nSortMode;
+    /// Puts the lines in the order and layout of nSortMode, by size the largest first when
+    /// bLargestFirst, exactly as a report made so from the start holds them: made again from
+    /// the figures the lines and the kept records hold, with no new walk. Lines added later (a
+    /// scan that still runs) go by the new order. Needs the kept figures when the sub-tree
+    /// count of the old layout is not that of the new one.
+    void Reorder(SortMode nSortMode, bool bLargestFirst);
+    /// By size, the largest first (the size order turned around, ties still in path order).
+    bool LargestFirst() const { return m_bLargestFirst; }
+
+    /// The report's order and layout; Reorder changes it.
+    SortMode m_nSortMode;
 
 private:
     std::string_view ItemText(const lst::ItemData& data, std::string* pScratch) const override;
@@ -201,6 +211,7 @@ private:
     std::vector<std::unique_ptr<DirIdentity[]>> m_aIdentities;
     std::unordered_map<DirId, MaskBytes> m_maskBytes;
     bool m_bKeepFigures = true;
+    bool m_bLargestFirst = false;
 
     CDirPaths m_paths;
     mutable Pivot m_added;             // the line a sorted add places

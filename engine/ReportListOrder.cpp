@@ -183,6 +183,128 @@ struct CXorShift {
 
 }  // namespace
 
+void CReportList::Reorder(SortMode nSortMode, bool bLargestFirst) {
+    // Lines held back for a sort at the end are put in place first, in the old order.
+    const bool bWasDeferred = m_bDeferred;
+    Settle();
+    // Each directory's figures, from its lines as the old layout made them and its record.
+    const std::size_t nDirs = m_paths.Size();
+    struct Dir {
+        ByteTotal ownBytes = 0, subBytes = 0;
+        std::int64_t ownFiles = 0, subFiles = 0;
+        bool bLines = false, bSubFiles = false;
+    };
+    std::vector<Dir> dirs(nDirs + 1);
+    const bool bOldOwnCount = TraitsOf(m_nSortMode).subTreeCount == SubTreeCount::Own;
+    for (int i = 0; i < m_store.GetCount(); ++i) {
+        const lst::ItemData& d = m_store.GetItemData(i);
+        const LineKind kind = KindOfLine(d);
+        if (kind == LineKind::None || d.dw[0] == CDirPaths::kNone || d.dw[0] > nDirs) {
+            continue;
+        }
+        Dir& dir = dirs[d.dw[0]];
+        const ByteTotal bytes = static_cast<ByteTotal>(d.qwKeyHigh) << 64 | d.qwKey;
+        dir.bLines = true;
+        if (kind != LineKind::Own) {
+            dir.subBytes = bytes;
+        }
+        if (kind != LineKind::SubTree) {
+            dir.ownBytes = bytes;
+            dir.ownFiles = FilesOfLine(d);
+        }
+        if (kind == LineKind::Single) {
+            dir.subFiles = dir.ownFiles;
+        } else if (kind == LineKind::SubTree && !bOldOwnCount) {
+            dir.subFiles = FilesOfLine(d);
+            dir.bSubFiles = true;
+        }
+    }
+    Figures kept;
+    for (DirId id = 1; id <= nDirs; ++id) {
+        if (dirs[id].bLines && !dirs[id].bSubFiles && KeptFigures(id, &kept)) {
+            dirs[id].subFiles = kept.subFiles;
+        }
+    }
+    // The order the walk made the lines in: a directory after everything below it, siblings
+    // in the order their ids were given.
+    std::vector<std::uint32_t> firstChild(nDirs + 1, 0), nextSibling(nDirs + 1, 0);
+    for (DirId id = static_cast<DirId>(nDirs); id >= 1; --id) {
+        const DirId parent = m_paths.Parent(id);
+        if (parent != CDirPaths::kNone) {
+            nextSibling[id] = firstChild[parent];
+            firstChild[parent] = id;
+        }
+    }
+    std::vector<DirId> made;
+    made.reserve(nDirs);
+    std::vector<std::pair<DirId, bool>> stack;
+    for (DirId root = 1; root <= nDirs; ++root) {
+        if (m_paths.Parent(root) != CDirPaths::kNone) {
+            continue;
+        }
+        stack.push_back({root, false});
+        while (!stack.empty()) {
+            auto& [id, bOpened] = stack.back();
+            if (bOpened) {
+                made.push_back(id);
+                stack.pop_back();
+                continue;
+            }
+            bOpened = true;
+            // Pushed last to first, so that the first child is made first.
+            const std::size_t nAt = stack.size();
+            for (DirId c = firstChild[id]; c != 0; c = nextSibling[c]) {
+                stack.push_back({c, false});
+            }
+            std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(nAt), stack.end());
+        }
+    }
+    m_nSortMode = nSortMode;
+    m_bLargestFirst = bLargestFirst;
+    m_added.bTaken = false;
+    m_store.ClearAndOrder(TraitsOf(nSortMode).order);
+    DeferOrder();
+    lst::CItemRun top;
+    std::vector<lst::ItemData> rest;
+    for (const DirId id : made) {
+        const Dir& dir = dirs[id];
+        if (!dir.bLines) {
+            continue;
+        }
+        lst::ItemData lines[2];
+        const int n = MakeLines(id, dir.ownBytes, dir.ownFiles, dir.subBytes, dir.subFiles, lines);
+        for (int i = 0; i < n; ++i) {
+            if (m_bDeferred) {
+                AddLine(lines[i]);
+            } else if (PlaceOfLine(nSortMode, KindOfLine(lines[i])) == LinePlace::Top) {
+                top.PushBack(lines[i]);
+            } else {
+                rest.push_back(lines[i]);
+            }
+        }
+    }
+    if (m_bDeferred) {
+        Settle();
+    } else {
+        // Unsorted: the lines put at the top, the last made first, then the others as made.
+        lst::CItemRun run;
+        for (std::size_t i = top.Size(); i > 0; --i) {
+            run.PushBack(top[i - 1]);
+        }
+        for (const lst::ItemData& d : rest) {
+            run.PushBack(d);
+        }
+        if (!m_store.AppendRun(std::move(run))) {
+            for (std::size_t i = 0; i < run.Size(); ++i) {
+                m_store.InsertItem(m_store.GetCount(), run[i]);
+            }
+        }
+    }
+    if (bWasDeferred) {
+        DeferOrder();
+    }
+}
+
 void CReportList::DeferOrder() {
     m_bDeferred = TraitsOf(m_nSortMode).order != lst::ListOrder::Unsorted;
 }
@@ -234,8 +356,11 @@ void CReportList::SortDeferred(unsigned nThreads) {
         if (!bByKey) {
             return places[d.dw[0]];
         }
-        return bByFiles ? static_cast<ByteTotal>(FilesOfLine(d))
-                        : static_cast<ByteTotal>(d.qwKeyHigh) << 64 | d.qwKey;
+        if (bByFiles) {
+            return static_cast<ByteTotal>(FilesOfLine(d));
+        }
+        const ByteTotal figure = static_cast<ByteTotal>(d.qwKeyHigh) << 64 | d.qwKey;
+        return m_bLargestFirst ? ~figure : figure;
     };
     auto nextOf = [&](Level level) {
         return level == Level::Key && bByKey ? Level::Tied : Level::Text;

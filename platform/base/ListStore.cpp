@@ -255,6 +255,11 @@ bool CListStore::SetItemData(int nIndex, const ItemData& data) {
     return true;
 }
 
+void CListStore::ClearAndOrder(ListOrder order) {
+    m_pImpl->order = order;
+    Clear();
+}
+
 void CListStore::Clear() {
     Impl& s = *m_pImpl;
     s.texts.Clear();

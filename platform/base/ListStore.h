@@ -101,6 +101,8 @@ public:
     CListStore& operator=(const CListStore&) = delete;
 
     ListOrder GetOrder() const;
+    /// Empties the store (as Clear) and orders what is added from now on by order.
+    void ClearAndOrder(ListOrder order);
     /// Sorted: to its place (after equal items); unsorted: last. Returns the item's index; -1
     /// on a store with an item source.
     int Add(std::string_view text, const ItemData& data = {});

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ReportBuilder.h"
 #include "engine/ReportLine.h"
 #include "engine/ReportList.h"
 #include "platform/base/ListStore.h"
@@ -394,4 +395,93 @@ TEST(ReportOrder, DeepPathsPartWhereTheirNamesPart) {
     EXPECT_EQ(paths.FirstApart(spine[9], {drive, sub}), spine[0]);
     EXPECT_EQ(paths.FirstApart(sub, {drive}), sub);
     EXPECT_EQ(paths.Name(sub), "x\\");
+}
+
+namespace {
+
+// A report built by the one report builder from a random tree: sizes that tie often (within a
+// directory and across the tree), empty directories, directories of no own files, names that
+// differ in case, so that a layout's ties and sub-tree counts are all met.
+struct CBuiltReport {
+    explicit CBuiltReport(SortMode mode, bool bLargestFirst, unsigned seed) : list(mode) {
+        list.Reorder(mode, bLargestFirst);  // an empty list: only the order is set
+        data.m_pList = &list;
+        std::mt19937_64 rng(seed);
+        CReportBuilder builder(data, host, '/');
+        builder.EnterRoot("/r/");
+        Fill(builder, rng, 0);
+        builder.LeaveDirectory();
+    }
+    void Fill(CReportBuilder& b, std::mt19937_64& rng, int nDepth) {
+        const char* names[] = {"a", "A", "b", "ab", "a b", "c"};
+        const int nFiles = static_cast<int>(rng() % 4);
+        for (int i = 0; i < nFiles; ++i) {
+            const std::uint64_t size = rng() % 3 == 0 ? 100 : rng() % 5000;
+            b.File("f" + std::to_string(i), size, (size + 4095) / 4096 * 4096, nullptr);
+        }
+        const int nDirs = nDepth >= 4 ? 0 : static_cast<int>(rng() % 5);
+        for (int i = 0; i < nDirs; ++i) {
+            b.EnterDirectory(std::string(names[rng() % std::size(names)]) + std::to_string(i));
+            Fill(b, rng, nDepth + 1);
+            b.LeaveDirectory();
+        }
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        std::string scratch;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            texts.emplace_back(list.LineText(i, &scratch));
+        }
+        return texts;
+    }
+    ReportData data;
+    CScanHost host;
+    CReportList list;
+};
+
+}  // namespace
+
+// A report re-sorted in place holds exactly the lines a report made in the new order from the
+// start holds, from and to every mode, largest first or not, and lines added afterwards go
+// where that order puts them; and largest first is the size
+// order turned around with equal figures still in the order smallest first gives them.
+TEST(ReportOrder, ReorderedReportIsTheReportMadeInThatOrder) {
+    struct Case {
+        SortMode to;
+        bool bLargestFirst;
+    };
+    const Case cases[] = {
+        {SORT_ALPHA, false}, {SORT_SIZE, false}, {SORT_SIZE, true}, {SORT_FLAT, false}};
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        for (const Case& from : cases) {
+            for (const Case& to : cases) {
+                SCOPED_TRACE(testing::Message()
+                             << seed << ": " << TraitsOf(from.to).pszCliName << from.bLargestFirst
+                             << " to " << TraitsOf(to.to).pszCliName << to.bLargestFirst);
+                CBuiltReport moved(from.to, from.bLargestFirst, seed);
+                CBuiltReport fresh(to.to, to.bLargestFirst, seed);
+                moved.list.Reorder(to.to, to.bLargestFirst);
+                ASSERT_EQ(moved.Texts(), fresh.Texts());
+                // Lines made after the re-sort go where the new order puts them.
+                CBuiltReport* both[] = {&moved, &fresh};
+                for (CBuiltReport* r : both) {
+                    r->list.AddLine(r->list.AddDirectory("/r/b0/"), LineKind::Single, 100, 1);
+                }
+                EXPECT_EQ(moved.Texts(), fresh.Texts());
+            }
+        }
+        const CBuiltReport smallest(SORT_SIZE, false, seed), largest(SORT_SIZE, true, seed);
+        ASSERT_EQ(smallest.list.GetCount(), largest.list.GetCount());
+        std::vector<std::pair<ByteTotal, std::string>> expected;
+        std::string scratch;
+        for (int i = 0; i < smallest.list.GetCount(); ++i) {
+            expected.emplace_back(smallest.list.Line(i).bytes,
+                                  std::string(smallest.list.LineText(i, &scratch)));
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (int i = 0; i < largest.list.GetCount(); ++i) {
+            ASSERT_EQ(largest.list.LineText(i, &scratch), expected[i].second) << i;
+        }
+    }
 }
