@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ScanFixture.h"
@@ -178,6 +179,8 @@ struct ReplaceCase {
     const char* pszWhat;
     const char* pszPath;  // the directory replaced, below the root
     Node fresh;           // its fresh sub-tree (its name is the old one's)
+    // Replacements made after it, each checked in turn.
+    std::vector<std::pair<const char*, Node>> then = {};
 };
 
 std::vector<ReplaceCase> Cases() {
@@ -200,6 +203,13 @@ std::vector<ReplaceCase> Cases() {
               {Node{"deep", {{"link2", 7, 4096, 42}}, {}}}}},
         {"sums past 64 bits shrink and grow", "c",
          Node{"", {{"big3", kHuge, kHuge}}, {Node{"c2", {{"big1", kHuge, kHuge}}, {}}}}},
+        {"again inside a sub-tree replaced before, around it, and beside it",
+         "a/deep",
+         Node{"", {}, {Node{"n1", {{"n.a", 3, 4096}}, {}}, Node{"n3", {{"n3", 5, 4096}}, {}}}},
+         {{"a/deep/n1", Node{"", {{"n.a", 30, 4096}}, {Node{"m", {{"m.txt", 1, 4096}}, {}}}}},
+          {"a/deep/n3", Node{}},
+          {"a", Node{"", {{"h1", 20, 4096, 43}}, {Node{"deep", {}, {Node{"n1", {}, {}}}}}}},
+          {"B", Node{"", {{"same", 60, 4096}}, {}}}}},
         {"the whole tree", "",
          Node{"", {{"top.txt", 11, 4096}}, {Node{"only", {{"o.txt", 1, 4096}}, {}}}}},
     };
@@ -216,30 +226,36 @@ TEST(ReportBuilder, AReplacedSubTreeReadsAsAFreshReportOfTheChangedTree) {
                 CReportBuilder b(changed.data, changed.quiet, '/');
                 Feed(b, tree, kRoot);
             }
-            const std::string path = kRoot + c.pszPath + (*c.pszPath != '\0' ? "/" : "");
-            CReportList::DirId nDir = CDirPaths::kNone;
-            for (CDirPaths::Id id = 1; id <= changed.list.Paths().Size(); ++id) {
-                std::string p;
-                changed.list.Paths().AppendPath(id, &p);
-                nDir = p == path ? id : nDir;
+            std::vector<std::pair<const char*, Node>> steps{{c.pszPath, c.fresh}};
+            steps.insert(steps.end(), c.then.begin(), c.then.end());
+            for (const auto& [pszPath, freshNode] : steps) {
+                SCOPED_TRACE(std::string("replacing ") + pszPath);
+                const std::string path = kRoot + pszPath + (*pszPath != '\0' ? "/" : "");
+                // The directory of that path now: the latest of its ids.
+                CReportList::DirId nDir = CDirPaths::kNone;
+                for (CDirPaths::Id id = 1; id <= changed.list.Paths().Size(); ++id) {
+                    std::string p;
+                    changed.list.Paths().AppendPath(id, &p);
+                    nDir = p == path ? id : nDir;
+                }
+                ASSERT_NE(nDir, CDirPaths::kNone) << path;
+                {
+                    CReportBuilder b(changed.data, changed.quiet, '/', nDir);
+                    Feed(b, freshNode, path);
+                    b.Commit();
+                }
+                Node* pOld = Find(tree, pszPath);
+                ASSERT_NE(pOld, nullptr);
+                const std::string name = pOld->name;
+                *pOld = freshNode;
+                pOld->name = name;
+                Report fresh(mode);
+                {
+                    CReportBuilder b(fresh.data, fresh.quiet, '/');
+                    Feed(b, tree, kRoot);
+                }
+                ExpectSame(SeenOf(changed), SeenOf(fresh));
             }
-            ASSERT_NE(nDir, CDirPaths::kNone) << path;
-            {
-                CReportBuilder b(changed.data, changed.quiet, '/', nDir);
-                Feed(b, c.fresh, path);
-                b.Commit();
-            }
-            Node* pOld = Find(tree, c.pszPath);
-            ASSERT_NE(pOld, nullptr);
-            const std::string name = pOld->name;
-            *pOld = c.fresh;
-            pOld->name = name;
-            Report fresh(mode);
-            {
-                CReportBuilder b(fresh.data, fresh.quiet, '/');
-                Feed(b, tree, kRoot);
-            }
-            ExpectSame(SeenOf(changed), SeenOf(fresh));
         }
     }
 }
