@@ -132,8 +132,8 @@ std::vector<TreemapTile> LayoutTreemap(const CTreemapTree& tree, int width, int 
     first.y1 = static_cast<float>(height);
     first.node = root;
     first.parentTile = 0;
-    AddRidge(first.x0, first.x1, kRidgeHeight, &first.surface[0], &first.surface[1]);
-    AddRidge(first.y0, first.y1, kRidgeHeight, &first.surface[2], &first.surface[3]);
+    // The root is the whole map: a ridge across it would tilt every tile towards the middle,
+    // and the light would seem to come from there. The ridges begin with its sub-trees.
     tiles.push_back(first);
 
     // Tiles to divide, by index; a stack, not a recursion: a chain of directories each the one
@@ -164,7 +164,7 @@ std::vector<TreemapTile> LayoutTreemap(const CTreemapTree& tree, int width, int 
             return a.area != b.area ? a.area > b.area : a.node < b.node;
         });
         const float ridge =
-            kRidgeHeight * std::pow(kRidgeFalloff, static_cast<float>(parent.depth + 1));
+            kRidgeHeight * std::pow(kRidgeFalloff, static_cast<float>(parent.depth));
         double x = parent.x0, y = parent.y0, rw = w, rh = h;
         const std::size_t nFirstChild = tiles.size();
         std::size_t i = 0;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,36 @@ std::string WhyNotWhole(int fd) {
     return "the printout was not written whole";
 }
 
+// --map-to=FILE or --map-size=WIDTHxHEIGHT (each side 1 to 16384 pixels).
+bool ParseMapOption(std::string_view arg, ProgramRequest* pRequest, std::string* pError) {
+    if (arg.starts_with("--map-to=")) {
+        pRequest->mapTo = arg.substr(9);
+        if (pRequest->mapTo.empty()) {
+            *pError = "no FILE.png given to --map-to";
+            return false;
+        }
+        return true;
+    }
+    const std::string_view value = arg.substr(11);
+    const std::size_t x = value.find('x');
+    int sides[2] = {0, 0};
+    const std::string_view parts[2] = {value.substr(0, x),
+                                       x == std::string_view::npos ? "" : value.substr(x + 1)};
+    for (int k = 0; k < 2; ++k) {
+        const auto [pEnd, ec] =
+            std::from_chars(parts[k].data(), parts[k].data() + parts[k].size(), sides[k]);
+        if (parts[k].empty() || ec != std::errc() || pEnd != parts[k].data() + parts[k].size() ||
+            sides[k] < 1 || sides[k] > 16384) {
+            *pError = "invalid map size '" + std::string(value) +
+                      "': WIDTHxHEIGHT, each of 1 to 16384 pixels";
+            return false;
+        }
+    }
+    pRequest->nMapWidth = sides[0];
+    pRequest->nMapHeight = sides[1];
+    return true;
+}
+
 }  // namespace
 
 bool ParseProgramArgs(int argc, const char* const* argv, ProgramRequest* pRequest,
@@ -125,6 +156,11 @@ bool ParseProgramArgs(int argc, const char* const* argv, ProgramRequest* pReques
                 *pError = "no FILE.pdf given to --print-to";
                 return false;
             }
+        } else if (!bOptionsEnd &&
+                   (arg.starts_with("--map-to=") || arg.starts_with("--map-size="))) {
+            if (!ParseMapOption(arg, pRequest, pError)) {
+                return false;
+            }
         } else if (!bOptionsEnd && arg.size() > 1 && arg[0] == '-') {
             *pError = "unknown option '" + std::string(arg) + "'";
             return false;
@@ -134,6 +170,10 @@ bool ParseProgramArgs(int argc, const char* const* argv, ProgramRequest* pReques
         } else {
             pRequest->paths.emplace_back(arg);
         }
+    }
+    if (!pRequest->mapTo.empty() && (!pRequest->printTo.empty() || pRequest->paths.size() != 1)) {
+        *pError = "--map-to draws one report: give one DIRECTORY or FILE, and no --print-to";
+        return false;
     }
     if (!pRequest->printTo.empty() && pRequest->paths.size() != 1) {
         *pError = "--print-to prints one report: give one DIRECTORY or FILE";

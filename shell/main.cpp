@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/ui/WinApp.h"
+#include "shell/MapTo.h"
 #include "shell/PathReport.h"
 #include "shell/PrintTo.h"
 
@@ -26,6 +27,7 @@ constexpr char kUsage[] =
     "                [DIRECTORY | FILE]...\n"
     "       tarnwick [--sort=alpha|size|flat] [--mask=TEXT]... --print-to=FILE.pdf\n"
     "                DIRECTORY | FILE\n"
+    "       tarnwick --map-to=FILE.png [--map-size=WIDTHxHEIGHT] DIRECTORY | FILE\n"
     "       tarnwick --help | --version\n"
     "Shows where the space on a disk goes: double-click a drive in the Drives window for a\n"
     "report of it (C: is the root file system, H: the home folder, the others are the mounted\n"
@@ -40,6 +42,10 @@ constexpr char kUsage[] =
     "  --print-to=FILE.pdf  print the report of DIRECTORY or FILE to a PDF file (- for\n"
     "                 standard output) as the Print command prints it, with no window and\n"
     "                 no display needed\n"
+    "  --map-to=FILE.png  write the map of DIRECTORY or FILE (each folder a tile whose area\n"
+    "                 is its bytes, its largest files tiles of their own) as a PNG picture\n"
+    "                 (- for standard output), with no window and no display needed\n"
+    "  --map-size=WIDTHxHEIGHT  the map's size in pixels (1280x800 when not given)\n"
     "  --help         print this text and exit\n"
     "  --version      print the program's name and version and exit\n";
 
@@ -117,6 +123,9 @@ int main(int argc, char** argv) {
     if (!ParseProgramArgs(argc, argv, &request, &error)) {
         std::fprintf(stderr, "tarnwick: %s\n%s", error.c_str(), kUsage);
         return 2;
+    }
+    if (!request.mapTo.empty()) {
+        return RunMapTo(request);  // no window system at all
     }
     EnsureRuntimeFolder();
     if (!request.printTo.empty()) {

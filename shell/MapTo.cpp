@@ -1,0 +1,104 @@
+#include "shell/MapTo.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "engine/ReadFailure.h"
+#include "engine/ReportData.h"
+#include "engine/ReportList.h"
+#include "engine/SavedScanReport.h"
+#include "engine/ScanHost.h"
+#include "engine/Scanner.h"
+#include "engine/TextRoutines.h"
+#include "engine/Treemap.h"
+#include "engine/TreemapPicture.h"
+#include "platform/base/InterruptExit.h"
+#include "platform/base/SafeOutput.h"
+#include "platform/fs/DirSearch.h"
+#include "shell/PrintTo.h"
+
+namespace {
+
+// Told on standard error with every control byte of a name as \xHH, as the printout tells it.
+void Tell(std::string_view text) {
+    std::string escaped;
+    if (EscapeControlBytes(text, &escaped)) {
+        text = escaped;
+    }
+    std::string line = "tarnwick: ";
+    line += text;
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+}
+
+class CMapHost : public CScanHost {
+public:
+    void ReadFailed(const char* path, int err) override { Unread(path, fs::ReadFailureText(err)); }
+    void Unread(const std::string& path, const char* pszReason) {
+        Tell("cannot read " + path + ": " + pszReason);
+    }
+};
+
+}  // namespace
+
+int RunMapTo(const ProgramRequest& request) {
+    const std::string& path = request.paths.front();
+    struct stat sb;
+    if (stat(path.c_str(), &sb) != 0) {
+        Tell("cannot read " + path + ": " + std::strerror(errno));
+        return 2;
+    }
+    ExitAtOnceOnInterrupt("tarnwick: interrupted\n");
+    // Where the map cannot go is told before a whole scan.
+    CSafeOutput output;
+    CSafeOutput::Options options;
+    options.inputs.push_back(FileIdentity{sb.st_dev, sb.st_ino});
+    options.bWholeFirst = true;
+    std::string why;
+    if (!output.Open(request.mapTo, options, &why)) {
+        Tell("cannot write " + request.mapTo + ": " + why);
+        return 2;
+    }
+
+    // The map reads the lines in any order: a list that keeps the walk's needs no sorting, and
+    // one that is never changed in place keeps no figures for a change.
+    ReportData report;
+    CReportList list(SORT_FLAT);
+    list.KeepNoFigures();
+    report.m_pList = &list;
+    CMapHost host;
+    if (S_ISDIR(sb.st_mode)) {
+        std::string root = path;
+        if (root.back() != '/') {
+            root += '/';
+        }
+        ScanDirectory(root, report, host);
+    } else {
+        std::string error;
+        const SavedScanResult result =
+            ImportSavedScanFile(path, report, host, &error, [&host](const std::string& p) {
+                host.Unread(p, "unreadable when the scan was saved");
+            });
+        if (result != SavedScanResult::Ok) {
+            Tell(path + " is not a saved scan that can be read: " + error);
+            return 2;
+        }
+    }
+
+    CTreemapTree tree;
+    tree.BuildFromReport(list, report.m_largest.Sorted(list.Paths()));
+    TreemapPicture picture;
+    DrawTreemap(LayoutTreemap(tree, request.nMapWidth, request.nMapHeight), request.nMapWidth,
+                request.nMapHeight, &picture);
+    if (!WritePng(output.Fd(), picture, &why) || !output.Commit(&why)) {
+        Tell("cannot write " + request.mapTo + ": " + why);
+        output.Discard();
+        return 2;
+    }
+    return 0;  // as --print-to: what could not be read was told, and the map is made
+}
