@@ -5,8 +5,10 @@
 // saved each side.
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -517,6 +519,71 @@ TEST(Compare, ReadFailureOnEitherSideMarksWhatItLeavesUncertain) {
         EXPECT_EQ(Lines(r.out),
                   ExpectedOutput(*c.pThen, *c.pNow, root + "/", false, false, unread));
     }
+}
+
+TEST(Compare, WalkThatCannotReadAFolderMarksItUnread) {
+    // The folder was read when the scan was saved and is locked now. As root every folder can
+    // be read, so then the comparison runs as nobody, in a child.
+    CompareTree tree;
+    tree.Dir("data/locked");
+    tree.Dir("data/open");
+    tree.File("data/locked/f", 5);
+    tree.File("data/open/g", 3);
+    const std::string root = tree.At("data");
+    const std::string file = tree.At("data.json");
+    ASSERT_EQ(ExportOurs(root, file), 0);
+    ASSERT_EQ(chmod(tree.At("").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(tree.At("data/locked").c_str(), 0), 0);
+    RunResult r;
+    if (geteuid() != 0) {
+        r = RunCompareCli({"--compare=" + file, root});
+    } else {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
+                _exit(77);
+            }
+            const RunResult child = RunCompareCli({"--compare=" + file, root});
+            const std::string msg =
+                std::to_string(child.status) + "\n" + child.err + "\f" + child.out;
+            _exit(write(fds[1], msg.data(), msg.size()) == static_cast<ssize_t>(msg.size()) ? 0
+                                                                                            : 78);
+        }
+        close(fds[1]);
+        std::string got;
+        char buf[512];
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) {
+            got.append(buf, static_cast<std::size_t>(n));
+        }
+        close(fds[0]);
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        ASSERT_EQ(chmod(tree.At("data/locked").c_str(), 0755), 0);
+        if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 77) {
+            GTEST_SKIP() << "cannot become nobody";
+        }
+        ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+        const std::size_t nStatusEnd = got.find('\n');
+        const std::size_t nErrEnd = got.find('\f');
+        ASSERT_NE(nErrEnd, std::string::npos) << got;
+        r = {std::stoi(got.substr(0, nStatusEnd)), got.substr(nErrEnd + 1),
+             got.substr(nStatusEnd + 1, nErrEnd - nStatusEnd - 1)};
+    }
+    chmod(tree.At("data/locked").c_str(), 0755);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tarnwick-report: cannot read " + root + "/locked/: Permission denied\n");
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{
+                                "-5  [    -1]  " + root + "/ (unread)",
+                                "-5  [    -1]  " + root + "/locked/ (unread)",
+                                "",
+                                "Then: 8 bytes in 2 files",
+                                "Now: 3 bytes in 1 files",
+                                "Change: -5 bytes, -1 files",
+                            }));
 }
 
 TEST(Compare, BadArgumentsAndUnreadableFilesExitTwo) {
