@@ -70,7 +70,8 @@ public:
         if (m_maskCounter.AnyMask()) {
             CountMasks(level, name, counted);
         }
-        if (level.nDir != CDirPaths::kNone) {
+        // A refused replacement counts into a report of no list.
+        if (level.nDir != CDirPaths::kNone && m_pReport->m_pList != nullptr) {
             m_pReport->m_largest.Offer(m_pReport->m_pList->Paths(), level.nDir, name, counted);
         }
     }
