@@ -371,9 +371,8 @@ private:
                 if (next >= 0) {
                     close(next);
                 }
-                m_levels.resize(k);
-                Leave("", "changed during the removal below " +
-                              Quoted(RelativePath("") + m_levels.back().name) + "; stopped");
+                m_result.left.push_back(RelativePath(m_levels[k].name, k - 1) +
+                                        ": changed during the removal; stopped");
                 return false;
             }
             fd = next;
@@ -397,10 +396,10 @@ private:
         }
     }
 
-    // The path below the folder of the innermost level, ending in "/", then name.
-    std::string RelativePath(const std::string& name) const {
+    // The path of the innermost level (or of level nUpTo), ending in "/", then name.
+    std::string RelativePath(const std::string& name, std::size_t nUpTo = SIZE_MAX) const {
         std::string rel = m_folder.Path() + "/";
-        for (std::size_t i = 1; i < m_levels.size(); ++i) {
+        for (std::size_t i = 1; i < m_levels.size() && i <= nUpTo; ++i) {
             rel += m_levels[i].name + "/";
         }
         return rel + name;
