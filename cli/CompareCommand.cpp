@@ -132,7 +132,12 @@ int RunCompare(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         std::FILE* err = open_memstream(&pText, &nText);
         CCompareHost host{err};
         int nStatus = 2;
-        ~SideRun() { std::free(pText); }
+        ~SideRun() {
+            if (err != nullptr) {
+                std::fclose(err);
+            }
+            std::free(pText);
+        }
     };
     SideRun then, now;
     if (then.err == nullptr || now.err == nullptr) {
@@ -151,6 +156,7 @@ int RunCompare(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     older.join();
     for (SideRun* pSide : {&then, &now}) {
         std::fclose(pSide->err);
+        pSide->err = nullptr;
         std::fwrite(pSide->pText, 1, pSide->nText, err);
     }
     if (then.nStatus != 0 || now.nStatus != 0) {
