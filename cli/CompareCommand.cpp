@@ -93,7 +93,7 @@ bool CheckCompareArgs(ReportRequest* request, std::string* error) {
         return false;
     }
     if (request->directory.empty()) {
-        request->directory = ".";  // as a report's DIRECTORY
+        request->directory.assign(1, '.');  // as a report's DIRECTORY
     }
     if (request->compareFile == "-" && request->directory == "-") {
         *error = "standard input can be only one side of a comparison";

@@ -599,6 +599,7 @@ TEST(Compare, BadArgumentsAndUnreadableFilesExitTwo) {
         {"--compare=" + file, data, data},             // two NEWs
         {"--compare=" + file, "--sort=size", data},    // not a comparison's order
         {"--compare=" + file, "--mask=x", data},       // not a comparison's option
+        {"--compare=" + file, "--largest=3", data},    // nor are the largest files
         {"--compare=-", "-"},                          // standard input twice
         {"--compare=" + tree.At("missing"), data},     // no such OLD
         {"--compare=" + data, data},                   // OLD a directory
