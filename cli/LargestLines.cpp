@@ -26,7 +26,8 @@ void WriteLargestFiles(std::FILE* out, const ReportData& report, const CReportLi
     }
     std::string line;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        line.assign(nWidth - figures[i].size(), ' ');
+        // One blank where the report's lines have their "(": the figures end where theirs do.
+        line.assign(1 + nWidth - figures[i].size(), ' ');
         line += figures[i];
         line += "  ";
         list.Paths().AppendPath(files[i].nDir, &line);

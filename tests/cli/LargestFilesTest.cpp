@@ -124,7 +124,7 @@ protected:
         std::ofstream(m_root + rel, std::ios::binary) << std::string(size, 'x');
     }
     // The first n of the test's own walk, as the report prints them: the figures right-aligned
-    // in a column of 12, or of the widest among them.
+    // where the report's lines have theirs, after "(", in 12 columns or as many as the widest.
     std::vector<std::string> Expected(std::size_t n) const {
         n = std::min(n, m_found.size());
         std::size_t nWidth = 12;
@@ -134,7 +134,7 @@ protected:
         std::vector<std::string> lines;
         for (std::size_t i = 0; i < n; ++i) {
             const std::string figure = FormatThousands(m_found[i].size);
-            lines.push_back(std::string(nWidth - figure.size(), ' ') + figure + "  " +
+            lines.push_back(std::string(1 + nWidth - figure.size(), ' ') + figure + "  " +
                             Escaped(m_found[i].path));
         }
         return lines;
@@ -163,8 +163,8 @@ TEST_F(LargestFilesTest, WalkAndImportKeepTheLargestInPathOrderOfTies) {
 
 TEST_F(LargestFilesTest, FiguresInUnitsAndRefusedCounts) {
     EXPECT_EQ(LargestOf({"-h", "--largest=2", m_root}),
-              (std::vector<std::string>{"        5.1G  " + m_root + "sparse",
-                                        "         69K  " + m_root + "big"}));
+              (std::vector<std::string>{"         5.1G  " + m_root + "sparse",
+                                        "          69K  " + m_root + "big"}));
     for (const char* bad : {"--largest=", "--largest=-1", "--largest=3x", "--largest=1e3"}) {
         const char* argv[] = {"tarnwick-report", bad, "."};
         ReportRequest request;
