@@ -14,6 +14,7 @@
 #include "ScanFixture.h"
 #include "engine/ReportBuilder.h"
 #include "engine/SavedScanReport.h"
+#include "engine/TextRoutines.h"
 
 namespace {
 
@@ -115,14 +116,7 @@ Seen SeenOf(const Report& r) {
 }
 
 std::string Describe(const CReportList::Figures& f) {
-    auto n = [](ByteTotal v) {
-        std::string s;
-        do {
-            s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
-            v /= 10;
-        } while (v != 0);
-        return s;
-    };
+    auto n = [](ByteTotal v) { return std::string(FormatThousands(v)); };
     return "own " + n(f.ownBytes) + "/" + n(f.ownDisk) + " in " + std::to_string(f.ownFiles) +
            ", sub " + n(f.subBytes) + "/" + n(f.subDisk) + " in " + std::to_string(f.subFiles) +
            ", read " + std::to_string(static_cast<int>(f.state));
@@ -296,9 +290,9 @@ TEST(ReportBuilder, AnImportKeepsTheSavedDiskSizesAndReadStates) {
         got[path] = Describe(f);
     }
     const std::map<std::string, std::string> want = {
-        {"/r/", "own 10/4096 in 1, sub 713/13824 in 4, read 1"},
-        {"/r/s/", "own 701/1536 in 2, sub 701/1536 in 2, read 1"},
-        {"/r/t/", "own 2/8192 in 1, sub 2/8192 in 1, read 0"},
+        {"/r/", "own 10/4,096 in 1, sub 713/13,824 in 4, read 1"},
+        {"/r/s/", "own 701/1,536 in 2, sub 701/1,536 in 2, read 1"},
+        {"/r/t/", "own 2/8,192 in 1, sub 2/8,192 in 1, read 0"},
     };
     EXPECT_EQ(got, want);
 }
