@@ -62,6 +62,8 @@ constexpr UINT VK_LEFT = 0x25;
 constexpr UINT VK_UP = 0x26;
 constexpr UINT VK_RIGHT = 0x27;
 constexpr UINT VK_DOWN = 0x28;
+constexpr UINT VK_DELETE = 0x2E;
+constexpr UINT VK_F5 = 0x74;
 
 /// The kind of control in an owner-draw record.
 constexpr UINT ODT_LISTBOX = 2;
@@ -153,6 +155,10 @@ public:
     /// The list box messages, mouse, keys, scrolling and painting.
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    /// Whether Ctrl or Shift is held with the key being handled (a WM_KEYDOWN's modifiers).
+    bool CtrlKeyDown() const { return m_bCtrlKey; }
+    bool ShiftKeyDown() const { return m_bShiftKey; }
+
 protected:
     /// Lets go of the store given by UseStore, for a derived class whose store goes before this
     /// base does: from then on the list shows an empty store of its own.
@@ -201,6 +207,7 @@ private:
     bool m_bTracking = false;
     /// Whether Ctrl is held with the key being handled; the view says so before it delivers.
     bool m_bCtrlKey = false;
+    bool m_bShiftKey = false;
     /// Told of the store's changes: from Create until the window is gone.
     bool m_bObserving = false;
     std::unique_ptr<Impl> m_pListImpl;

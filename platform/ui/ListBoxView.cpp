@@ -39,6 +39,10 @@ UINT VirtualKeyOf(int nQtKey) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             return VK_RETURN;
+        case Qt::Key_Delete:
+            return VK_DELETE;
+        case Qt::Key_F5:
+            return VK_F5;
         default:
             return 0;
     }
@@ -104,6 +108,7 @@ bool CListViewWidget::event(QEvent* e) {
                 return CClientWidget::event(e);
             }
             ListBoxAccess::SetCtrlKey(pList, (ke->modifiers() & Qt::ControlModifier) != 0);
+            ListBoxAccess::SetShiftKey(pList, (ke->modifiers() & Qt::ShiftModifier) != 0);
             if (CWndImpl* p = CWndImpl::FromWidget(this)) {
                 p->DeliverEvent(WM_KEYDOWN, vk, 1, [this, e] { return QWidget::event(e); });
             }

@@ -83,6 +83,11 @@ int MessageBox(HWND hWndOwner, const char* lpszText, const char* lpszCaption, UI
             box.setStandardButtons(QMessageBox::Ok);
             break;
     }
+    if ((uType & 0xF00) == MB_DEFBUTTON2 && box.buttons().size() >= 2) {
+        const QMessageBox::StandardButton second =
+            (uType & 0x0F) == MB_OKCANCEL ? QMessageBox::Cancel : QMessageBox::No;
+        box.setDefaultButton(second);
+    }
     CentreText(box);
     switch (box.exec()) {
         case QMessageBox::Ok:

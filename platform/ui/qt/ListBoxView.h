@@ -74,4 +74,5 @@ struct ListBoxAccess {
     static int HorzExtent(const CListBox* p) { return p->m_nHorzExtent; }
     static int VisibleCount(const CListBox* p) { return p->VisibleCount(); }
     static void SetCtrlKey(CListBox* p, bool bDown) { p->m_bCtrlKey = bDown; }
+    static void SetShiftKey(CListBox* p, bool bDown) { p->m_bShiftKey = bDown; }
 };
