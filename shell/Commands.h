@@ -13,6 +13,10 @@
     X(IDM_OPEN_SAVED_SCAN, 1003)   \
     X(IDM_REPORT_ON_FOLDER, 1004)  \
     X(IDM_UNREAD_FOLDERS, 1005)    \
+    X(IDM_MOVE_TO_TRASH, 1006)     \
+    X(IDM_DELETE_FOLDER, 1007)     \
+    X(IDM_REFRESH, 1008)           \
+    X(IDM_REFRESH_ALL, 1009)       \
     X(IDM_SHOW_DRIVE_WINDOW, 2002) \
     X(IDM_TILE, 8001)              \
     X(IDM_CASCADE, 8002)           \

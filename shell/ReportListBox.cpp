@@ -10,6 +10,7 @@
 #include "engine/ReportOptions.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/SysInfo.h"
+#include "shell/Commands.h"
 #include "shell/ItemSelectionFrame.h"
 #include "shell/ProgramRefs.h"
 #include "shell/ReportWnd.h"
@@ -177,6 +178,17 @@ LRESULT CReportListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (CWnd* pParent = GetParent()) {
             pParent->PostMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), LBN_DBLCLK),
                                  reinterpret_cast<LPARAM>(m_hWnd));
+        }
+        return 0;
+    }
+    // Delete moves the line's folder to the Trash, Shift+Delete deletes it, F5 walks it again,
+    // Ctrl+F5 the whole report.
+    if (message == WM_KEYDOWN && (wParam == VK_DELETE || wParam == VK_F5)) {
+        const unsigned nCommand = wParam == VK_F5
+                                      ? (CtrlKeyDown() ? IDM_REFRESH_ALL : IDM_REFRESH)
+                                      : (ShiftKeyDown() ? IDM_DELETE_FOLDER : IDM_MOVE_TO_TRASH);
+        if (CWnd* pParent = GetParent()) {
+            pParent->PostMessage(WM_COMMAND, MAKEWPARAM(nCommand, 0), 0);
         }
         return 0;
     }

@@ -4,10 +4,12 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/SysInfo.h"
 #include "shell/ChildFramePaint.h"
+#include "shell/Commands.h"
 #include "shell/DriveListBox.h"
 #include "shell/MainFrame.h"
 #include "shell/PathReport.h"
 #include "shell/ProgramRefs.h"
+#include "shell/ReportActions.h"
 #include "shell/ReportListBox.h"
 
 namespace {
@@ -108,8 +110,13 @@ void CReportWnd::OnReportLineDblClk() {
     }
 }
 
+void CReportWnd::OnLineCommand(UINT nID) {
+    RunReportLineCommand(this, nID);
+}
+
 BEGIN_MESSAGE_MAP(CReportWnd, CTaggedChildWnd)
 ON_CHILD_FRAME_PAINT(OnFramePaint)
 ON_WM_SIZE()
 ON_LBN_DBLCLK(IDC_LIST, OnReportLineDblClk)
+ON_COMMAND_RANGE(IDM_MOVE_TO_TRASH, IDM_REFRESH_ALL, OnLineCommand)
 END_MESSAGE_MAP()

@@ -1,0 +1,13 @@
+// The commands on a report's selected line that act on the disk: Move to Trash, Delete and
+// Refresh, and Refresh of the whole report. Each asks first where it removes, and says in the
+// message bar what it did.
+#pragma once
+
+class CReportWnd;
+
+/// Runs nCommand (IDM_MOVE_TO_TRASH, IDM_DELETE_FOLDER, IDM_REFRESH, IDM_REFRESH_ALL) on the
+/// folder of pReport's selected line (the report's root for IDM_REFRESH_ALL). A removal is
+/// confirmed first, Cancel the default, naming the folder, its bytes and its files; a saved
+/// scan's report refuses all of them with the reason. The walk of a refresh hands control to
+/// the window system: pReport may be gone when it returns.
+void RunReportLineCommand(CReportWnd* pReport, unsigned nCommand);

@@ -1,0 +1,149 @@
+// The commands on a report's line from the keyboard: Delete moves the line's folder to the
+// Trash and Shift+Delete deletes it, each after a confirmation that names the folder, its bytes
+// and its files and defaults to Cancel; F5 walks the line's folder again, Ctrl+F5 the whole
+// report. Afterwards the report reads as a fresh report of the tree; the report's own folder is
+// refused with the reason.
+#include <sys/stat.h>
+
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <cstdlib>
+#include <fstream>
+
+#include "shell/MessageBar.h"
+#include "shell/ProgramRefs.h"
+#include "shell/ReportListBox.h"
+#include "shell/ReportWnd.h"
+#include "tests/shell/ProgramFixture.h"
+#include "tests/ui/ModalDriver.h"
+
+namespace {
+
+class ReportActionsTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        // The home Trash of the test's own, on the tree's device.
+        if (const char* old = std::getenv("XDG_DATA_HOME")) {
+            m_strOldData = old;
+            m_bHadData = true;
+        }
+        setenv("XDG_DATA_HOME", m_data.Root().c_str(), 1);
+        m_tree.File("a.txt", 100);
+        m_tree.Dir("A");
+        m_tree.File("A/x.dat", 50);
+        m_tree.Dir("A/A1");
+        m_tree.File("A/A1/y.dat", 7000);
+        m_tree.Dir("B b");
+        m_tree.File("B b/z", 3);
+        StartProgram({{'D', m_tree.Root()}});
+    }
+    void TearDown() override {
+        ProgramTest::TearDown();
+        if (m_bHadData) {
+            setenv("XDG_DATA_HOME", m_strOldData.c_str(), 1);
+        } else {
+            unsetenv("XDG_DATA_HOME");
+        }
+    }
+    static int LineNaming(CReportWnd* pReport, const std::string& path) {
+        const std::vector<std::string> lines = LinesOf(pReport);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].find(path + " ") != std::string::npos) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    static bool Exists(const std::string& path) {
+        struct stat st {};
+        return lstat(path.c_str(), &st) == 0;
+    }
+    // Selects the line of path and presses key; answer runs on the confirmation, if one opens.
+    static bool Press(CReportWnd* pReport, const std::string& path, Qt::Key key,
+                      Qt::KeyboardModifiers mods, std::function<void(QMessageBox*)> answer) {
+        const int nItem = LineNaming(pReport, path);
+        if (nItem < 0) {
+            return false;
+        }
+        CReportListBox* pList = pReport->ReportList();
+        pList->SetCurSel(nItem);
+        QWidget* view = pList->m_pImpl->client;
+        view->setFocus();
+        std::unique_ptr<ModalDriver<QMessageBox>> pDriver;
+        if (answer) {
+            pDriver = std::make_unique<ModalDriver<QMessageBox>>(answer);
+        }
+        QTest::keyClick(view, key, mods);
+        DeliverPosted();
+        return !pDriver || pDriver->Ran();
+    }
+    CFixtureTree m_tree;
+    CFixtureTree m_data;
+    std::string m_strOldData;
+    bool m_bHadData = false;
+};
+
+TEST_F(ReportActionsTest, TheKeysRemoveAndRefreshAndTheReportFollows) {
+    RunJob('d');
+    ASSERT_FALSE(ReportWindows().empty());
+    CReportWnd* pReport = ReportWindows().back();
+    const std::vector<std::string> before = LinesOf(pReport);
+
+    // Delete asks, Cancel first; Escape leaves everything.
+    QString asked;
+    bool bCancelFirst = false;
+    ASSERT_TRUE(
+        Press(pReport, "D:\\A\\A1\\", Qt::Key_Delete, Qt::NoModifier, [&](QMessageBox* box) {
+            asked = box->text();
+            bCancelFirst = static_cast<QAbstractButton*>(box->defaultButton()) ==
+                           box->button(QMessageBox::Cancel);
+            QTest::keyClick(box, Qt::Key_Escape);
+        }));
+    EXPECT_TRUE(asked.contains("Trash")) << asked.toStdString();
+    EXPECT_TRUE(asked.contains("\"D:\\A\\A1\\\"")) << asked.toStdString();
+    EXPECT_TRUE(asked.contains("7,000 bytes in 1 file.")) << asked.toStdString();
+    EXPECT_TRUE(bCancelFirst);
+    EXPECT_TRUE(Exists(m_tree.Root() + "A/A1/y.dat"));
+    EXPECT_EQ(LinesOf(pReport), before);
+
+    // Confirmed: the folder is in the Trash, with its info file, and its lines are gone.
+    ASSERT_TRUE(Press(pReport, "D:\\A\\A1\\", Qt::Key_Delete, Qt::NoModifier,
+                      [](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); }));
+    EXPECT_FALSE(Exists(m_tree.Root() + "A/A1"));
+    EXPECT_TRUE(Exists(m_data.Root() + "Trash/files/A1/y.dat"));
+    EXPECT_TRUE(Exists(m_data.Root() + "Trash/info/A1.trashinfo"));
+    EXPECT_STREQ(TheMessageBar->m_szLeft, "Moved to the Trash: D:\\A\\A1\\");
+    EXPECT_EQ(LinesOf(pReport), EngineLines("D:\\", SORT_ALPHA));
+
+    // Shift+Delete deletes for good, after saying so.
+    ASSERT_TRUE(
+        Press(pReport, "D:\\B b\\", Qt::Key_Delete, Qt::ShiftModifier, [&](QMessageBox* box) {
+            asked = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }));
+    EXPECT_TRUE(asked.contains("for good")) << asked.toStdString();
+    EXPECT_FALSE(Exists(m_tree.Root() + "B b"));
+    EXPECT_FALSE(Exists(m_data.Root() + "Trash/files/B b"));
+    EXPECT_EQ(LinesOf(pReport), EngineLines("D:\\", SORT_ALPHA));
+
+    // F5 walks the line's folder again, Ctrl+F5 the whole report.
+    m_tree.Dir("A/new");
+    m_tree.File("A/new/n", 4444);
+    ASSERT_TRUE(Press(pReport, "D:\\A\\", Qt::Key_F5, Qt::NoModifier, nullptr));
+    EXPECT_EQ(LinesOf(pReport), EngineLines("D:\\", SORT_ALPHA));
+    m_tree.File("top.bin", 12345);
+    ASSERT_TRUE(Press(pReport, "D:\\A\\", Qt::Key_F5, Qt::ControlModifier, nullptr));
+    EXPECT_EQ(LinesOf(pReport), EngineLines("D:\\", SORT_ALPHA));
+
+    // The report's own folder is refused, and said why.
+    QString refused;
+    ASSERT_TRUE(Press(pReport, "D:\\", Qt::Key_Delete, Qt::NoModifier, [&](QMessageBox* box) {
+        refused = box->text();
+        box->button(QMessageBox::Ok)->click();
+    }));
+    EXPECT_TRUE(refused.contains("own folder")) << refused.toStdString();
+    EXPECT_TRUE(Exists(m_tree.Root() + "a.txt"));
+}
+
+}  // namespace
