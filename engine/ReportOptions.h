@@ -102,6 +102,11 @@ constexpr std::size_t MASK_MAX_CHARS = 8;
 /// (ReportOptions, among the program-wide references) and hands it to each report it makes.
 struct CReportOptions {
     SortMode nSortMode = SORT_ALPHA;
+    /// By size, the largest first; figures in units (as du -h writes them); figures of the
+    /// bytes on disk rather than the apparent size. What the window's report starts with.
+    bool bLargestFirst = false;
+    bool bUnits = false;
+    bool bOnDisk = false;
     /// Slots 1 to 5; slot 0 is unused so that mask k is szMask[k]. Empty = no mask.
     std::string szMask[MASK_COUNT + 1];
     LOGFONT lfReport = StartupReportFont();

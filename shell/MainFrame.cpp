@@ -16,6 +16,7 @@
 #include "shell/PathReport.h"
 #include "shell/PreferencesDlg.h"
 #include "shell/ProgramRefs.h"
+#include "shell/ReportView.h"
 #include "shell/ReportWnd.h"
 #include "shell/TaggedChildWnd.h"
 #include "shell/UnreadDlg.h"
@@ -126,6 +127,17 @@ void CMainFrame::OnUnreadFolders() {
     }
 }
 
+void CMainFrame::OnViewCommand(UINT nID) {
+    if (auto* pReport = dynamic_cast<CReportWnd*>(ActiveReportWindow())) {
+        RunViewCommand(pReport, nID);
+    }
+}
+
+LRESULT CMainFrame::OnInitMenuPopup(WPARAM, LPARAM) {
+    ShowViewInMenu(m_hWnd, dynamic_cast<CReportWnd*>(ActiveReportWindow()));
+    return 0;
+}
+
 void CMainFrame::OnPrint() {
     if (CTaggedChildWnd* pReport = ActiveReportWindow()) {
         PrintReport(pReport);
@@ -204,4 +216,6 @@ ON_COMMAND(IDM_FILE_TYPE_REPORT, OnFileTypeReport)
 ON_COMMAND(IDM_OPEN_SAVED_SCAN, OnOpenSavedScan)
 ON_COMMAND(IDM_REPORT_ON_FOLDER, OnReportOnFolder)
 ON_COMMAND(IDM_UNREAD_FOLDERS, OnUnreadFolders)
+ON_COMMAND_RANGE(IDM_VIEW_BY_PATH, IDM_VIEW_ON_DISK, OnViewCommand)
+ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
 END_MESSAGE_MAP()

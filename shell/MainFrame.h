@@ -38,6 +38,10 @@ protected:
     afx_msg void OnAbout();
     afx_msg void OnPreferences();
     afx_msg void OnFileTypeReport();
+    /// View menu: the active report shown another way, in place (ReportView.h).
+    afx_msg void OnViewCommand(UINT nID);
+    /// A pop-up opens: the View menu's items show the active report's state.
+    afx_msg LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
 
     // The commands' work, handed to the windows and dialogs that do it.
     void CreateDriveWindow();

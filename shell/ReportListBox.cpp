@@ -23,8 +23,42 @@ constexpr COLORREF kLineColour = RGB(0, 0, 0);
 }  // namespace
 
 CReportListBox::CReportListBox(CReportWnd* pReportWnd)
-    : m_pReportWnd(pReportWnd), m_lines(ReportOptions.nSortMode), m_nSortMode(m_lines.m_nSortMode) {
+    : m_pReportWnd(pReportWnd),
+      m_lines(ReportOptions.nSortMode),
+      m_nSortMode(m_lines.m_nSortMode),
+      m_bUnits(ReportOptions.bUnits) {
+    m_lines.Reorder(ReportOptions.nSortMode, ReportOptions.bLargestFirst);
     UseStore(&m_lines.Store());
+}
+
+void CReportListBox::ShowView(SortMode nSortMode, bool bLargestFirst, bool bUnits) {
+    const int nSel = GetCurSel();
+    const ReportLine selected = nSel != LB_ERR ? Line(nSel) : ReportLine{};
+    m_bUnits = bUnits;
+    // The columns fit the figures as they are drawn now: units are narrower than bytes.
+    m_columns = ReportColumns{};
+    m_bTakenAny = false;
+    m_maxBytesTaken = 0;
+    m_nMaxFilesTaken = 0;
+    m_nNameWidth = 0;
+    if (nSortMode != m_lines.m_nSortMode || bLargestFirst != m_lines.LargestFirst()) {
+        // Every line comes again, and is measured as it comes.
+        m_lines.Reorder(nSortMode, bLargestFirst);
+    } else {
+        for (int i = 0; i < GetCount(); ++i) {
+            TakeLine(i);
+        }
+    }
+    if (selected.kind != LineKind::None) {
+        for (int i = 0; i < GetCount(); ++i) {
+            const ReportLine line = Line(i);
+            if (line.nDir == selected.nDir && line.kind == selected.kind) {
+                SetCurSel(i);
+                break;
+            }
+        }
+    }
+    Invalidate(TRUE);
 }
 
 CReportListBox::~CReportListBox() {
@@ -109,7 +143,8 @@ void CReportListBox::TakeLine(int nItem) {
             m_nWidestAscii = std::max<int>(m_nWidestAscii, m_dcMeasure.GetTextExtent(&c, 1).cx);
         }
     }
-    const ReportLine line = Line(nItem);
+    ReportLine line = Line(nItem);
+    line.bUnits = m_bUnits;
     if (CannotWiden(line)) {
         return;
     }
@@ -154,7 +189,9 @@ void CReportListBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
         const int nItem = static_cast<int>(lpDrawItemStruct->itemID);
         // The fields and the kind come from the line's record: whatever the name holds.
         ReportLineFields& fields = m_fields;
-        ReadReportLine(m_nSortMode, Line(nItem), &fields);
+        ReportLine line = Line(nItem);
+        line.bUnits = m_bUnits;
+        ReadReportLine(m_nSortMode, line, &fields);
         pDC->SetTextColor(fields.bSubTree ? kSubTreeColour : kLineColour);
         if (CBitmap* pBitmap =
                 CBitmap::FromHandle(fields.bSubTree ? OpenFolderBitmap : SingleFolderBitmap)) {

@@ -39,8 +39,15 @@ public:
     CReportWnd* const m_pReportWnd;
     /// The report's lines, which the scanner fills and this list box shows.
     CReportList m_lines;
-    /// The report's SortMode, that of its lines.
-    const SortMode m_nSortMode;
+    /// The report's SortMode, that of its lines (the View menu changes it).
+    const SortMode& m_nSortMode;
+    /// The figures are drawn in units (as du -h writes them) rather than whole.
+    bool m_bUnits = false;
+
+    /// Shows the lines in the order and layout of nSortMode (by size the largest first when
+    /// bLargestFirst), their figures in units when bUnits: re-sorted in place, no new walk, and
+    /// drawn again with the columns fitted anew. The selected line stays selected.
+    void ShowView(SortMode nSortMode, bool bLargestFirst, bool bUnits);
     /// The owner's item height, given right after construction.
     int m_nItemHeight = 0;
     /// The columns the lines are drawn in: as wide as the widest figure and count so far.

@@ -97,12 +97,26 @@ BOOL CFrameWnd::Create(const char* lpszClassName, const char* lpszWindowName, DW
     p->client = new CClientWidget(pFrame);
     if (hMenu != nullptr) {
         QPointer<CFrameWidget> pGuard(pFrame);
-        BuildMenuBar(pFrame->MenuBar(), GetMenuItems(hMenu), [pGuard](UINT nID) {
+        MenuCallbacks calls;
+        calls.onCommand = [pGuard](UINT nID) {
             // Menu commands arrive through the queue, after the menu has closed.
             if (CWndImpl* q = CWndImpl::FromWidget(pGuard)) {
                 ::PostMessage(q->hWnd, WM_COMMAND, nID, 0);
             }
-        });
+        };
+        // The frame sets the items' states before the pop-up shows them, and is told at once
+        // of what is highlighted.
+        calls.onPopup = [pGuard] {
+            if (CWndImpl* q = CWndImpl::FromWidget(pGuard)) {
+                ::SendMessage(q->hWnd, WM_INITMENUPOPUP, 0, 0);
+            }
+        };
+        calls.onSelect = [pGuard](UINT nID) {
+            if (CWndImpl* q = CWndImpl::FromWidget(pGuard)) {
+                ::SendMessage(q->hWnd, WM_MENUSELECT, nID == 0 ? MAKEWPARAM(0, 0xFFFF) : nID, 0);
+            }
+        };
+        BuildMenuBar(pFrame->MenuBar(), GetMenuItems(hMenu), calls);
         DestroyMenu(hMenu);
     }
     WNDCLASS wc;
@@ -148,3 +162,36 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
 ON_WM_CLOSE()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
+
+namespace {
+
+QMenuBar* FrameMenuBar(HWND hWnd) {
+    CWndImpl* p = CWndImpl::FromHwnd(hWnd);
+    auto* pFrame = p != nullptr ? dynamic_cast<CFrameWidget*>(p->outer.data()) : nullptr;
+    return pFrame != nullptr && pFrame->HasMenuBar() ? pFrame->MenuBar() : nullptr;
+}
+
+}  // namespace
+
+UINT CheckMenuItem(HWND hWnd, UINT nID, UINT nCheck) {
+    QMenuBar* pBar = FrameMenuBar(hWnd);
+    const UINT nOld = pBar != nullptr ? GetMenuCommandState(pBar, nID) : 0xFFFFFFFF;
+    if (nOld != 0xFFFFFFFF) {
+        SetMenuCommandState(pBar, nID, nCheck, true);
+    }
+    return nOld == 0xFFFFFFFF ? nOld : nOld & MF_CHECKED;
+}
+
+UINT EnableMenuItem(HWND hWnd, UINT nID, UINT nEnable) {
+    QMenuBar* pBar = FrameMenuBar(hWnd);
+    const UINT nOld = pBar != nullptr ? GetMenuCommandState(pBar, nID) : 0xFFFFFFFF;
+    if (nOld != 0xFFFFFFFF) {
+        SetMenuCommandState(pBar, nID, nEnable, false);
+    }
+    return nOld == 0xFFFFFFFF ? nOld : nOld & MF_GRAYED;
+}
+
+UINT GetMenuState(HWND hWnd, UINT nID) {
+    QMenuBar* pBar = FrameMenuBar(hWnd);
+    return pBar != nullptr ? GetMenuCommandState(pBar, nID) : 0xFFFFFFFF;
+}

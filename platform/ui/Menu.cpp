@@ -3,6 +3,7 @@
 
 #include <QtCore/QFile>
 #include <QtGui/QAction>
+#include <QtGui/QKeySequence>
 #include <QtWidgets/QMenu>
 
 #include <cctype>
@@ -36,6 +37,12 @@ bool TakeQuoted(std::string_view& s, std::string& out) {
             }
             s.remove_prefix(i + 1);
             return true;
+        }
+        // "\t" parts the item's text from its key, as the old resource compiler reads it.
+        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 't') {
+            out += '\t';
+            ++i;
+            continue;
         }
         out += s[i];
     }
@@ -173,33 +180,85 @@ BOOL DestroyMenu(HMENU hMenu) {
 
 namespace {
 
-void FillMenu(QMenu* pMenu, const std::vector<MenuItem>& items,
-              const std::function<void(UINT)>& onCommand) {
+// An item's action: its text, its key after a tab ("&Print\tCtrl+P"), its command id kept for
+// the states the frame sets, and the news of it being chosen or highlighted.
+QAction* AddCommand(QWidget* pMenu, const MenuItem& item, const MenuCallbacks& calls) {
+    const std::string& text = item.strText;
+    const std::size_t nTab = text.find('\t');
+    auto* a = new QAction(QString::fromUtf8(text.substr(0, nTab).c_str()), pMenu);
+    if (nTab != std::string::npos) {
+        a->setShortcut(QKeySequence(QString::fromUtf8(text.substr(nTab + 1).c_str())));
+        a->setShortcutContext(Qt::WindowShortcut);
+        // Qt writes the key beside the text itself.
+    }
+    const UINT nID = item.nID;
+    a->setData(nID);
+    pMenu->addAction(a);
+    QObject::connect(a, &QAction::triggered, a, [calls, nID] { calls.onCommand(nID); });
+    if (calls.onSelect) {
+        QObject::connect(a, &QAction::hovered, a, [calls, nID] { calls.onSelect(nID); });
+    }
+    return a;
+}
+
+void FillMenu(QMenu* pMenu, const std::vector<MenuItem>& items, const MenuCallbacks& calls) {
+    if (calls.onPopup) {
+        QObject::connect(pMenu, &QMenu::aboutToShow, pMenu, [calls] { calls.onPopup(); });
+    }
+    if (calls.onSelect) {
+        QObject::connect(pMenu, &QMenu::aboutToHide, pMenu, [calls] { calls.onSelect(0); });
+    }
     for (const MenuItem& item : items) {
         if (item.bSeparator) {
             pMenu->addSeparator();
         } else if (item.bPopup) {
-            FillMenu(pMenu->addMenu(QString::fromUtf8(item.strText.c_str())), item.items,
-                     onCommand);
+            FillMenu(pMenu->addMenu(QString::fromUtf8(item.strText.c_str())), item.items, calls);
         } else {
-            QAction* a = pMenu->addAction(QString::fromUtf8(item.strText.c_str()));
-            const UINT nID = item.nID;
-            QObject::connect(a, &QAction::triggered, a, [onCommand, nID] { onCommand(nID); });
+            AddCommand(pMenu, item, calls);
+        }
+    }
+}
+
+void ForEachCommand(QWidget* pMenu, UINT nID, const std::function<void(QAction*)>& fn) {
+    for (QAction* a : pMenu->actions()) {
+        if (QMenu* pSub = a->menu()) {
+            ForEachCommand(pSub, nID, fn);
+        } else if (!a->isSeparator() && a->data().isValid() && a->data().toUInt() == nID) {
+            fn(a);
         }
     }
 }
 
 }  // namespace
 
-void BuildMenuBar(QMenuBar* pBar, const std::vector<MenuItem>& items,
-                  const std::function<void(UINT)>& onCommand) {
+void BuildMenuBar(QMenuBar* pBar, const std::vector<MenuItem>& items, const MenuCallbacks& calls) {
     for (const MenuItem& item : items) {
         if (item.bPopup) {
-            FillMenu(pBar->addMenu(QString::fromUtf8(item.strText.c_str())), item.items, onCommand);
+            FillMenu(pBar->addMenu(QString::fromUtf8(item.strText.c_str())), item.items, calls);
         } else if (!item.bSeparator) {
-            QAction* a = pBar->addAction(QString::fromUtf8(item.strText.c_str()));
-            const UINT nID = item.nID;
-            QObject::connect(a, &QAction::triggered, a, [onCommand, nID] { onCommand(nID); });
+            AddCommand(pBar, item, calls);
         }
     }
+}
+
+bool SetMenuCommandState(QMenuBar* pBar, UINT nID, UINT nFlags, bool bCheck) {
+    bool bFound = false;
+    ForEachCommand(pBar, nID, [&](QAction* a) {
+        bFound = true;
+        if (bCheck) {
+            a->setCheckable(true);
+            a->setChecked((nFlags & MF_CHECKED) != 0);
+        } else {
+            a->setEnabled((nFlags & MF_GRAYED) == 0);
+        }
+    });
+    return bFound;
+}
+
+UINT GetMenuCommandState(QMenuBar* pBar, UINT nID) {
+    UINT nState = 0xFFFFFFFF;
+    ForEachCommand(pBar, nID, [&](QAction* a) {
+        nState = (a->isChecked() ? MF_CHECKED : 0) | (a->isEnabled() ? 0 : MF_GRAYED);
+    });
+    return nState;
 }

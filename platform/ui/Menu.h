@@ -35,3 +35,12 @@ HMENU LoadMenu(HINSTANCE hInstance, const char* lpszMenuName);
 /// The items of a loaded menu; empty for a dead handle.
 const std::vector<MenuItem>& GetMenuItems(HMENU hMenu);
 BOOL DestroyMenu(HMENU hMenu);
+
+/// The items of command nID in the menu of frame hWnd checked (MF_CHECKED) or not: the frame's
+/// menu by its window, since the loaded menu is gone once the frame is made. The state before,
+/// or 0xFFFFFFFF when the menu has no such item.
+UINT CheckMenuItem(HWND hWnd, UINT nID, UINT nCheck);
+/// The same, greyed (MF_GRAYED) or enabled.
+UINT EnableMenuItem(HWND hWnd, UINT nID, UINT nEnable);
+/// MF_CHECKED and MF_GRAYED as the item of command nID has them; 0xFFFFFFFF for none.
+UINT GetMenuState(HWND hWnd, UINT nID);

@@ -98,18 +98,20 @@ TEST_F(MainFrameTest, AClientLowerThanSixtyPixelsLeavesTheMDIClientNoHeight) {
     EXPECT_EQ(InFrameClient(TheMessageBar->m_hWnd).top, 24);
 }
 
-TEST_F(MainFrameTest, TheMenuIsTheFourPopupsOfTheMenuResource) {
+TEST_F(MainFrameTest, TheMenuIsTheFivePopupsOfTheMenuResource) {
     const auto& items = GetMenuItems(LoadMenu(nullptr, "TARNWICK_MENU"));
-    ASSERT_EQ(items.size(), 4u);
-    const char* titles[] = {"&File", "&Options", "&Window", "&Help"};
+    ASSERT_EQ(items.size(), 5u);
+    const char* titles[] = {"&File", "&Options", "&View", "&Window", "&Help"};
     // 0 is a separator. The File menu: the added commands first, Print, and Exit last, each
     // apart, so that a slip beside another command does not end the program.
     const std::vector<std::vector<unsigned>> ids = {
         {IDM_OPEN_SAVED_SCAN, IDM_REPORT_ON_FOLDER, IDM_UNREAD_FOLDERS, 0, IDM_PRINT, 0, IDM_EXIT},
         {IDM_SHOW_DRIVE_WINDOW, IDM_PREFERENCES, IDM_FILE_TYPE_REPORT},
+        {IDM_VIEW_BY_PATH, IDM_VIEW_BY_SIZE, IDM_VIEW_AS_WALKED, 0, IDM_VIEW_LARGEST_FIRST, 0,
+         IDM_VIEW_BYTES, IDM_VIEW_UNITS, 0, IDM_VIEW_APPARENT, IDM_VIEW_ON_DISK},
         {IDM_TILE, IDM_CASCADE, IDM_ARRANGE_ICONS},
         {IDM_HELP_CONTENTS, IDM_ABOUT}};
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(items[i].strText, titles[i]);
         ASSERT_EQ(items[i].items.size(), ids[i].size());
         for (std::size_t k = 0; k < ids[i].size(); ++k) {
@@ -126,15 +128,20 @@ TEST_F(MainFrameTest, TheMenuIsTheFourPopupsOfTheMenuResource) {
     EXPECT_EQ(items[1].items[0].strText, "Show &Drive Window");
     auto* bar = m_pFrame->m_pImpl->outer->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
-    ASSERT_EQ(bar->actions().size(), 4);
-    EXPECT_EQ(bar->actions()[2]->text().toStdString(), "&Window");
-    // The menu bar shows the File menu as the resource has it, its separators too.
+    ASSERT_EQ(bar->actions().size(), 5);
+    EXPECT_EQ(bar->actions()[3]->text().toStdString(), "&Window");
+    // The menu bar shows the File menu as the resource has it, its separators too, and the
+    // keys named after a tab choose their items.
     std::vector<std::string> shown;
+    std::vector<std::string> keys;
     for (QAction* a : bar->actions()[0]->menu()->actions()) {
         shown.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+        keys.push_back(a->shortcut().toString().toStdString());
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"&Open Saved Scan...", "&Report on Folder...",
                                                "&Unread Folders...", "-", "&Print", "-", "E&xit"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"Ctrl+O", "", "", "", "Ctrl+P", "", ""}));
+    EXPECT_EQ(bar->actions()[4]->menu()->actions()[0]->shortcut(), QKeySequence(Qt::Key_F1));
 }
 
 TEST_F(MainFrameTest, ExitClosesTheProgramWithoutAQuestion) {
@@ -177,7 +184,7 @@ TEST_F(MainFrameTest, TheWindowMenuListsTheOpenChildrenAndMarksTheActiveOne) {
                            m_pFrame));
     auto* bar = m_pFrame->m_pImpl->outer->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
-    QMenu* pWindow = bar->actions()[2]->menu();
+    QMenu* pWindow = bar->actions()[3]->menu();
     emit pWindow->aboutToShow();
     std::vector<std::string> texts;
     std::vector<bool> checked;
@@ -222,7 +229,7 @@ TEST_F(MainFrameTest, TheWindowMenuShortensLongCaptionsAndShowsEveryCharacter) {
     }
     auto* bar = m_pFrame->m_pImpl->outer->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
-    QMenu* pWindow = bar->actions()[2]->menu();
+    QMenu* pWindow = bar->actions()[3]->menu();
     emit pWindow->aboutToShow();
     std::vector<QAction*> items;
     for (QAction* a : pWindow->actions()) {
@@ -355,7 +362,8 @@ TEST_F(MainFrameTest, TheHelpTellsOfEveryMenuCommandAndItsLinksLead) {
             if (item.bSeparator) {
                 continue;
             }
-            QString words = QString::fromStdString(item.strText).remove(QLatin1Char('&'));
+            const std::string text = item.strText.substr(0, item.strText.find('\t'));
+            QString words = QString::fromStdString(text).remove(QLatin1Char('&'));
             words.remove(QStringLiteral("..."));
             EXPECT_TRUE(help.contains(words)) << words.toStdString();
         }
