@@ -39,7 +39,10 @@ public:
                         : CReportBuilder(report, host, cSeparator, nReplace)) {
         m_walk.SetPoll(&CScan::Poll, this);
         if (pExcludes != nullptr) {
-            m_excludes = *pExcludes;
+            for (const std::string& pattern : *pExcludes) {
+                (pattern.find('/') == std::string::npos ? m_excludes : m_pathExcludes)
+                    .push_back(pattern);
+            }
         }
     }
 
@@ -54,6 +57,9 @@ public:
             m_pListener->EnterDirectory(nullptr);
         }
         m_builder.EnterRoot(path);
+        if (!m_pathExcludes.empty()) {
+            m_path = nativeRoot;
+        }
         // What a removal checks its way against; the walk has the root open by now.
         struct stat st {};
         if (bResolved && stat(nativeRoot.c_str(), &st) == 0) {
@@ -71,7 +77,7 @@ public:
                     return ScanTotals{};
                 }
                 m_walk.Polled();
-                if (!m_excludes.empty() && IsExcluded(EntryName())) {
+                if ((!m_excludes.empty() || !m_pathExcludes.empty()) && IsExcluded(EntryName())) {
                     if (m_pListener) {
                         m_pListener->ExcludedFound(m_entry);
                     }
@@ -92,6 +98,10 @@ public:
                         }
                         m_builder.EnterDirectory(name);
                         m_builder.KeepIdentity(m_entry.dev, m_entry.ino);
+                        if (!m_pathExcludes.empty()) {
+                            m_pathEnds.push_back(m_path.size());
+                            m_path.append(name).push_back('/');
+                        }
                         if (!Enter(m_entry.sub, 0)) {
                             return ScanTotals{};
                         }
@@ -113,6 +123,10 @@ public:
                 continue;
             }
             result = m_builder.LeaveDirectory();
+            if (!m_pathEnds.empty()) {
+                m_path.resize(m_pathEnds.back());
+                m_pathEnds.pop_back();
+            }
             if (m_pListener) {
                 m_pListener->LeaveDirectory();
             }
@@ -141,12 +155,26 @@ private:
         return !self->m_bStopped;
     }
 
-    // Whether an exclusion pattern matches name, as du and ncdu match their --exclude.
+    // Whether an exclusion pattern matches the entry called name, as du and ncdu match their
+    // --exclude: a pattern without "/" the name, one with "/" the entry's path or any tail of
+    // it that begins after a "/" (so "Maildir/cur" and "*/cache" leave those folders out).
     bool IsExcluded(std::string_view name) {
         m_scratch.assign(name);
         for (const std::string& pattern : m_excludes) {
             if (fnmatch(pattern.c_str(), m_scratch.c_str(), 0) == 0) {
                 return true;
+            }
+        }
+        if (m_pathExcludes.empty()) {
+            return false;
+        }
+        m_scratch.assign(m_path).append(name);
+        for (const std::string& pattern : m_pathExcludes) {
+            for (std::size_t at = 0; at < m_scratch.size(); ++at) {
+                if ((at == 0 || m_scratch[at - 1] == '/') &&
+                    fnmatch(pattern.c_str(), m_scratch.c_str() + at, 0) == 0) {
+                    return true;
+                }
             }
         }
         return false;
@@ -207,8 +235,11 @@ private:
     std::vector<std::unique_ptr<fs::CDirSearch>> m_spareSearches;
     fs::FindData m_entry;
     bool m_bStopped = false;
-    std::vector<std::string> m_excludes;
-    std::string m_scratch;  // the name being matched, zero-terminated
+    std::vector<std::string> m_excludes;      // patterns matched against names
+    std::vector<std::string> m_pathExcludes;  // patterns with "/", matched against paths
+    std::string m_path;                       // with m_pathExcludes: the level's native path
+    std::vector<std::size_t> m_pathEnds;      // m_path's length before each level below the root
+    std::string m_scratch;                    // the name or path being matched, zero-terminated
 };
 
 }  // namespace

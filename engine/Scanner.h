@@ -19,8 +19,9 @@ class CScanListener;
 /// PumpMessages says stop or the report goes away (its token is stopped): no further line,
 /// nothing of the report touched; the lines already added stay and the totals returned are then
 /// 0. pListener (when given) is told every directory and entry as the walk meets it. An entry
-/// whose name one of pExcludes' shell patterns (fnmatch) matches is neither entered nor counted,
-/// and told to pListener as excluded; the root is never left out.
+/// whose name one of pExcludes' shell patterns (fnmatch) matches (a pattern with "/": its native
+/// path, or a tail of it after a "/", as du matches) is neither entered nor counted, and told to
+/// pListener as excluded; the root is never left out.
 ScanTotals ScanDirectory(const std::string& path, ReportData& report, CScanHost& host,
                          CScanListener* pListener = nullptr,
                          const std::vector<std::string>* pExcludes = nullptr);

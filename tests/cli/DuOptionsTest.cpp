@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -451,6 +452,44 @@ TEST(DuOptions, ExcludedNamesAreNeitherWalkedNorCountedNorSavedButAsExcluded) {
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(Lines(imported.out).back(), Lines(r.out).back());
     EXPECT_EQ(ParseAll(imported.out).size(), lines.size());
+}
+
+// A pattern with "/" is matched as du and ncdu match it: against the entry's path, or a tail
+// of the path that begins after a "/"; a name alone never holds a "/".
+TEST(DuOptions, APatternWithASlashMatchesTheEntrysPathOrATailOfIt) {
+    DuTree tree;
+    const std::string base = stdfs::path(tree.Root()).parent_path().filename().string();
+    struct Case {
+        std::string pattern;
+        std::set<std::string> gone;  // the directories left out, below the root
+        long long files;
+    };
+    const std::set<std::string> none;
+    const std::vector<Case> cases = {
+        {"a/b", {"a/b/", "a/b/c/", "a/b/c/none/"}, 5},
+        {"*/c", {"a/b/c/", "a/b/c/none/"}, 6},
+        {"b/c/none", {"a/b/c/none/"}, 7},
+        {"skip/deep/y", none, 6},                                   // a file
+        {base + "/a", {"a/", "a/b/", "a/b/c/", "a/b/c/none/"}, 3},  // the root's own name
+        {"kip/deep", none, 7},                                      // not a tail after a "/"
+        {"a/b/", none, 7},                                          // paths end in no "/"
+    };
+    const std::set<std::string> all = {"",      "a/",         "a/b/",  "a/b/c/", "a/b/c/none/",
+                                       "skip/", "skip/deep/", "empty/"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const RunResult r = RunCli({"--summary", "--exclude=" + c.pattern, tree.Root()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::set<std::string> want;
+        std::set_difference(all.begin(), all.end(), c.gone.begin(), c.gone.end(),
+                            std::inserter(want, want.end()));
+        std::set<std::string> got;
+        for (const Line& l : ParseAll(r.out)) {
+            got.insert(l.path.substr(tree.Root().size()));
+        }
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(Lines(r.out).back(), "Total Files: " + std::to_string(c.files));
+    }
 }
 
 // Each of these spellings asks for what the first of its row asks, in the tree as the
