@@ -47,7 +47,9 @@ public:
         }
     }
     /// Forgets the files of the directories flagged in inSub (by directory id): a sub-tree
-    /// replaced by a fresh walk of it, whose files will be offered again.
+    /// replaced by a fresh walk of it, whose files will be offered again. A file elsewhere that
+    /// was let go for one of them is not offered again: until the next whole walk the kept files
+    /// may then be fewer than the capacity, and miss such a file.
     void DropDirectories(const CDirPaths& paths, const std::vector<bool>& inSub);
     /// The files kept, the largest first, ties in path order.
     std::vector<LargestFile> Sorted(const CDirPaths& paths) const;
