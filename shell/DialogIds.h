@@ -12,26 +12,29 @@
 
 /// Every control of the dialogs, as X(name, id), likewise. The mask fields are numbered as the
 /// masks are; mask 3's field has the lower id of masks 2 and 3.
-#define TARNWICK_CONTROL_IDS(X) \
-    X(IDC_SORT_FLAT, 1007)      \
-    X(IDC_SORT_TREE, 1008)      \
-    X(IDC_SORT_ALPHA, 1009)     \
-    X(IDC_SORT_SIZE, 1010)      \
-    X(IDC_MASK1, 1011)          \
-    X(IDC_MASK3, 1012)          \
-    X(IDC_MASK2, 1013)          \
-    X(IDC_MASK4, 1014)          \
-    X(IDC_MASK5, 1015)          \
-    X(IDC_MASK1_BYTES, 1016)    \
-    X(IDC_MASK2_BYTES, 1017)    \
-    X(IDC_MASK3_BYTES, 1018)    \
-    X(IDC_MASK4_BYTES, 1019)    \
-    X(IDC_MASK5_BYTES, 1020)    \
-    X(IDC_TOTAL_FILES, 1021)    \
-    X(IDC_FONT_NAME, 1023)      \
-    X(IDC_CHOOSE_FONT, 1025)    \
-    X(IDC_ABOUT_VERSION, 1026)  \
-    X(IDC_UNREAD_SUMMARY, 1027)
+#define TARNWICK_CONTROL_IDS(X)   \
+    X(IDC_SORT_FLAT, 1007)        \
+    X(IDC_SORT_TREE, 1008)        \
+    X(IDC_SORT_ALPHA, 1009)       \
+    X(IDC_SORT_SIZE, 1010)        \
+    X(IDC_MASK1, 1011)            \
+    X(IDC_MASK3, 1012)            \
+    X(IDC_MASK2, 1013)            \
+    X(IDC_MASK4, 1014)            \
+    X(IDC_MASK5, 1015)            \
+    X(IDC_MASK1_BYTES, 1016)      \
+    X(IDC_MASK2_BYTES, 1017)      \
+    X(IDC_MASK3_BYTES, 1018)      \
+    X(IDC_MASK4_BYTES, 1019)      \
+    X(IDC_MASK5_BYTES, 1020)      \
+    X(IDC_TOTAL_FILES, 1021)      \
+    X(IDC_FONT_NAME, 1023)        \
+    X(IDC_CHOOSE_FONT, 1025)      \
+    X(IDC_ABOUT_VERSION, 1026)    \
+    X(IDC_UNREAD_SUMMARY, 1027)   \
+    X(IDC_LARGEST_FIRST, 1029)    \
+    X(IDC_FIGURES_IN_UNITS, 1030) \
+    X(IDC_SIZE_ON_DISK, 1031)
 
 #define TARNWICK_DIALOG_CONSTANT(name, id) constexpr unsigned name = id;
 TARNWICK_DIALOG_IDS(TARNWICK_DIALOG_CONSTANT)

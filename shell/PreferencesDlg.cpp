@@ -28,6 +28,19 @@ int SortModeButton(SortMode mode) {
     return 0;
 }
 
+namespace {
+
+// The check boxes of how a new report starts, and the choice each stands for.
+struct ViewBox {
+    int nID;
+    bool CReportOptions::*pbChoice;
+};
+constexpr ViewBox kViewBoxes[] = {{IDC_LARGEST_FIRST, &CReportOptions::bLargestFirst},
+                                  {IDC_FIGURES_IN_UNITS, &CReportOptions::bUnits},
+                                  {IDC_SIZE_ON_DISK, &CReportOptions::bOnDisk}};
+
+}  // namespace
+
 CPreferencesDlg::CPreferencesDlg(UINT nIDTemplate, CWnd* pParentWnd)
     : C3dDialog(nIDTemplate, pParentWnd) {}
 
@@ -47,6 +60,9 @@ BOOL CPreferencesDlg::OnInitDialog() {
         SetDlgItemText(IDC_MASK[k], ReportOptions.szMask[k].c_str());
     }
     SetDlgItemText(IDC_FONT_NAME, ReportOptions.lfReport.lfFaceName);
+    for (const ViewBox& box : kViewBoxes) {
+        CheckDlgButton(box.nID, ReportOptions.*box.pbChoice ? BST_CHECKED : BST_UNCHECKED);
+    }
     return C3dDialog::OnInitDialog();
 }
 
@@ -58,6 +74,9 @@ void CPreferencesDlg::OnOK() {
     }
     for (int k = 1; k <= MASK_COUNT; ++k) {
         ReportOptions.szMask[k] = StoredMaskText(GetDlgItemText(IDC_MASK[k]).Str());
+    }
+    for (const ViewBox& box : kViewBoxes) {
+        ReportOptions.*box.pbChoice = IsDlgButtonChecked(box.nID) == BST_CHECKED;
     }
     EndDialog(IDOK);
 }

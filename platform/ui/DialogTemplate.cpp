@@ -125,6 +125,7 @@ constexpr ControlKind kControls[] = {
     {"DEFPUSHBUTTON", DlgItemClass::Button, BS_DEFPUSHBUTTON, true},
     {"PUSHBUTTON", DlgItemClass::Button, BS_PUSHBUTTON, true},
     {"AUTORADIOBUTTON", DlgItemClass::Button, BS_AUTORADIOBUTTON, true},
+    {"AUTOCHECKBOX", DlgItemClass::Button, BS_AUTOCHECKBOX, true},
     {"GROUPBOX", DlgItemClass::Button, BS_GROUPBOX, true},
     {"LTEXT", DlgItemClass::Static, SS_LEFT, true},
     {"CTEXT", DlgItemClass::Static, SS_CENTER, true},

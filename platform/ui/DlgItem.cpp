@@ -3,6 +3,7 @@
 #include "platform/ui/qt/DlgItem.h"
 
 #include <QtGui/QValidator>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -180,6 +181,9 @@ QWidget* MakeWidget(const DlgItemTemplate& item, QWidget* pParent) {
                     r->setAutoExclusive(false);
                     return r;
                 }
+                case BS_AUTOCHECKBOX:
+                    // Checks and unchecks itself when clicked, as the old kind did.
+                    return new QCheckBox(text, pParent);
                 case BS_GROUPBOX: {
                     auto* g = new QGroupBox(text, pParent);
                     g->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -317,6 +321,6 @@ void ApplyCtlColours(CWnd* pWnd, UINT nCtlColor, COLORREF crBrush, COLORREF crTe
     }
     w->setPalette(pal);
     const bool bFill = qobject_cast<QLabel*>(w) != nullptr || qobject_cast<QRadioButton*>(w) ||
-                       nCtlColor == CTLCOLOR_DLG;
+                       qobject_cast<QCheckBox*>(w) || nCtlColor == CTLCOLOR_DLG;
     w->setAutoFillBackground(bFill);
 }

@@ -204,6 +204,49 @@ TEST_F(DialogsTest, PreferencesHasAButtonForEveryModeOfTheTable) {
     ReportOptions.nSortMode = SORT_ALPHA;
 }
 
+// The three check boxes of how a new report starts show the choices and set them on OK, each on
+// its own; Cancel leaves them.
+TEST_F(DialogsTest, PreferencesSetsLargestFirstUnitsAndSizeOnDisk) {
+    struct Box {
+        int nID;
+        bool CReportOptions::*pbChoice;
+        const char* pszLabel;
+    };
+    const Box boxes[] = {{IDC_LARGEST_FIRST, &CReportOptions::bLargestFirst, "Largest first"},
+                         {IDC_FIGURES_IN_UNITS, &CReportOptions::bUnits, "Figures in units"},
+                         {IDC_SIZE_ON_DISK, &CReportOptions::bOnDisk, "Size on disk"}};
+    for (const Box& box : boxes) {
+        SCOPED_TRACE(box.pszLabel);
+        for (const int nClose : {IDOK, IDCANCEL}) {
+            ReportOptions = CReportOptions{};
+            ReportOptions.bOnDisk = box.nID != IDC_SIZE_ON_DISK;  // another one set: it stays
+            const CReportOptions before = ReportOptions;
+            std::vector<bool> shown;
+            InPreferences(
+                [&](QDialog* w, CDialog*) {
+                    for (const Box& b : boxes) {
+                        auto* p = qobject_cast<QAbstractButton*>(DialogControl(w, b.nID));
+                        ASSERT_NE(p, nullptr);
+                        shown.push_back(p->isChecked());
+                        if (b.nID == box.nID) {
+                            EXPECT_EQ(p->text().toStdString(), b.pszLabel);
+                        }
+                    }
+                    ClickOn(w, box.nID);
+                },
+                nClose);
+            EXPECT_EQ(shown,
+                      (std::vector<bool>{before.bLargestFirst, before.bUnits, before.bOnDisk}));
+            for (const Box& b : boxes) {
+                const bool bWant =
+                    b.nID == box.nID && nClose == IDOK ? !(before.*b.pbChoice) : before.*b.pbChoice;
+                EXPECT_EQ(ReportOptions.*b.pbChoice, bWant) << b.pszLabel << " " << nClose;
+            }
+        }
+    }
+    ReportOptions = CReportOptions{};
+}
+
 // The reserved mode's button is greyed: its label in the system's grey text, as a greyed
 // button's is, not in the black of the enabled ones.
 TEST_F(DialogsTest, TheGreyedSortChoiceIsDrawnInTheGreyOfGreyedText) {
