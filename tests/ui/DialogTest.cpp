@@ -129,7 +129,7 @@ TEST(DialogTemplateText, TheProgramsThreeTemplatesLoad) {
         std::size_t nItems;
     };
     for (const Case& c : {Case{IDD_ABOUT, "About...", 185, 116, 5},
-                          Case{IDD_PREFERENCES, "Preferences", 266, 177, 22},
+                          Case{IDD_PREFERENCES, "Preferences", 266, 195, 25},
                           Case{IDD_FILE_REPORT, "File Report", 300, 173, 22}}) {
         DlgTemplate dlg;
         ASSERT_TRUE(LoadDialogTemplate(c.nID, dlg)) << c.nID;
@@ -192,8 +192,8 @@ TEST(Dialog, ControlsSitAtTheirDialogUnitsInTheDialogFont) {
         const CSize base = dlg.GetBaseUnits();
         EXPECT_GE(base.cx, 5);
         EXPECT_GE(base.cy, 12);
-        EXPECT_EQ(w->size(), QSize(dlg.MapDialogRect(0, 0, 266, 177).Width(),
-                                   dlg.MapDialogRect(0, 0, 266, 177).Height()));
+        EXPECT_EQ(w->size(), QSize(dlg.MapDialogRect(0, 0, 266, 195).Width(),
+                                   dlg.MapDialogRect(0, 0, 266, 195).Height()));
         const CRect r = dlg.MapDialogRect(197, 23, 50, 12);
         EXPECT_EQ(DialogControl(w, IDC_MASK1)->geometry(),
                   QRect(r.left, r.top, r.Width(), r.Height()));
@@ -294,7 +294,7 @@ TEST(Dialog, TabGoesThroughTheTabStopsInTemplateOrder) {
     CProbeDialog dlg(IDD_PREFERENCES);
     std::vector<int> order;
     ModalDriver<> drive([&](QDialog* w) {
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 13; ++i) {
             QWidget* f = w->focusWidget();
             const CWndImpl* p = f ? CWndImpl::FromWidget(f) : nullptr;
             order.push_back(p ? static_cast<int>(p->nID) : 0);
@@ -305,7 +305,8 @@ TEST(Dialog, TabGoesThroughTheTabStopsInTemplateOrder) {
     dlg.DoModal();
     // The radio buttons, group boxes and statics have no tab stop.
     EXPECT_EQ(order, (std::vector<int>{IDC_MASK1, IDC_MASK2, IDC_MASK3, IDC_MASK4, IDC_MASK5, IDOK,
-                                       IDCANCEL, IDC_FONT_NAME, IDC_CHOOSE_FONT, IDC_MASK1}));
+                                       IDCANCEL, IDC_FONT_NAME, IDC_CHOOSE_FONT, IDC_LARGEST_FIRST,
+                                       IDC_FIGURES_IN_UNITS, IDC_SIZE_ON_DISK, IDC_MASK1}));
 }
 
 TEST(Dialog, ControlsTakeTheColoursThatWmCtlColorAnswers) {
