@@ -17,6 +17,8 @@
     X(IDM_DELETE_FOLDER, 1007)      \
     X(IDM_REFRESH, 1008)            \
     X(IDM_REFRESH_ALL, 1009)        \
+    X(IDM_COPY_PATH, 1010)          \
+    X(IDM_OPEN_FOLDER, 1011)        \
     X(IDM_SHOW_DRIVE_WINDOW, 2002)  \
     X(IDM_VIEW_BY_PATH, 3001)       \
     X(IDM_VIEW_BY_SIZE, 3002)       \

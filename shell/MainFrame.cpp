@@ -16,6 +16,7 @@
 #include "shell/PathReport.h"
 #include "shell/PreferencesDlg.h"
 #include "shell/ProgramRefs.h"
+#include "shell/ReportActions.h"
 #include "shell/ReportView.h"
 #include "shell/ReportWnd.h"
 #include "shell/TaggedChildWnd.h"
@@ -154,6 +155,14 @@ void CMainFrame::OnFileTypeReport() {
     }
 }
 
+void CMainFrame::OnReportLineCommand(UINT nID) {
+    if (auto* pReport = dynamic_cast<CReportWnd*>(ActiveReportWindow())) {
+        RunReportLineCommand(pReport, nID);
+    } else {
+        MessageBox(kNoReportWindow, "Tarnwick", MB_OK);
+    }
+}
+
 void CMainFrame::OnAbout() {
     RunAboutDialog();
 }
@@ -218,4 +227,5 @@ ON_COMMAND(IDM_REPORT_ON_FOLDER, OnReportOnFolder)
 ON_COMMAND(IDM_UNREAD_FOLDERS, OnUnreadFolders)
 ON_COMMAND_RANGE(IDM_VIEW_BY_PATH, IDM_VIEW_ON_DISK, OnViewCommand)
 ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
+ON_COMMAND_RANGE(IDM_MOVE_TO_TRASH, IDM_OPEN_FOLDER, OnReportLineCommand)
 END_MESSAGE_MAP()

@@ -42,6 +42,8 @@ protected:
     afx_msg void OnViewCommand(UINT nID);
     /// A pop-up opens: the View menu's items show the active report's state.
     afx_msg LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
+    /// The commands on the active report's selected line (ReportActions).
+    afx_msg void OnReportLineCommand(UINT nID);
 
     // The commands' work, handed to the windows and dialogs that do it.
     void CreateDriveWindow();

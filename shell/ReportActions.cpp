@@ -5,6 +5,7 @@
 
 #include "engine/FolderRemoval.h"
 #include "engine/TextRoutines.h"
+#include "platform/ui/DesktopServices.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Commands.h"
 #include "shell/MessageBar.h"
@@ -38,7 +39,8 @@ void RunReportLineCommand(CReportWnd* pReport, unsigned nCommand) {
     if (pList == nullptr || pReport->m_report.m_pList == nullptr) {
         return;
     }
-    if (!pReport->m_strSavedScan.empty()) {
+    const bool bLiveDisk = nCommand != IDM_COPY_PATH && nCommand != IDM_OPEN_FOLDER;
+    if (bLiveDisk && !pReport->m_strSavedScan.empty()) {
         Say("A saved scan's report cannot refresh or remove: those need the live disk.");
         return;
     }
@@ -58,6 +60,18 @@ void RunReportLineCommand(CReportWnd* pReport, unsigned nCommand) {
     }
     std::string path;
     lines.Paths().AppendPath(nDir, &path);
+    if (!bLiveDisk) {
+        std::string native;
+        if (!NativePathOfDir(lines, nDir, &native)) {
+            Say("That folder's drive is not there any more.");
+        } else if (nCommand == IDM_COPY_PATH) {
+            Say(CopyTextToClipboard(native) ? "Copied: " + native : "No clipboard.");
+        } else {
+            Say(OpenFolderOnDesktop(native) ? "Opened: " + native
+                                            : "No file manager opened " + native);
+        }
+        return;
+    }
     // The walk pumps messages: the window may close under it, and its report with it.
     const std::shared_ptr<ScanToken> pToken = pReport->m_report.m_pScanToken;
     CReportScanHost host(pReport);

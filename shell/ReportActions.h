@@ -5,9 +5,10 @@
 
 class CReportWnd;
 
-/// Runs nCommand (IDM_MOVE_TO_TRASH, IDM_DELETE_FOLDER, IDM_REFRESH, IDM_REFRESH_ALL) on the
-/// folder of pReport's selected line (the report's root for IDM_REFRESH_ALL). A removal is
-/// confirmed first, Cancel the default, naming the folder, its bytes and its files; a saved
-/// scan's report refuses all of them with the reason. The walk of a refresh hands control to
+/// Runs nCommand (IDM_MOVE_TO_TRASH, IDM_DELETE_FOLDER, IDM_REFRESH, IDM_REFRESH_ALL,
+/// IDM_COPY_PATH, IDM_OPEN_FOLDER) on the folder of pReport's selected line (the report's root
+/// for IDM_REFRESH_ALL). A removal is confirmed first, Cancel the default, naming the folder,
+/// its bytes and its files; a saved scan's report refuses all but the last two with the
+/// reason. The walk of a refresh hands control to
 /// the window system: pReport may be gone when it returns.
 void RunReportLineCommand(CReportWnd* pReport, unsigned nCommand);

@@ -219,9 +219,11 @@ LRESULT CReportListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     // Delete moves the line's folder to the Trash, Shift+Delete deletes it, F5 walks it again,
-    // Ctrl+F5 the whole report.
-    if (message == WM_KEYDOWN && (wParam == VK_DELETE || wParam == VK_F5)) {
-        const unsigned nCommand = wParam == VK_F5
+    // Ctrl+F5 the whole report, Ctrl+C copies its path.
+    if (message == WM_KEYDOWN &&
+        (wParam == VK_DELETE || wParam == VK_F5 || (wParam == VK_C && CtrlKeyDown()))) {
+        const unsigned nCommand = wParam == VK_C ? IDM_COPY_PATH
+                                  : wParam == VK_F5
                                       ? (CtrlKeyDown() ? IDM_REFRESH_ALL : IDM_REFRESH)
                                       : (ShiftKeyDown() ? IDM_DELETE_FOLDER : IDM_MOVE_TO_TRASH);
         if (CWnd* pParent = GetParent()) {

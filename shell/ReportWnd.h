@@ -56,7 +56,8 @@ protected:
     /// A double-click (or Enter) on a line: a new report of that line's directory, from the
     /// same saved scan for a report read from one, else walked.
     afx_msg void OnReportLineDblClk();
-    /// Move to Trash, Delete, Refresh and Refresh of the whole report (ReportActions).
+    /// Move to Trash, Delete, Refresh, Refresh of the whole report, Copy Path and Open Folder
+    /// (ReportActions).
     afx_msg void OnLineCommand(UINT nID);
 
     DECLARE_MESSAGE_MAP()

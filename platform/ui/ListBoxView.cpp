@@ -43,6 +43,8 @@ UINT VirtualKeyOf(int nQtKey) {
             return VK_DELETE;
         case Qt::Key_F5:
             return VK_F5;
+        case Qt::Key_C:
+            return VK_C;
         default:
             return 0;
     }

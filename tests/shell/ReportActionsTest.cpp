@@ -1,15 +1,18 @@
-// The commands on a report's line from the keyboard: Delete moves the line's folder to the
-// Trash and Shift+Delete deletes it, each after a confirmation that names the folder, its bytes
-// and its files and defaults to Cancel; F5 walks the line's folder again, Ctrl+F5 the whole
-// report. Afterwards the report reads as a fresh report of the tree; the report's own folder is
-// refused with the reason.
+// The commands on a report's line from the keyboard and the File menu: Ctrl+C copies its
+// folder's path, Delete moves the folder to the Trash and Shift+Delete deletes it, each after a
+// confirmation that names the folder, its bytes and its files and defaults to Cancel; F5 walks
+// the line's folder again, Ctrl+F5 the whole report. Afterwards the report reads as a fresh
+// report of the tree; the report's own folder is refused with the reason.
 #include <sys/stat.h>
 
+#include <QtGui/QClipboard>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <cstdlib>
 #include <fstream>
 
+#include "shell/Commands.h"
+#include "shell/MainFrame.h"
 #include "shell/MessageBar.h"
 #include "shell/ProgramRefs.h"
 #include "shell/ReportListBox.h"
@@ -89,6 +92,13 @@ TEST_F(ReportActionsTest, TheKeysRemoveAndRefreshAndTheReportFollows) {
     ASSERT_FALSE(ReportWindows().empty());
     CReportWnd* pReport = ReportWindows().back();
     const std::vector<std::string> before = LinesOf(pReport);
+
+    // Ctrl+C, and Copy Path from the File menu, put the folder's native path on the clipboard.
+    ASSERT_TRUE(Press(pReport, "D:\\A\\A1\\", Qt::Key_C, Qt::ControlModifier, nullptr));
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), m_tree.Root() + "A/A1/");
+    pReport->ReportList()->SetCurSel(LineNaming(pReport, "D:\\B b\\"));
+    TheMainFrame->SendMessage(WM_COMMAND, IDM_COPY_PATH, 0);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), m_tree.Root() + "B b/");
 
     // Delete asks, Cancel first; Escape leaves everything.
     QString asked;
