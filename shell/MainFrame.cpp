@@ -136,6 +136,7 @@ void CMainFrame::OnViewCommand(UINT nID) {
 
 LRESULT CMainFrame::OnInitMenuPopup(WPARAM, LPARAM) {
     ShowViewInMenu(m_hWnd, dynamic_cast<CReportWnd*>(ActiveReportWindow()));
+    ShowLineCommandsInMenu(m_hWnd, dynamic_cast<CReportWnd*>(ActiveReportWindow()));
     return 0;
 }
 

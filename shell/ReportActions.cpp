@@ -6,6 +6,7 @@
 #include "engine/FolderRemoval.h"
 #include "engine/TextRoutines.h"
 #include "platform/ui/DesktopServices.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Commands.h"
 #include "shell/MessageBar.h"
@@ -32,7 +33,20 @@ std::string Describe(const std::string& path, const CReportList::Figures& fig) {
     return text;
 }
 
+constexpr const char* kNeedsLiveDisk =
+    "A saved scan's report cannot refresh or remove: those need the live disk.";
+
 }  // namespace
+
+void ShowLineCommandsInMenu(HWND hFrame, const CReportWnd* pReport) {
+    const bool bSaved = pReport != nullptr && !pReport->m_strSavedScan.empty();
+    for (const UINT nID : {IDM_MOVE_TO_TRASH, IDM_DELETE_FOLDER, IDM_REFRESH, IDM_REFRESH_ALL}) {
+        EnableMenuItem(hFrame, nID, bSaved ? MF_GRAYED : MF_ENABLED);
+    }
+    if (bSaved) {
+        Say(kNeedsLiveDisk);
+    }
+}
 
 void RunReportLineCommand(CReportWnd* pReport, unsigned nCommand) {
     CReportListBox* pList = pReport->m_bListCreated ? pReport->ReportList() : nullptr;
@@ -41,7 +55,7 @@ void RunReportLineCommand(CReportWnd* pReport, unsigned nCommand) {
     }
     const bool bLiveDisk = nCommand != IDM_COPY_PATH && nCommand != IDM_OPEN_FOLDER;
     if (bLiveDisk && !pReport->m_strSavedScan.empty()) {
-        Say("A saved scan's report cannot refresh or remove: those need the live disk.");
+        Say(kNeedsLiveDisk);
         return;
     }
     CReportList& lines = *pReport->m_report.m_pList;

@@ -3,6 +3,8 @@
 // message bar what it did.
 #pragma once
 
+#include "platform/ui/WinDefs.h"
+
 class CReportWnd;
 
 /// Runs nCommand (IDM_MOVE_TO_TRASH, IDM_DELETE_FOLDER, IDM_REFRESH, IDM_REFRESH_ALL,
@@ -12,3 +14,8 @@ class CReportWnd;
 /// reason. The walk of a refresh hands control to
 /// the window system: pReport may be gone when it returns.
 void RunReportLineCommand(CReportWnd* pReport, unsigned nCommand);
+
+/// As a pop-up of frame hFrame's menu opens: the commands that need the live disk (Move to
+/// Trash, Delete, Refresh, Refresh All) greyed while a saved scan's report is active, pReport,
+/// and the message bar says why.
+void ShowLineCommandsInMenu(HWND hFrame, const CReportWnd* pReport);

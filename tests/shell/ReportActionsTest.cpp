@@ -3,7 +3,9 @@
 // confirmation that names the folder, its bytes and its files and defaults to Cancel; F5 walks
 // the line's folder again, Ctrl+F5 the whole report. Afterwards the report reads as a fresh
 // report of the tree; the report's own folder is refused with the reason.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QtGui/QClipboard>
 #include <QtWidgets/QMessageBox>
@@ -11,9 +13,14 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/SavedScanExport.h"
+#include "engine/SavedScanWriter.h"
+#include "engine/Scanner.h"
+#include "platform/ui/Menu.h"
 #include "shell/Commands.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageBar.h"
+#include "shell/PathReport.h"
 #include "shell/ProgramRefs.h"
 #include "shell/ReportListBox.h"
 #include "shell/ReportWnd.h"
@@ -154,6 +161,48 @@ TEST_F(ReportActionsTest, TheKeysRemoveAndRefreshAndTheReportFollows) {
     }));
     EXPECT_TRUE(refused.contains("own folder")) << refused.toStdString();
     EXPECT_TRUE(Exists(m_tree.Root() + "a.txt"));
+}
+
+// A saved scan's report copies and opens, but what needs the live disk is greyed, said so, and
+// refused from the keyboard too.
+TEST_F(ReportActionsTest, ASavedScansReportGreysWhatNeedsTheDisk) {
+    const std::string native = m_tree.Root();
+    const std::string saved = m_data.Root() + "scan.json";
+    {
+        SavedEntry root;
+        ASSERT_TRUE(CSavedScanExport::RootEntry(native, &root));
+        const int fd = open(saved.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        CSavedScanWriter writer(fd);
+        writer.Begin("tarnwick", "1.0", 0);
+        CSavedScanExport listener(writer, root);
+        ReportData report;
+        CScanHost quiet;
+        ScanDirectory(native, report, quiet, &listener);
+        ASSERT_TRUE(writer.End());
+        close(fd);
+    }
+    RunPathReport(saved);
+    ASSERT_EQ(ReportWindows().size(), 1u);
+    CReportWnd* pReport = ReportWindows()[0];
+    TheMainFrame->SendMessage(WM_INITMENUPOPUP, 0, 0);
+    for (const UINT nID : {IDM_MOVE_TO_TRASH, IDM_DELETE_FOLDER, IDM_REFRESH, IDM_REFRESH_ALL}) {
+        EXPECT_TRUE(GetMenuState(TheMainFrame->m_hWnd, nID) & MF_GRAYED) << nID;
+    }
+    for (const UINT nID : {IDM_COPY_PATH, IDM_OPEN_FOLDER}) {
+        EXPECT_FALSE(GetMenuState(TheMainFrame->m_hWnd, nID) & MF_GRAYED) << nID;
+    }
+    EXPECT_NE(std::string(TheMessageBar->m_szLeft).find("live disk"), std::string::npos);
+    const std::string line = native.substr(0, native.size() - 1) + "/A/";
+    ASSERT_TRUE(Press(pReport, line, Qt::Key_Delete, Qt::ShiftModifier, nullptr));
+    EXPECT_NE(std::string(TheMessageBar->m_szLeft).find("live disk"), std::string::npos);
+    EXPECT_TRUE(Exists(m_tree.Root() + "A/x.dat"));
+    ASSERT_TRUE(Press(pReport, line, Qt::Key_C, Qt::ControlModifier, nullptr));
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), m_tree.Root() + "A/");
+    // A live report of the same tree has them back.
+    RunJob('d');
+    TheMainFrame->SendMessage(WM_INITMENUPOPUP, 0, 0);
+    EXPECT_FALSE(GetMenuState(TheMainFrame->m_hWnd, IDM_DELETE_FOLDER) & MF_GRAYED);
 }
 
 }  // namespace
