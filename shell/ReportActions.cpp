@@ -1,11 +1,20 @@
 #include "shell/ReportActions.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <ctime>
 #include <memory>
 #include <string>
 
 #include "engine/FolderRemoval.h"
+#include "engine/SavedScanExport.h"
+#include "engine/SavedScanWriter.h"
+#include "engine/Scanner.h"
 #include "engine/TextRoutines.h"
+#include "platform/base/SafeOutput.h"
 #include "platform/ui/DesktopServices.h"
+#include "platform/ui/FileDlg.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Commands.h"
@@ -36,7 +45,123 @@ std::string Describe(const std::string& path, const CReportList::Figures& fig) {
 constexpr const char* kNeedsLiveDisk =
     "A saved scan's report cannot refresh or remove: those need the live disk.";
 
+// The program's pump and progress for a walk that is no report's, and whether it was stopped.
+class CSaveHost final : public CScanHost {
+public:
+    void SetLeftText(const char* text) override { TheScanHost->SetLeftText(text); }
+    void SetMiddleText(const char* text) override { TheScanHost->SetMiddleText(text); }
+    bool PumpMessages() override {
+        m_bStopped = m_bStopped || !TheScanHost->PumpMessages();
+        return !m_bStopped;
+    }
+    bool m_bStopped = false;
+};
+
+// Walks the folder at native into a saved scan on out; false with *pWhy.
+bool ExportWalk(const std::string& native, CSafeOutput& out, const SavedEntry& root,
+                std::string* pWhy) {
+    CSavedScanWriter writer(out.Fd());
+    writer.Begin("tarnwick", TARNWICK_VERSION, static_cast<std::uint64_t>(std::time(nullptr)));
+    CSavedScanExport listener(writer, root);
+    // Written inside the tree it lists, the file (and the one it replaces) is no part of it.
+    for (const FileIdentity& id : {out.WrittenId(), out.ReplacedId()}) {
+        if (id.ino != 0) {
+            listener.LeaveOut(id.dev, id.ino);
+        }
+    }
+    ReportData scratch;
+    CSaveHost host;
+    ScanDirectory(native, scratch, host, &listener);
+    if (host.m_bStopped) {
+        *pWhy = "stopped";
+        return false;
+    }
+    if (!writer.End()) {
+        *pWhy = writer.Error();
+        return false;
+    }
+    return true;
+}
+
+// Copies the file at from to out; false with *pWhy.
+bool CopyFile(const std::string& from, int outFd, std::string* pWhy) {
+    const int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *pWhy = "cannot read " + from;
+        return false;
+    }
+    char buf[65536];
+    bool bOk = true;
+    for (ssize_t n; bOk && (n = read(fd, buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+            bOk = errno == EINTR;
+            continue;
+        }
+        for (ssize_t done = 0; bOk && done < n;) {
+            const ssize_t w = write(outFd, buf + done, static_cast<std::size_t>(n - done));
+            bOk = w > 0 || (w < 0 && errno == EINTR);
+            done += w > 0 ? w : 0;
+        }
+    }
+    close(fd);
+    if (!bOk) {
+        *pWhy = "cannot copy " + from;
+    }
+    return bOk;
+}
+
 }  // namespace
+
+void SaveScanAs(CReportWnd* pReport) {
+    if (pReport->m_report.m_pList == nullptr || pReport->m_report.m_pList->Paths().Size() == 0) {
+        return;
+    }
+    if (!pReport->m_strSavedScan.empty() && pReport->m_nSavedScanDirsBefore != 0) {
+        Say("Only a whole saved scan is saved again: open the scan's own report.");
+        return;
+    }
+    std::string file;
+    const HWND hWnd = pReport->m_hWnd;
+    if (!ChooseSaveFile(hWnd, "Save Scan As", &file) || !IsWindow(hWnd)) {
+        return;
+    }
+    const CReportList& lines = *pReport->m_report.m_pList;
+    CReportList::DirId nRoot = 1;
+    while (lines.Paths().Parent(nRoot) != CDirPaths::kNone) {
+        nRoot = lines.Paths().Parent(nRoot);
+    }
+    const std::string source = pReport->m_strSavedScan;
+    std::string native;
+    SavedEntry root;
+    CSafeOutput::Options options;
+    std::string why;
+    if (source.empty()) {
+        if (!NativePathOfDir(lines, nRoot, &native) ||
+            !CSavedScanExport::RootEntry(native, &root)) {
+            why = "the report's folder cannot be read";
+        } else {
+            options.inputs.push_back(
+                FileIdentity{static_cast<dev_t>(root.dev), static_cast<ino_t>(root.ino)});
+        }
+    } else if (FileIdentity id{}; IdentityOf(source, &id)) {
+        options.inputs.push_back(id);
+    }
+    CSafeOutput out;
+    // The walk hands control to the window system: the report may be gone afterwards.
+    const bool bOk =
+        why.empty() && out.Open(file, options, &why) &&
+        (source.empty() ? ExportWalk(native, out, root, &why) : CopyFile(source, out.Fd(), &why)) &&
+        out.Commit(&why);
+    if (!bOk) {
+        out.Discard();
+        const std::string text = "Cannot save the scan to " + file + ": " + why + ".";
+        Say(text);
+        MessageBox(IsWindow(hWnd) ? hWnd : nullptr, text.c_str(), nullptr,
+                   MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    Say("Saved: " + file);
+}
 
 void ShowLineCommandsInMenu(HWND hFrame, const CReportWnd* pReport) {
     const bool bSaved = pReport != nullptr && !pReport->m_strSavedScan.empty();
@@ -51,6 +176,10 @@ void ShowLineCommandsInMenu(HWND hFrame, const CReportWnd* pReport) {
 void RunReportLineCommand(CReportWnd* pReport, unsigned nCommand) {
     CReportListBox* pList = pReport->m_bListCreated ? pReport->ReportList() : nullptr;
     if (pList == nullptr || pReport->m_report.m_pList == nullptr) {
+        return;
+    }
+    if (nCommand == IDM_SAVE_SCAN_AS) {
+        SaveScanAs(pReport);
         return;
     }
     const bool bLiveDisk = nCommand != IDM_COPY_PATH && nCommand != IDM_OPEN_FOLDER;

@@ -8,12 +8,17 @@
 class CReportWnd;
 
 /// Runs nCommand (IDM_MOVE_TO_TRASH, IDM_DELETE_FOLDER, IDM_REFRESH, IDM_REFRESH_ALL,
-/// IDM_COPY_PATH, IDM_OPEN_FOLDER) on the folder of pReport's selected line (the report's root
-/// for IDM_REFRESH_ALL). A removal is confirmed first, Cancel the default, naming the folder,
-/// its bytes and its files; a saved scan's report refuses all but the last two with the
-/// reason. The walk of a refresh hands control to
-/// the window system: pReport may be gone when it returns.
+/// IDM_COPY_PATH, IDM_OPEN_FOLDER; IDM_SAVE_SCAN_AS: SaveScanAs) on the folder of pReport's
+/// selected line (the report's root for IDM_REFRESH_ALL). A removal is confirmed first, Cancel the
+/// default, naming the folder, its bytes and its files; a saved scan's report refuses all but the
+/// last two with the reason. The walk of a refresh hands control to the window system: pReport may
+/// be gone when it returns.
 void RunReportLineCommand(CReportWnd* pReport, unsigned nCommand);
+
+/// Saves pReport's scan to a file the user chooses, as the command line's --export does: a
+/// walked report's tree walked again, a whole saved scan's file copied; the file is put in
+/// place only when complete.
+void SaveScanAs(CReportWnd* pReport);
 
 /// As a pop-up of frame hFrame's menu opens: the commands that need the live disk (Move to
 /// Trash, Delete, Refresh, Refresh All) greyed while a saved scan's report is active, pReport,

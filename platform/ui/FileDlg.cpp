@@ -21,6 +21,9 @@ BOOL RunChooser(HWND hWndOwner, const char* pszTitle, QFileDialog::FileMode mode
     QFileDialog dlg(pOwner, QString::fromUtf8(pszTitle != nullptr ? pszTitle : ""));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setFileMode(mode);
+    if (mode == QFileDialog::AnyFile) {
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+    }
     if (mode == QFileDialog::Directory) {
         dlg.setOption(QFileDialog::ShowDirsOnly);
     }
@@ -36,6 +39,10 @@ BOOL RunChooser(HWND hWndOwner, const char* pszTitle, QFileDialog::FileMode mode
 
 BOOL ChooseOpenFile(HWND hWndOwner, const char* pszTitle, std::string* pPath) {
     return RunChooser(hWndOwner, pszTitle, QFileDialog::ExistingFile, pPath);
+}
+
+BOOL ChooseSaveFile(HWND hWndOwner, const char* pszTitle, std::string* pPath) {
+    return RunChooser(hWndOwner, pszTitle, QFileDialog::AnyFile, pPath);
 }
 
 BOOL ChooseFolder(HWND hWndOwner, const char* pszTitle, std::string* pPath) {

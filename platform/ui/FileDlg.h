@@ -10,5 +10,7 @@
 /// pszTitle. On OK puts the chosen file's path in *pPath and returns TRUE; FALSE on Cancel.
 BOOL ChooseOpenFile(HWND hWndOwner, const char* pszTitle, std::string* pPath);
 
+/// The same for a file to write, new or existing (its overwriting asked first).
+BOOL ChooseSaveFile(HWND hWndOwner, const char* pszTitle, std::string* pPath);
 /// The same for an existing folder.
 BOOL ChooseFolder(HWND hWndOwner, const char* pszTitle, std::string* pPath);

@@ -205,4 +205,35 @@ TEST_F(ReportActionsTest, ASavedScansReportGreysWhatNeedsTheDisk) {
     EXPECT_FALSE(GetMenuState(TheMainFrame->m_hWnd, IDM_DELETE_FOLDER) & MF_GRAYED);
 }
 
+// Save Scan As writes the walked report's scan, which reads back as the folder's report; a
+// saved scan's report saves the same file again.
+TEST_F(ReportActionsTest, SaveScanAsWritesAScanThatReadsBackAsTheReport) {
+    RunJob('d');
+    ASSERT_EQ(ReportWindows().size(), 1u);
+    const std::string first = m_data.Root() + "first.json";
+    {
+        const auto choose = ChooseInNextFileDialog(first);
+        TheMainFrame->SendMessage(WM_COMMAND, IDM_SAVE_SCAN_AS, 0);
+        ASSERT_TRUE(choose->Ran());
+    }
+    EXPECT_EQ(std::string(TheMessageBar->m_szLeft), "Saved: " + first);
+    RunPathReport(first);
+    ASSERT_EQ(ReportWindows().size(), 2u);
+    EXPECT_EQ(LinesOf(ReportWindows()[1]), EngineLines(m_tree.Root(), SORT_ALPHA));
+
+    // The saved scan's report is active now: its file is saved again, byte for byte.
+    const std::string second = m_data.Root() + "second.json";
+    {
+        const auto choose = ChooseInNextFileDialog(second);
+        TheMainFrame->SendMessage(WM_COMMAND, IDM_SAVE_SCAN_AS, 0);
+        ASSERT_TRUE(choose->Ran());
+    }
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_FALSE(bytes(first).empty());
+    EXPECT_EQ(bytes(second), bytes(first));
+}
+
 }  // namespace
