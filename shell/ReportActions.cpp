@@ -17,6 +17,7 @@
 #include "platform/ui/FileDlg.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PopupMenu.h"
 #include "shell/Commands.h"
 #include "shell/MessageBar.h"
 #include "shell/ProgramRefs.h"
@@ -161,6 +162,30 @@ void SaveScanAs(CReportWnd* pReport) {
         return;
     }
     Say("Saved: " + file);
+}
+
+UINT TrackLineMenu(CWnd* pWnd, int x, int y) {
+    auto* pReport = dynamic_cast<CReportWnd*>(pWnd);
+    if (pReport == nullptr) {
+        return 0;
+    }
+    auto command = [](const char* text, UINT nID) { return MenuItem{text, nID, false, false, {}}; };
+    const MenuItem separator{"", 0, false, true, {}};
+    const std::vector<MenuItem> items = {
+        command("Open &Folder", IDM_OPEN_FOLDER),
+        command("&Copy Path\tCtrl+C", IDM_COPY_PATH),
+        separator,
+        command("Move to &Trash\tDelete", IDM_MOVE_TO_TRASH),
+        command("&Delete\tShift+Delete", IDM_DELETE_FOLDER),
+        separator,
+        command("Refre&sh\tF5", IDM_REFRESH),
+    };
+    std::vector<UINT> grayed;
+    if (!pReport->m_strSavedScan.empty()) {
+        grayed = {IDM_MOVE_TO_TRASH, IDM_DELETE_FOLDER, IDM_REFRESH};
+        Say(kNeedsLiveDisk);
+    }
+    return TrackPopupMenu(items, x, y, pReport->m_hWnd, grayed);
 }
 
 void ShowLineCommandsInMenu(HWND hFrame, const CReportWnd* pReport) {

@@ -6,6 +6,7 @@
 #include "platform/ui/WinDefs.h"
 
 class CReportWnd;
+class CWnd;
 
 /// Runs nCommand (IDM_MOVE_TO_TRASH, IDM_DELETE_FOLDER, IDM_REFRESH, IDM_REFRESH_ALL,
 /// IDM_COPY_PATH, IDM_OPEN_FOLDER; IDM_SAVE_SCAN_AS: SaveScanAs) on the folder of pReport's
@@ -19,6 +20,10 @@ void RunReportLineCommand(CReportWnd* pReport, unsigned nCommand);
 /// walked report's tree walked again, a whole saved scan's file copied; the file is put in
 /// place only when complete.
 void SaveScanAs(CReportWnd* pReport);
+
+/// Shows the line's commands as a menu at screen point (x, y) for report window pReport (the
+/// ones that need the live disk greyed for a saved scan's report); the command chosen, or 0.
+UINT TrackLineMenu(CWnd* pReport, int x, int y);
 
 /// As a pop-up of frame hFrame's menu opens: the commands that need the live disk (Move to
 /// Trash, Delete, Refresh, Refresh All) greyed while a saved scan's report is active, pReport,

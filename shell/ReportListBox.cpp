@@ -13,6 +13,7 @@
 #include "shell/Commands.h"
 #include "shell/ItemSelectionFrame.h"
 #include "shell/ProgramRefs.h"
+#include "shell/ReportActions.h"
 #include "shell/ReportWnd.h"
 
 namespace {
@@ -215,6 +216,27 @@ LRESULT CReportListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (CWnd* pParent = GetParent()) {
             pParent->PostMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), LBN_DBLCLK),
                                  reinterpret_cast<LPARAM>(m_hWnd));
+        }
+        return 0;
+    }
+    // A right click selects the line under it and offers the line's commands.
+    if (message == WM_RBUTTONDOWN) {
+        const int nItem = ItemFromPoint(CPoint(LOWORD(lParam), HIWORD(lParam)));
+        if (nItem != LB_ERR) {
+            SetCurSel(nItem);
+        }
+        return 0;
+    }
+    if (message == WM_RBUTTONUP) {
+        CWnd* pParent = GetParent();
+        if (GetCurSel() != LB_ERR && pParent != nullptr) {
+            POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            ClientToScreen(&pt);
+            const HWND hParent = pParent->m_hWnd;
+            const UINT nCommand = TrackLineMenu(pParent, pt.x, pt.y);
+            if (nCommand != 0 && IsWindow(hParent)) {
+                pParent->PostMessage(WM_COMMAND, MAKEWPARAM(nCommand, 0), 0);
+            }
         }
         return 0;
     }

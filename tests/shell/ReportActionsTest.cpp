@@ -1,13 +1,16 @@
-// The commands on a report's line from the keyboard and the File menu: Ctrl+C copies its
-// folder's path, Delete moves the folder to the Trash and Shift+Delete deletes it, each after a
-// confirmation that names the folder, its bytes and its files and defaults to Cancel; F5 walks
-// the line's folder again, Ctrl+F5 the whole report. Afterwards the report reads as a fresh
-// report of the tree; the report's own folder is refused with the reason.
+// The commands on a report's line from the keyboard, its right-click menu and the File menu:
+// Ctrl+C copies its folder's path, Delete moves the folder to the Trash and Shift+Delete
+// deletes it, each after a confirmation that names the folder, its bytes and its files and
+// defaults to Cancel; F5 walks the line's folder again, Ctrl+F5 the whole report; Save Scan As
+// writes the report's scan. Afterwards the report reads as a fresh report of the tree; the
+// report's own folder is refused with the reason, and a saved scan's report greys what needs
+// the disk.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QtGui/QClipboard>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <cstdlib>
@@ -28,6 +31,46 @@
 #include "tests/ui/ModalDriver.h"
 
 namespace {
+
+// Chooses the item of text in the next pop-up menu, once it shows; records its items and
+// whether each is enabled.
+class CPopupAnswer {
+public:
+    explicit CPopupAnswer(const QString& choose) : m_choose(choose) {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+    bool Ran() const { return m_bRan; }
+    QStringList m_items;
+
+private:
+    void Poll() {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (m_bRan || menu == nullptr || !menu->isVisible()) {
+            return;
+        }
+        m_bRan = true;
+        QAction* pChoose = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) {
+                m_items << "-";
+                continue;
+            }
+            m_items << a->text() + (a->isEnabled() ? "" : " (greyed)");
+            pChoose = a->text().startsWith(m_choose) ? a : pChoose;
+        }
+        if (pChoose != nullptr && pChoose->isEnabled()) {
+            menu->setActiveAction(pChoose);
+            QTest::keyClick(menu, Qt::Key_Return);
+        } else {
+            menu->close();
+        }
+    }
+    QString m_choose;
+    QTimer m_timer;
+    bool m_bRan = false;
+};
 
 class ReportActionsTest : public ProgramTest {
 protected:
@@ -197,6 +240,18 @@ TEST_F(ReportActionsTest, ASavedScansReportGreysWhatNeedsTheDisk) {
     ASSERT_TRUE(Press(pReport, line, Qt::Key_Delete, Qt::ShiftModifier, nullptr));
     EXPECT_NE(std::string(TheMessageBar->m_szLeft).find("live disk"), std::string::npos);
     EXPECT_TRUE(Exists(m_tree.Root() + "A/x.dat"));
+    {
+        // The line's menu greys them too.
+        CReportListBox* pList = pReport->ReportList();
+        pList->SetCurSel(LineNaming(pReport, line));
+        CPopupAnswer answer("Move to &Trash");
+        pList->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(40, 3));
+        ASSERT_TRUE(answer.Ran());
+        EXPECT_EQ(answer.m_items[3], "Move to &Trash\tDelete (greyed)");
+        EXPECT_EQ(answer.m_items[0], "Open &Folder");
+        DeliverPosted();
+        EXPECT_TRUE(Exists(m_tree.Root() + "A/x.dat"));
+    }
     ASSERT_TRUE(Press(pReport, line, Qt::Key_C, Qt::ControlModifier, nullptr));
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), m_tree.Root() + "A/");
     // A live report of the same tree has them back.
@@ -234,6 +289,44 @@ TEST_F(ReportActionsTest, SaveScanAsWritesAScanThatReadsBackAsTheReport) {
     };
     EXPECT_FALSE(bytes(first).empty());
     EXPECT_EQ(bytes(second), bytes(first));
+}
+
+// A right click on a line selects it and offers its commands; the one chosen runs.
+TEST_F(ReportActionsTest, ARightClickOffersTheLinesCommands) {
+    RunJob('d');
+    ASSERT_EQ(ReportWindows().size(), 1u);
+    CReportWnd* pReport = ReportWindows()[0];
+    CReportListBox* pList = pReport->ReportList();
+    auto rightClick = [&](const std::string& path, const QString& choose) {
+        const int nItem = LineNaming(pReport, path);
+        EXPECT_GE(nItem, 0) << path;
+        RECT rc;
+        pList->GetItemRect(nItem, &rc);
+        const LPARAM at = MAKELPARAM(rc.left + 40, rc.top + 3);
+        CPopupAnswer answer(choose);
+        pList->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, at);
+        EXPECT_EQ(pList->GetCurSel(), nItem);
+        pList->SendMessage(WM_RBUTTONUP, 0, at);
+        EXPECT_TRUE(answer.Ran());
+        return answer.m_items;
+    };
+    const QStringList items = rightClick("D:\\A\\A1\\", "&Copy Path");
+    EXPECT_EQ(items,
+              (QStringList{"Open &Folder", "&Copy Path\tCtrl+C", "-", "Move to &Trash\tDelete",
+                           "&Delete\tShift+Delete", "-", "Refre&sh\tF5"}));
+    DeliverPosted();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), m_tree.Root() + "A/A1/");
+    // Move to Trash from the menu asks as its key does.
+    {
+        ModalDriver<QMessageBox> confirm(
+            [](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+        rightClick("D:\\B b\\", "Move to &Trash");
+        DeliverPosted();
+        EXPECT_TRUE(confirm.Ran());
+    }
+    EXPECT_FALSE(Exists(m_tree.Root() + "B b"));
+    EXPECT_TRUE(Exists(m_data.Root() + "Trash/files/B b/z"));
+    EXPECT_EQ(LinesOf(pReport), EngineLines("D:\\", SORT_ALPHA));
 }
 
 }  // namespace
