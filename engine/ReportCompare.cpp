@@ -18,6 +18,9 @@ struct Side {
     Id root = CDirPaths::kNone;
     std::vector<ByteTotal> bytes;
     std::vector<bool> unread;
+    // The directory itself was not read whole: a directory below it may be missing from this
+    // side only because of that.
+    std::vector<bool> ownUnread;
 
     // The files of a directory's sub-tree, as its record keeps them.
     std::int64_t Files(Id id) const {
@@ -53,6 +56,7 @@ void ReadSide(const CReportList& list, CReportCompare::Sizes sizes, Side* pSide)
         }
         side.unread[id] = fig.state != CReportList::ReadState::Whole;
     }
+    side.ownUnread = side.unread;
     // An ancestor's figures hold the failure too; every parent was added before its children.
     for (Id id = static_cast<Id>(n); id > 1; --id) {
         if (side.unread[id]) {
@@ -169,6 +173,11 @@ CReportCompare::CReportCompare(const CReportList& older, const CReportList& newe
     std::vector<bool> matched(oldPaths.Size() + 1, false);
     // Each newer directory's match, found from its parent's: parents come first.
     std::vector<Id> match(newPaths.Size() + 1, CDirPaths::kNone);
+    std::vector<Id> matchOfOld(oldPaths.Size() + 1, CDirPaths::kNone);
+    // A directory only one side has, below a directory the other side could not read whole:
+    // whether it is new or gone is uncertain, and so is every one below it.
+    std::vector<bool> newUncertain(newPaths.Size() + 1, false);
+    std::vector<bool> goneUncertain(oldPaths.Size() + 1, false);
     std::string newRoot;
     if (now.root != CDirPaths::kNone) {
         newPaths.AppendPath(now.root, &newRoot);
@@ -187,9 +196,14 @@ CReportCompare::CReportCompare(const CReportList& older, const CReportList& newe
             change.kind = DirChange::Kind::New;
             change.bytes = SignedBytes::Between(0, now.bytes[id]);
             change.files = now.Files(id);
-            change.bUnread = now.unread[id];
+            if (parent != CDirPaths::kNone) {
+                newUncertain[id] = match[parent] != CDirPaths::kNone ? then.ownUnread[match[parent]]
+                                                                     : newUncertain[parent];
+            }
+            change.bUnread = now.unread[id] || newUncertain[id];
         } else {
             matched[old] = true;
+            matchOfOld[old] = id;
             const std::int64_t thenFiles = then.Files(old), nowFiles = now.Files(id);
             if (then.bytes[old] == now.bytes[id] && thenFiles == nowFiles) {
                 continue;
@@ -209,7 +223,12 @@ CReportCompare::CReportCompare(const CReportList& older, const CReportList& newe
         change.kind = DirChange::Kind::Gone;
         change.bytes = SignedBytes::Between(then.bytes[id], 0);
         change.files = -then.Files(id);
-        change.bUnread = then.unread[id];
+        if (const Id parent = oldPaths.Parent(id); parent != CDirPaths::kNone) {
+            goneUncertain[id] = matchOfOld[parent] != CDirPaths::kNone
+                                    ? now.ownUnread[matchOfOld[parent]]
+                                    : goneUncertain[parent];
+        }
+        change.bUnread = then.unread[id] || goneUncertain[id];
         change.path = PathOnNewer(oldPaths, id, newRoot);
         m_changes.push_back(std::move(change));
     }

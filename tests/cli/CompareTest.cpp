@@ -483,6 +483,14 @@ TEST(Compare, ReadFailureOnEitherSideMarksWhatItLeavesUncertain) {
         "d/x",
         7);
     tree.File("data/fine/y", 3);
+    // A folder inside the unread one: not seen on that side, so neither new nor gone for sure.
+    tree.Dir(
+        "data/b\x1b"
+        "d/inner");
+    tree.File(
+        "data/b\x1b"
+        "d/inner/z",
+        11);
     const std::string root = tree.At("data");
     const std::string scan = tree.At("unread.json");
     std::ofstream(scan) << "[1,2,{\"progname\":\"test\",\"progver\":\"1\",\"timestamp\":0},\n"
@@ -497,12 +505,15 @@ TEST(Compare, ReadFailureOnEitherSideMarksWhatItLeavesUncertain) {
     unreadSums
         ["b\x1b"
          "d/"] = Fig{};
-    unreadSums[""].bytes -= 7;
-    unreadSums[""].files -= 1;
+    unreadSums.erase(
+        "b\x1b"
+        "d/inner/");
+    unreadSums[""].bytes -= 7 + 11;
+    unreadSums[""].files -= 2;
     const Sums wholeSums = MeasureTree(root);
     const std::set<std::string> unread = {
         "b\x1b"
-        "d/"};
+        "d/inner/"};
     struct Case {
         std::string then, now;
         const Sums* pThen;
