@@ -33,6 +33,14 @@ void Say(const std::string& text) {
     }
 }
 
+// The report's file count now, as a finished scan leaves it in the middle pane.
+void ShowFileCount(const CReportWnd* pReport) {
+    if (TheMessageBar != nullptr) {
+        const std::string text = "File Count : " + std::to_string(pReport->m_report.m_nFileCount);
+        TheMessageBar->SetMiddleText(text.c_str());
+    }
+}
+
 // The folder, its bytes and its files, as a confirmation names them.
 std::string Describe(const std::string& path, const CReportList::Figures& fig) {
     std::string text = "\"" + path + "\"\n\n";
@@ -247,6 +255,7 @@ void RunReportLineCommand(CReportWnd* pReport, unsigned nCommand) {
         RefreshFolder(pReport->m_report, nDir, host);
         if (!pToken->bStopped) {
             Say("Refreshed: " + path);
+            ShowFileCount(pReport);
         }
         return;
     }
@@ -277,6 +286,7 @@ void RunReportLineCommand(CReportWnd* pReport, unsigned nCommand) {
     if (pToken->bStopped) {
         return;
     }
+    ShowFileCount(pReport);
     if (out.bRemoved) {
         Say((bTrash ? "Moved to the Trash: " : "Deleted: ") + path);
     } else if (!out.left.empty()) {

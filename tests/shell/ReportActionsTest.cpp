@@ -174,6 +174,7 @@ TEST_F(ReportActionsTest, TheKeysRemoveAndRefreshAndTheReportFollows) {
     EXPECT_TRUE(Exists(m_data.Root() + "Trash/files/A1/y.dat"));
     EXPECT_TRUE(Exists(m_data.Root() + "Trash/info/A1.trashinfo"));
     EXPECT_STREQ(TheMessageBar->m_szLeft, "Moved to the Trash: D:\\A\\A1\\");
+    EXPECT_STREQ(TheMessageBar->m_szMiddle, "File Count : 3");
     EXPECT_EQ(LinesOf(pReport), EngineLines("D:\\", SORT_ALPHA));
 
     // Shift+Delete deletes for good, after saying so.
