@@ -20,6 +20,7 @@
     X(IDM_COPY_PATH, 1010)          \
     X(IDM_OPEN_FOLDER, 1011)        \
     X(IDM_SAVE_SCAN_AS, 1012)       \
+    X(IDM_COMPARE_SCAN, 1030)       \
     X(IDM_SHOW_DRIVE_WINDOW, 2002)  \
     X(IDM_VIEW_BY_PATH, 3001)       \
     X(IDM_VIEW_BY_SIZE, 3002)       \

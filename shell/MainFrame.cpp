@@ -8,6 +8,7 @@
 #include "platform/ui/Help.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/AboutDlg.h"
+#include "shell/ChangesWnd.h"
 #include "shell/Commands.h"
 #include "shell/DialogIds.h"
 #include "shell/DriveWnd.h"
@@ -140,7 +141,21 @@ LRESULT CMainFrame::OnInitMenuPopup(WPARAM, LPARAM) {
     return 0;
 }
 
+void CMainFrame::OnCompareSavedScan() {
+    auto* pReport = dynamic_cast<CReportWnd*>(ActiveReportWindow());
+    std::string path;
+    if (pReport == nullptr) {
+        MessageBox(kNoReportWindow, "Tarnwick", MB_OK);
+    } else if (ChooseOpenFile(m_hWnd, "Compare with Saved Scan", &path)) {
+        RunCompareWithSavedScan(pReport, path);
+    }
+}
+
 void CMainFrame::OnPrint() {
+    if (auto* pChanges = dynamic_cast<CChangesWnd*>(MDIGetActive())) {
+        pChanges->Print();
+        return;
+    }
     if (CTaggedChildWnd* pReport = ActiveReportWindow()) {
         PrintReport(pReport);
     } else {
@@ -229,4 +244,5 @@ ON_COMMAND(IDM_UNREAD_FOLDERS, OnUnreadFolders)
 ON_COMMAND_RANGE(IDM_VIEW_BY_PATH, IDM_VIEW_ON_DISK, OnViewCommand)
 ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
 ON_COMMAND_RANGE(IDM_MOVE_TO_TRASH, IDM_SAVE_SCAN_AS, OnReportLineCommand)
+ON_COMMAND(IDM_COMPARE_SCAN, OnCompareSavedScan)
 END_MESSAGE_MAP()

@@ -34,6 +34,9 @@ protected:
     afx_msg void OnReportOnFolder();
     /// File > Unread Folders...: what the active report could not read, and why.
     afx_msg void OnUnreadFolders();
+    /// File > Compare with Saved Scan...: a file chooser, then the Changes window of the active
+    /// report against the chosen saved scan.
+    afx_msg void OnCompareSavedScan();
     afx_msg void OnArrangeIcons();
     afx_msg void OnAbout();
     afx_msg void OnPreferences();

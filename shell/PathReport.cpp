@@ -16,6 +16,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WinApp.h"
+#include "shell/ChangesWnd.h"
 #include "shell/MessageBar.h"
 #include "shell/PrintTo.h"
 #include "shell/ProgramRefs.h"
@@ -191,6 +192,10 @@ void OpenStartupReports() {
         ReportOptions.szMask[k] = k <= static_cast<int>(request.masks.size())
                                       ? StoredMaskText(request.masks[k - 1])
                                       : std::string();
+    }
+    if (!request.compareFile.empty()) {
+        RunStartupCompare(request.compareFile, request.paths.front());
+        return;
     }
     for (const std::string& path : request.paths) {
         if (IsQuitPosted()) {

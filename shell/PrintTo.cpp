@@ -26,6 +26,7 @@
 #include "platform/fs/DirSearch.h"
 #include "platform/ui/PrinterDC.h"
 #include "platform/ui/WinApp.h"
+#include "shell/Comparison.h"
 
 namespace {
 
@@ -156,6 +157,12 @@ bool ParseProgramArgs(int argc, const char* const* argv, ProgramRequest* pReques
                 *pError = "no FILE.pdf given to --print-to";
                 return false;
             }
+        } else if (!bOptionsEnd && arg.starts_with("--compare=")) {
+            pRequest->compareFile = arg.substr(10);
+            if (pRequest->compareFile.empty()) {
+                *pError = "no saved scan OLD given to --compare";
+                return false;
+            }
         } else if (!bOptionsEnd &&
                    (arg.starts_with("--map-to=") || arg.starts_with("--map-size="))) {
             if (!ParseMapOption(arg, pRequest, pError)) {
@@ -175,6 +182,12 @@ bool ParseProgramArgs(int argc, const char* const* argv, ProgramRequest* pReques
         *pError = "--map-to draws one report: give one DIRECTORY or FILE, and no --print-to";
         return false;
     }
+    if (!pRequest->compareFile.empty() &&
+        (!pRequest->mapTo.empty() || pRequest->paths.size() != 1)) {
+        *pError =
+            "--compare=OLD compares with one NEW: give one DIRECTORY or FILE, and no --map-to";
+        return false;
+    }
     if (!pRequest->printTo.empty() && pRequest->paths.size() != 1) {
         *pError = "--print-to prints one report: give one DIRECTORY or FILE";
         return false;
@@ -184,9 +197,14 @@ bool ParseProgramArgs(int argc, const char* const* argv, ProgramRequest* pReques
 
 int RunPrintTo(const ProgramRequest& request, const char* argv0) {
     const std::string& path = request.paths.front();
-    struct stat sb;
+    struct stat sb, older{};
     if (stat(path.c_str(), &sb) != 0) {
         Tell("cannot read " + path + ": " + std::strerror(errno));
+        return 2;
+    }
+    const bool bCompare = !request.compareFile.empty();
+    if (bCompare && stat(request.compareFile.c_str(), &older) != 0) {
+        Tell("cannot read " + request.compareFile + ": " + std::strerror(errno));
         return 2;
     }
     // Ctrl-C ends the printout at once, also when a measuring thread waits on a hung mount.
@@ -196,6 +214,9 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
     CSafeOutput output;
     CSafeOutput::Options options;
     options.inputs.push_back(FileIdentity{sb.st_dev, sb.st_ino});
+    if (bCompare) {
+        options.inputs.push_back(FileIdentity{older.st_dev, older.st_ino});
+    }
     options.bWholeFirst = true;
     std::string why;
     if (!output.Open(request.printTo, options, &why)) {
@@ -219,7 +240,22 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
     report.m_pList = &list;
     CStderrHost host;
     int nStatus = 0;
-    if (S_ISDIR(sb.st_mode)) {
+    ComparisonSide then, now;
+    if (bCompare) {
+        std::string error;
+        if (!ReadComparisonSide(request.compareFile, &then, host, &error) ||
+            !ReadComparisonSide(path, &now, host, &error)) {
+            Tell(error);
+            nStatus = 2;
+        }
+        // A walk's failures were told as they came; a saved scan's are told now.
+        for (const ComparisonSide* pSide : {&then, &now}) {
+            for (const ReadFailure& f :
+                 pSide->savedScan.empty() ? std::vector<ReadFailure>() : pSide->unread) {
+                Tell(pSide->savedScan + ": cannot read " + f.path + ": " + f.reason);
+            }
+        }
+    } else if (S_ISDIR(sb.st_mode)) {
         std::string root = path;
         if (root.back() != '/') {
             root += '/';
@@ -243,7 +279,11 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
             Tell("cannot print to " + request.printTo);
             nStatus = 2;
         } else {
-            PrintReportOn(list, hDC, host.m_unread);
+            if (bCompare) {
+                PrintComparisonOn(CompareReports(then.list, now.list), hDC);
+            } else {
+                PrintReportOn(list, hDC, host.m_unread);
+            }
             DeleteDC(hDC);
             if (!IsWholePdf(output.Fd())) {
                 Tell("cannot write " + request.printTo + ": " + WhyNotWhole(output.Fd()));

@@ -13,6 +13,7 @@ struct ProgramRequest {
     std::vector<std::string> masks;  // as typed, at most five
     std::string printTo;             // --print-to: the PDF file
     std::string mapTo;               // --map-to: the PNG file
+    std::string compareFile;         // --compare: the older side, paths holding the newer
     int nMapWidth = 1280;            // --map-size: the map's pixels
     int nMapHeight = 800;
     std::vector<std::string> paths;  // directories to scan, saved scans to read

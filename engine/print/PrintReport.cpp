@@ -158,16 +158,20 @@ void PrintReport(const CReportList& report, HWND hWndOwner, std::span<const Read
     FreeDeviceRecords(pd);
 }
 
-void PrintReportOn(const CReportList& report, HDC hDC, std::span<const ReadFailure> unread) {
+namespace {
+
+// The print run from its start to its end: nLines lines whose fields fieldsOf(i, &fields) gives,
+// laid out as nSortMode lays them out, in the columns given, then whatever tail(pDC, page,
+// bPageHasLines, &y, newPage) prints after them.
+template <class FieldsOf, class Tail>
+void PrintDocument(HDC hDC, int nLines, SortMode nSortMode, const ReportColumns& columns,
+                   FieldsOf fieldsOf, Tail tail) {
     const fs::Date today = fs::Today();
     int nPage = 1;
     CDC* pDC = CDC::FromHandle(hDC);
     Escape(hDC, STARTDOC, static_cast<int>(std::strlen(kDocName)), kDocName, nullptr);
     const int nPageHeight = pDC->GetDeviceCaps(VERTRES);
-    const int nLines = report.GetCount();
-
     const int nPageWidth = pDC->GetDeviceCaps(HORZRES);
-    const ReportColumns columns = ColumnsOf(report);
     const int w0 = pDC->GetTextExtent("0", 1).cx;
     const int h = pDC->GetTextExtent("0", 1).cy;
     const int xName = kMargin + columns.NameColumn() * w0;
@@ -182,12 +186,10 @@ void PrintReportOn(const CReportList& report, HDC hDC, std::span<const ReadFailu
     ReportLineFields f;
     std::string name;
     for (int i = 0; i < nLines; ++i) {
-        // The one reader of a line's fields, as the window draws them.
-        ReadReportLine(report.m_nSortMode, report.Line(i), &f);
+        fieldsOf(i, &f);
         // The parts stay views of the whole name while the first one is drawn in its field.
         name.swap(f.name);
-        const PrintedLine printed =
-            CutName(pDC, name, report.m_nSortMode, nPageWidth - kMargin - xName);
+        const PrintedLine printed = CutName(pDC, name, nSortMode, nPageWidth - kMargin - xName);
         const int nHeight = static_cast<int>(printed.parts.size()) * h;
         // A line goes on a page only when all of it ends above the printable height (unless no
         // page could hold it).
@@ -195,7 +197,7 @@ void PrintReportOn(const CReportList& report, HDC hDC, std::span<const ReadFailu
             newPage();
         }
         f.name = std::string(printed.lead) + std::string(printed.parts[0]);
-        DrawReportFields(pDC, kMargin, y, w0, f, report.m_nSortMode, columns);
+        DrawReportFields(pDC, kMargin, y, w0, f, nSortMode, columns);
         y += h;
         bPageHasLines = true;
         const int xMore = xName + (printed.lead.empty() ? 0 : pDC->GetTextExtent(" ", 1).cx);
@@ -209,9 +211,72 @@ void PrintReportOn(const CReportList& report, HDC hDC, std::span<const ReadFailu
             bPageHasLines = true;
         }
     }
-    if (!unread.empty()) {
-        PrintUnread(pDC, unread, {w0, h, nPageWidth, nPageHeight}, bPageHasLines, &y, newPage);
-    }
+    tail(pDC, PageMetrics{w0, h, nPageWidth, nPageHeight}, bPageHasLines, &y, newPage);
     Escape(hDC, NEWFRAME, 0, nullptr, nullptr);
     Escape(hDC, ENDDOC, 0, nullptr, nullptr);
+}
+
+}  // namespace
+
+void PrintReportOn(const CReportList& report, HDC hDC, std::span<const ReadFailure> unread) {
+    PrintDocument(
+        hDC, report.GetCount(), report.m_nSortMode, ColumnsOf(report),
+        // The one reader of a line's fields, as the window draws them.
+        [&](int i, ReportLineFields* pFields) {
+            ReadReportLine(report.m_nSortMode, report.Line(i), pFields);
+        },
+        [&](CDC* pDC, const PageMetrics& page, bool bPageHasLines, int* pY, auto& newPage) {
+            if (!unread.empty()) {
+                PrintUnread(pDC, unread, page, bPageHasLines, pY, newPage);
+            }
+        });
+}
+
+void PrintFieldLines(std::span<const ReportLineFields> lines, std::span<const std::string> after,
+                     HWND hWndOwner) {
+    PRINTDLG pd;
+    pd.lStructSize = sizeof pd;
+    pd.hwndOwner = hWndOwner;
+    pd.Flags = PD_RETURNDC;
+    if (!PrintDlg(&pd)) {
+        FreeDeviceRecords(pd);
+        MessageBox(hWndOwner, "Operation Cancelled.", "Tarnwick", MB_OK);
+        return;
+    }
+    PrintFieldLinesOn(lines, after, pd.hDC);
+    DeleteDC(pd.hDC);
+    FreeDeviceRecords(pd);
+}
+
+void PrintFieldLinesOn(std::span<const ReportLineFields> lines, std::span<const std::string> after,
+                       HDC hDC) {
+    ReportColumns columns;
+    for (const ReportLineFields& fields : lines) {
+        columns.Take(fields);
+    }
+    PrintDocument(
+        hDC, static_cast<int>(lines.size()), SORT_ALPHA, columns,
+        [&](int i, ReportLineFields* pFields) { *pFields = lines[static_cast<std::size_t>(i)]; },
+        [&](CDC* pDC, const PageMetrics& page, bool bPageHasLines, int* pY, auto& newPage) {
+            if (after.empty()) {
+                return;
+            }
+            *pY += bPageHasLines ? page.h : 0;
+            // The texts after the lines stay together on one page where one can hold them.
+            if (bPageHasLines && *pY + static_cast<int>(after.size()) * page.h > page.nHeight) {
+                newPage();
+            }
+            for (const std::string& text : after) {
+                std::string_view rest = text;
+                do {
+                    if (*pY + page.h > page.nHeight) {
+                        newPage();
+                    }
+                    const std::size_t n = FittingPart(pDC, rest, page.nWidth - 2 * kMargin);
+                    pDC->TextOut(kMargin, *pY, rest.data(), static_cast<int>(n));
+                    rest.remove_prefix(n);
+                    *pY += page.h;
+                } while (!rest.empty());
+            }
+        });
 }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "engine/ReadFailure.h"
+#include "engine/ReportLine.h"
 #include "engine/ReportList.h"
 #include "platform/ui/String.h"
 #include "platform/ui/WinDefs.h"
@@ -30,3 +32,12 @@ void PrintReport(const CReportList& report, HWND hWndOwner,
 /// The same printing on a printer context the caller made (and deletes): the whole document,
 /// from its start to its end.
 void PrintReportOn(const CReportList& report, HDC hDC, std::span<const ReadFailure> unread = {});
+
+/// Prints lines given as their fields, in the name-first layout of a report sorted by name, as
+/// PrintReport prints a report's lines (the same pages, headers, columns and cut names), then,
+/// after an empty line, each text of after on lines of its own; on a printer the user picks.
+void PrintFieldLines(std::span<const ReportLineFields> lines, std::span<const std::string> after,
+                     HWND hWndOwner);
+/// The same on a printer context the caller made (and deletes).
+void PrintFieldLinesOn(std::span<const ReportLineFields> lines, std::span<const std::string> after,
+                       HDC hDC);

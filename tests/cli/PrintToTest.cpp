@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ScanFixture.h"
 
@@ -171,6 +172,86 @@ TEST(PrintTo, ControlBytesOfNamesOnStandardErrorAreWrittenAsHex) {
                 << text;
         }
     }
+}
+
+// Each line as its words, brackets left out: the printout puts the figures at a report's
+// columns, the command line in blank-filled fields, and only the count's brackets differ.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::string words;
+        std::istringstream split(line);
+        for (std::string word; split >> word;) {
+            std::erase(word, '[');
+            std::erase(word, ']');
+            if (!word.empty()) {
+                words += (words.empty() ? "" : " ") + word;
+            }
+        }
+        if (!words.empty()) {
+            lines.push_back(words);
+        }
+    }
+    return lines;
+}
+
+// tarnwick --compare=OLD NEW --print-to prints the comparison tarnwick-report --compare writes:
+// the same lines in the same order, then the totals, whether NEW is walked or a saved scan.
+TEST(PrintTo, AComparisonPrintsTheLinesAndTotalsOfTheCommandLine) {
+    if (Shell("sh -c 'command -v pdftotext' >/dev/null") != 0) {
+        GTEST_SKIP() << "pdftotext is not installed (scripts/setup.sh installs poppler-utils)";
+    }
+    CScratchDir dir;
+    dir.Dir("tree");
+    dir.Dir("tree/a");
+    dir.Dir("tree/a/deep");
+    dir.File("tree/a/deep/old.dat", 300);
+    dir.Dir("tree/gone");
+    dir.File("tree/gone/g.dat", 4000);
+    const std::string tree = dir.At("tree");
+    const std::string report = TARNWICK_REPORT_PATH;
+    ASSERT_EQ(Shell(report + " --export=" + Quote(dir.At("then.json")) + " " + Quote(tree) +
+                    " >/dev/null"),
+              0);
+    dir.File("tree/a/deep/big.dat", 1234567);
+    ASSERT_EQ(Shell("rm -r " + Quote(dir.At("tree/gone"))), 0);
+    dir.Dir("tree/new");
+    ASSERT_EQ(Shell(report + " --export=" + Quote(dir.At("now.json")) + " " + Quote(tree) +
+                    " >/dev/null"),
+              0);
+    for (const std::string& newer : {tree, dir.At("now.json")}) {
+        SCOPED_TRACE(newer);
+        const std::string args = "--compare=" + Quote(dir.At("then.json")) + " " + Quote(newer);
+        std::string want, err;
+        ASSERT_EQ(Shell(report + " " + args, &want), 0);
+        ASSERT_EQ(Shell(std::string(TARNWICK_PATH) + " --print-to=" + Quote(dir.At("c.pdf")) + " " +
+                            args + " 2>&1",
+                        &err),
+                  0)
+            << err;
+        const std::vector<std::string> printed = Words(PdfText(dir.At("c.pdf")));
+        EXPECT_EQ(printed, Words(want));
+        ASSERT_FALSE(printed.empty());
+        EXPECT_EQ(printed.front(), "+1,234,567 +1 " + tree + "/a/");
+        EXPECT_EQ(printed.back(), "Change: +1,230,567 bytes, +0 files");
+    }
+    // One NEW, and a saved scan OLD that can be read.
+    std::string err;
+    EXPECT_EQ(Shell(std::string(TARNWICK_PATH) + " --print-to=" + Quote(dir.At("x.pdf")) +
+                        " --compare=" + Quote(dir.At("then.json")) + " " + Quote(tree) + " " +
+                        Quote(tree) + " 2>&1",
+                    &err),
+              2);
+    EXPECT_NE(err.find("--compare=OLD compares with one NEW"), std::string::npos) << err;
+    std::ofstream(dir.At("cut.json")) << R"([1,2,{},[{"name":"/r"},{"name":"a")";
+    EXPECT_EQ(Shell(std::string(TARNWICK_PATH) + " --print-to=" + Quote(dir.At("x.pdf")) +
+                        " --compare=" + Quote(dir.At("cut.json")) + " " + Quote(tree) + " 2>&1",
+                    &err),
+              2);
+    EXPECT_NE(err.find("cut.json is not a saved scan that can be read"), std::string::npos) << err;
+    struct stat sb;
+    EXPECT_NE(stat(dir.At("x.pdf").c_str(), &sb), 0) << "no printout";
 }
 
 }  // namespace

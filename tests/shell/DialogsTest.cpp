@@ -335,7 +335,7 @@ TEST_F(DialogsTest, CancelKeepsAChosenFontAndDropsTheModeAndMaskChanges) {
 TEST_F(DialogsTest, ReportCommandsWithTheDrivesWindowActiveSaySo) {
     ASSERT_NE(DrivesWindow(), nullptr);
     DrivesWindow()->MDIActivate();
-    for (unsigned id : {IDM_PRINT, IDM_FILE_TYPE_REPORT, IDM_UNREAD_FOLDERS}) {
+    for (unsigned id : {IDM_PRINT, IDM_FILE_TYPE_REPORT, IDM_UNREAD_FOLDERS, IDM_COMPARE_SCAN}) {
         ModalWatcher watcher;
         Command(id);
         ASSERT_EQ(watcher.Boxes().size(), 1u) << id;

@@ -105,9 +105,9 @@ TEST_F(MainFrameTest, TheMenuIsTheFivePopupsOfTheMenuResource) {
     // 0 is a separator. The File menu: the added commands first, Print, and Exit last, each
     // apart, so that a slip beside another command does not end the program.
     const std::vector<std::vector<unsigned>> ids = {
-        {IDM_OPEN_SAVED_SCAN, IDM_SAVE_SCAN_AS, IDM_REPORT_ON_FOLDER, IDM_UNREAD_FOLDERS, 0,
-         IDM_OPEN_FOLDER, IDM_COPY_PATH, IDM_MOVE_TO_TRASH, IDM_DELETE_FOLDER, IDM_REFRESH,
-         IDM_REFRESH_ALL, 0, IDM_PRINT, 0, IDM_EXIT},
+        {IDM_OPEN_SAVED_SCAN, IDM_SAVE_SCAN_AS, IDM_REPORT_ON_FOLDER, IDM_UNREAD_FOLDERS,
+         IDM_COMPARE_SCAN, 0, IDM_OPEN_FOLDER, IDM_COPY_PATH, IDM_MOVE_TO_TRASH, IDM_DELETE_FOLDER,
+         IDM_REFRESH, IDM_REFRESH_ALL, 0, IDM_PRINT, 0, IDM_EXIT},
         {IDM_SHOW_DRIVE_WINDOW, IDM_PREFERENCES, IDM_FILE_TYPE_REPORT},
         {IDM_VIEW_BY_PATH, IDM_VIEW_BY_SIZE, IDM_VIEW_AS_WALKED, 0, IDM_VIEW_LARGEST_FIRST, 0,
          IDM_VIEW_BYTES, IDM_VIEW_UNITS, 0, IDM_VIEW_APPARENT, IDM_VIEW_ON_DISK},
@@ -142,11 +142,12 @@ TEST_F(MainFrameTest, TheMenuIsTheFivePopupsOfTheMenuResource) {
     }
     EXPECT_EQ(shown, (std::vector<std::string>{
                          "&Open Saved Scan...", "Save Scan &As...", "&Report on Folder...",
-                         "&Unread Folders...", "-", "Open &Folder", "&Copy Path", "Move to &Trash",
-                         "&Delete", "Refre&sh", "Refresh A&ll", "-", "&Print", "-", "E&xit"}));
+                         "&Unread Folders...", "Co&mpare with Saved Scan...", "-", "Open &Folder",
+                         "&Copy Path", "Move to &Trash", "&Delete", "Refre&sh", "Refresh A&ll", "-",
+                         "&Print", "-", "E&xit"}));
     // The line's own keys are the report list's, not the frame's: a dialog's field keeps them.
     EXPECT_EQ(keys, (std::vector<std::string>{"Ctrl+O", "", "", "", "", "", "", "", "", "", "", "",
-                                              "Ctrl+P", "", ""}));
+                                              "", "Ctrl+P", "", ""}));
     EXPECT_EQ(bar->actions()[4]->menu()->actions()[0]->shortcut(), QKeySequence(Qt::Key_F1));
 }
 

@@ -1,0 +1,60 @@
+// A comparison of two reports as the Changes window shows and prints it: each side read whole
+// (a folder walked, a saved scan read), the changed lines in the report's fields, the totals.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/ReadFailure.h"
+#include "engine/ReportCompare.h"
+#include "engine/ReportData.h"
+#include "engine/ReportLine.h"
+#include "engine/ReportList.h"
+#include "platform/ui/WinDefs.h"
+
+class CScanHost;
+
+/// One side of a comparison with no window: its report and lines, and what it could not read.
+struct ComparisonSide {
+    ReportData report;
+    /// Unsorted: the comparison orders its own lines, and reads these only by directory.
+    CReportList list{SORT_FLAT};
+    std::vector<ReadFailure> unread;
+    /// The saved scan it was read from; empty for a walk.
+    std::string savedScan;
+};
+
+/// Reads path into *pSide: a directory is walked, any other file read as a saved scan; read
+/// failures are kept in pSide->unread (and told to host). False with the reason in *pError when
+/// path cannot be read at all or is not a saved scan that can be read whole.
+bool ReadComparisonSide(const std::string& path, ComparisonSide* pSide, CScanHost& host,
+                        std::string* pError);
+
+/// What the Changes window holds of a comparison: the lines in the command line's order (by
+/// change), and for each the directory of the newer report it names (kNone for a gone one), so
+/// that the newer side's report of it can be opened once the reports are gone.
+struct Comparison {
+    std::vector<DirChange> changes;
+    std::vector<CReportList::DirId> newerDirs;
+    ByteTotal thenBytes = 0, nowBytes = 0;
+    std::int64_t thenFiles = 0, nowFiles = 0;
+    bool bAnyUnread = false;
+};
+
+/// Compares older with newer by the lines' figures (one-rooted lists that keep their figures).
+Comparison CompareReports(const CReportList& older, const CReportList& newer);
+
+/// A change as a report line's fields, name first: the signed figure (bUnits: as du -h writes
+/// it), the signed count, and the path with " (new)", " (gone)" and " (unread)" as they apply;
+/// bSubTree marks a growth, which is drawn in a sub-tree line's red.
+ReportLineFields ChangeFields(const DirChange& change, bool bUnits);
+
+/// Prints the comparison's lines and, after them, its totals, as a report prints: on a printer
+/// the user picks (owned by hWndOwner), or on a printer context the caller made (and deletes).
+void PrintComparison(const Comparison& comparison, HWND hWndOwner);
+void PrintComparisonOn(const Comparison& comparison, HDC hDC);
+
+/// The totals as the command line writes them after its lines: "Then: FIGURE bytes in COUNT
+/// files", "Now: ...", "Change: SIGNED bytes, SIGNED files".
+std::vector<std::string> ComparisonTotals(const Comparison& comparison);

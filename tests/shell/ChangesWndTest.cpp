@@ -1,0 +1,196 @@
+// The Changes window: File > Compare with Saved Scan... compares the active report (a walk or
+// a saved scan) with the saved scan chosen, and shows the comparison's own lines in its order,
+// growth in red, the totals in the message bar; a double-click opens the newer side's report of
+// the line's folder, walked or read from the newer saved scan.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "engine/ReportCompare.h"
+#include "engine/SavedScanExport.h"
+#include "engine/SavedScanReport.h"
+#include "engine/SavedScanWriter.h"
+#include "engine/ScanHost.h"
+#include "engine/Scanner.h"
+#include "shell/ChangesWnd.h"
+#include "shell/Commands.h"
+#include "shell/MainFrame.h"
+#include "shell/MessageBar.h"
+#include "shell/PathReport.h"
+#include "shell/ProgramRefs.h"
+#include "shell/ReportWnd.h"
+#include "tests/shell/ProgramFixture.h"
+#include "tests/ui/ModalDriver.h"
+
+namespace {
+
+// The saved scan of native (a folder ending in "/") in file, as tarnwick-report --export
+// writes it.
+void SaveScan(const std::string& native, const std::string& file) {
+    SavedEntry root;
+    ASSERT_TRUE(CSavedScanExport::RootEntry(native, &root));
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    CSavedScanWriter writer(fd);
+    writer.Begin("tarnwick", "1.0", 0);
+    CSavedScanExport listener(writer, root);
+    ReportData report;
+    CScanHost quiet;
+    ScanDirectory(native, report, quiet, &listener);
+    ASSERT_TRUE(writer.End());
+    close(fd);
+}
+
+// One side read by the engine alone: a folder walked, or a saved scan.
+void ReadSide(const std::string& path, CReportList* pList) {
+    ReportData report;
+    report.m_pList = pList;
+    CScanHost quiet;
+    if (path.back() == '/') {
+        ScanDirectory(path, report, quiet);
+    } else {
+        std::string error;
+        ASSERT_EQ(ImportSavedScanFile(path, report, quiet, &error), SavedScanResult::Ok) << error;
+    }
+}
+
+class ChangesWndTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        m_tree.Dir("A");
+        m_tree.Dir("A/deep");
+        m_tree.File("A/deep/old.dat", 300);
+        m_tree.Dir("B");
+        m_tree.File("B/b.dat", 700);
+        m_tree.File("top.txt", 10);
+        m_then = m_scans.Root() + "then.json";
+        SaveScan(m_tree.Root(), m_then);
+        // Grown deep down, a folder removed, one added.
+        m_tree.File("A/deep/big.dat", 5000);
+        unlink((m_tree.Root() + "B/b.dat").c_str());
+        rmdir((m_tree.Root() + "B").c_str());
+        m_tree.Dir("C");
+        m_tree.File("C/c.dat", 20);
+        m_now = m_scans.Root() + "now.json";
+        SaveScan(m_tree.Root(), m_now);
+        StartProgram({{'D', m_tree.Root()}});
+    }
+
+    static CChangesWnd* ActiveChanges() {
+        return dynamic_cast<CChangesWnd*>(TheMainFrame->MDIGetActive());
+    }
+
+    // Whether any pixel of item nItem's text, left of its name, is the red of a growth.
+    static bool ItemHasRed(CChangesWnd* pWnd, int nItem) {
+        RECT rc;
+        pWnd->List()->GetItemRect(nItem, &rc);
+        for (int y = rc.top; y < rc.bottom; ++y) {
+            for (int x = 24; x < 24 + 8 * 20; ++x) {
+                if (PixelAt(pWnd->List()->m_hWnd, x, y) == RGB(255, 0, 0)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    CFixtureTree m_tree, m_scans;
+    std::string m_then, m_now;
+};
+
+TEST_F(ChangesWndTest, CompareWithSavedScanShowsTheComparisonsLinesAndOpensTheNewerSide) {
+    struct Case {
+        bool bNewerSaved;  // the active report read from a saved scan, else walked
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        SCOPED_TRACE(c.bNewerSaved ? "saved scan" : "walk");
+        const std::string newer = c.bNewerSaved ? m_now : m_tree.Root();
+        RunPathReport(newer);
+        ASSERT_FALSE(ReportWindows().empty());
+        auto choose = ChooseInNextFileDialog(m_then);
+        TheMainFrame->SendMessage(WM_COMMAND, IDM_COMPARE_SCAN, 0);
+        EXPECT_TRUE(choose->Ran());
+        CChangesWnd* pWnd = ActiveChanges();
+        ASSERT_NE(pWnd, nullptr);
+        ASSERT_NE(pWnd->List(), nullptr);
+
+        // What the engine gives for the same two sides, in the command line's order.
+        CReportList older(SORT_FLAT), now(SORT_FLAT);
+        ReadSide(m_then, &older);
+        ReadSide(newer, &now);
+        CReportCompare compare(older, now, CReportCompare::Sizes::Apparent);
+        compare.Order(ChangeOrder::Change, false);
+        const std::size_t nWidth = ChangeFigureWidth(compare.Changes(), false);
+        std::vector<std::string> want, shown;
+        for (const DirChange& change : compare.Changes()) {
+            want.push_back(FormatChangeLine(change, nWidth, false));
+        }
+        for (int i = 0; i < pWnd->List()->GetCount(); ++i) {
+            shown.emplace_back(pWnd->List()->GetTextView(i));
+        }
+        EXPECT_EQ(shown, want);
+        // The tree changed in each way: grown, gone and new.
+        ASSERT_GE(want.size(), 4u);
+        EXPECT_TRUE(want.front().ends_with("  " + m_tree.Root() + "A/")) << want.front();
+        EXPECT_NE(want.back().find("B/ (gone)"), std::string::npos) << want.back();
+        bool bNew = false;
+        for (const std::string& line : want) {
+            bNew |= line.find("C/ (new)") != std::string::npos;
+        }
+        EXPECT_TRUE(bNew);
+
+        EXPECT_STREQ(TheMessageBar->m_szLeft, "Then: 1,010 bytes in 3 files");
+        EXPECT_STREQ(TheMessageBar->m_szMiddle, "Now: 5,330 bytes in 4 files");
+        EXPECT_STREQ(TheMessageBar->m_szRight, "Change: +4,320 bytes, +1 files");
+        pWnd->List()->Invalidate();
+        pWnd->List()->UpdateWindow();
+        EXPECT_TRUE(ItemHasRed(pWnd, 0));
+        EXPECT_FALSE(ItemHasRed(pWnd, pWnd->List()->GetCount() - 1));
+
+        // The grown folder deep down opens from the newer side.
+        int nDeep = -1;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (shown[i].find("A/deep/") != std::string::npos) {
+                nDeep = static_cast<int>(i);
+            }
+        }
+        ASSERT_GE(nDeep, 0);
+        const std::size_t nBefore = ReportWindows().size();
+        ModalWatcher boxes;
+        pWnd->List()->SetCurSel(nDeep);
+        pWnd->List()->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+        DeliverPosted();
+        ASSERT_EQ(ReportWindows().size(), nBefore + 1)
+            << (boxes.Boxes().empty() ? "" : boxes.Boxes()[0].strText);
+        const std::string deep = m_tree.Root() + "A/deep/";
+        EXPECT_EQ(std::string(ReportWindows().back()->GetWindowText().Str()),
+                  c.bNewerSaved ? "Saved Scan : " + m_now + " : " + deep : "Report for : " + deep);
+        EXPECT_EQ(LinesOf(ReportWindows().back()), EngineLines(deep, ReportOptions.nSortMode));
+
+        // A gone folder has no newer report: it is told, and nothing opens.
+        pWnd->List()->SetCurSel(pWnd->List()->GetCount() - 1);
+        pWnd->List()->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+        DeliverPosted();
+        EXPECT_EQ(ReportWindows().size(), nBefore + 1);
+        EXPECT_EQ(std::string(TheMessageBar->m_szLeft).substr(0, 5), "Gone:");
+    }
+}
+
+TEST_F(ChangesWndTest, AFileThatIsNotASavedScanIsToldAndOpensNoWindow) {
+    RunPathReport(m_tree.Root());
+    const std::string bad = m_scans.Root() + "bad.json";
+    { std::ofstream(bad) << "[1,2,{},[{\"name\":"; }
+    ASSERT_EQ(ReportWindows().size(), 1u);
+    ModalWatcher boxes;
+    RunCompareWithSavedScan(ReportWindows()[0], bad);
+    DeliverPosted();
+    EXPECT_EQ(ActiveChanges(), nullptr);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].strText.find(bad + " is not a saved scan that can be read"),
+              std::string::npos)
+        << boxes.Boxes()[0].strText;
+}
+
+}  // namespace
