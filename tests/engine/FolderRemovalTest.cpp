@@ -3,11 +3,15 @@
 // the scan is never touched and the report is left as it was.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -225,6 +229,61 @@ TEST(FolderRemoval, AFolderChangedAfterTheScanIsNotTouchedAndTheReportStays) {
             EXPECT_EQ(ListedNames(s.At(moved)).size(), 4u) << moved;
         }
     }
+}
+
+// A private mount namespace for this child; without root, inside a user namespace of its own.
+bool PrivateMounts() {
+    if (geteuid() != 0) {
+        const uid_t uid = geteuid();
+        const gid_t gid = getegid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            return false;
+        }
+        std::ofstream("/proc/self/setgroups") << "deny";
+        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+    } else if (unshare(CLONE_NEWNS) != 0) {
+        return false;
+    }
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// A deletion that must leave a mount point inside names it, and the report shows what is left
+// as a fresh report of the tree does; the mounted files are never touched.
+TEST(FolderRemoval, WhatADeletionLeavesIsWhatTheReportShows) {
+    CScratchDir s, outside;
+    BuildTree(s, outside);
+    s.Dir("a/deep/er/mnt");
+    const ChildResult r = RunInChild([&] {
+        if (!PrivateMounts()) {
+            SkipChild("no private mount namespace here");
+        }
+        if (mount("tmpfs", s.At("a/deep/er/mnt").c_str(), "tmpfs", 0, "size=64k") != 0) {
+            SkipChild("cannot mount a tmpfs");
+        }
+        close(open(s.At("a/deep/er/mnt/on-the-mount").c_str(), O_CREAT | O_WRONLY, 0644));
+        Report changed(SORT_SIZE);
+        ScanDirectory(s.Root(), changed.data, changed.quiet);
+        const RemovalOutcome out =
+            DeleteFolder(changed.data, DirOf(changed, s.At("a/deep/")), changed.quiet);
+        std::string said = out.bRemoved ? "removed" : "kept";
+        for (const std::string& l : out.left) {
+            said += "|" + l.substr(s.Root().size());
+        }
+        Report fresh(SORT_SIZE);
+        ScanDirectory(s.Root(), fresh.data, fresh.quiet);
+        struct stat st {};
+        const bool bMountKept = stat(s.At("a/deep/er/mnt/on-the-mount").c_str(), &st) == 0;
+        return said + (SeenOf(changed) == SeenOf(fresh) ? "|same" : "|differs") +
+               (bMountKept ? "|mount kept" : "|mount touched");
+    });
+    if (r.nExit == 77) {
+        GTEST_SKIP() << r.strOut;
+    }
+    ASSERT_EQ(r.nExit, 0) << r.strOut;
+    EXPECT_EQ(r.strOut, "kept|a/deep/er/mnt: a mount point, left in place|same|mount kept");
+    EXPECT_EQ(ListedNames(s.At("a/deep")), std::vector<std::string>{"er"});
+    EXPECT_EQ(ListedNames(s.At("a/deep/er")), std::vector<std::string>{"mnt"});
 }
 
 TEST(FolderRemoval, TheRootAndASavedScansFoldersAreRefused) {
