@@ -681,24 +681,28 @@ TrashResult MoveCheckedToTrash(CCheckedFolder& folder) {
         }
         const bool bWritten = WriteAll(fd, info) && fsync(fd) == 0;
         close(fd);
+        // Checked again just before the rename: the info file took a moment.
+        const bool bThere = bWritten && folder.StillThere(&r.strWhy);
         if (!bWritten) {
             r.strWhy = "The Trash's info file cannot be written: nothing was moved.";
-        } else if (!folder.StillThere(&r.strWhy)) {
-        } else if (renameat2(folder.ParentFd(), folder.Name().c_str(), trash.filesFd, name.c_str(),
-                             RENAME_NOREPLACE) == 0) {
+        } else if (bThere && renameat2(folder.ParentFd(), folder.Name().c_str(), trash.filesFd,
+                                       name.c_str(), RENAME_NOREPLACE) == 0) {
             r.bMoved = true;
             r.strTrashDir = trash.strPath;
             r.strTrashName = name;
             break;
-        } else if (errno == EEXIST) {
+        } else if (bThere && errno == EEXIST) {
             unlinkat(trash.infoFd, infoName.c_str(), 0);
             continue;
-        } else {
+        } else if (bThere) {
             r.strWhy = "\"" + folder.Path() +
                        "\" cannot be moved to the Trash: " + std::strerror(errno) + ".";
         }
         unlinkat(trash.infoFd, infoName.c_str(), 0);
         break;
+    }
+    if (!r.bMoved && r.strWhy.empty()) {
+        r.strWhy = "The Trash holds too many folders of this name: nothing was moved.";
     }
     folder.Close();
     return r;
