@@ -70,7 +70,12 @@ char SeparatorOf(const CDirPaths& paths, CReportList::DirId nDir) {
     return name.empty() ? '/' : name.back();
 }
 
-void ShowRemoved(ReportData& report, CReportList::DirId nDir, CScanHost& host) {
+void ShowRemoved(ReportData& report, CReportList::DirId nDir, CScanHost& host,
+                 RemovalOutcome* pOut) {
+    const std::vector<bool> inSub = report.m_pList->SubTreeOf(nDir);
+    for (const auto& [id, nSeenIn] : report.m_seenLinks) {
+        pOut->nLinkedFiles += nSeenIn < inSub.size() && inSub[nSeenIn] ? 1 : 0;
+    }
     CReportBuilder builder(report, host, SeparatorOf(report.m_pList->Paths(), nDir), nDir);
     builder.CommitRemoved();
 }
@@ -131,7 +136,7 @@ RemovalOutcome DeleteFolder(ReportData& report, CReportList::DirId nDir, CScanHo
     out.bRemoved = removed.bRemoved;
     out.left = std::move(removed.left);
     if (out.bRemoved) {
-        ShowRemoved(report, nDir, host);
+        ShowRemoved(report, nDir, host, &out);
     } else {
         RefreshFolder(report, nDir, host);
     }
@@ -150,7 +155,7 @@ RemovalOutcome TrashFolder(ReportData& report, CReportList::DirId nDir, CScanHos
     out.strTrashDir = std::move(moved.strTrashDir);
     out.strTrashName = std::move(moved.strTrashName);
     if (out.bRemoved) {
-        ShowRemoved(report, nDir, host);
+        ShowRemoved(report, nDir, host, &out);
     }
     return out;
 }

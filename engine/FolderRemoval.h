@@ -3,6 +3,7 @@
 // the report then shows what is really there, its sub-tree replaced in place.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct RemovalOutcome {
     std::vector<std::string> left;  // what a deletion left in place, each with its reason
     std::string strTrashDir;        // the Trash it went to, and its name in files/ there
     std::string strTrashName;
+    /// Files of several names that the report counted in the removed folder: another of their
+    /// names may lie elsewhere in the report, where only a walk (Refresh) counts them again.
+    std::int64_t nLinkedFiles = 0;
 };
 
 /// The native path of directory nDir of list: its root's (through the drive table for a drive

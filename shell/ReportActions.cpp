@@ -288,7 +288,11 @@ void RunReportLineCommand(CReportWnd* pReport, unsigned nCommand) {
     }
     ShowFileCount(pReport);
     if (out.bRemoved) {
-        Say((bTrash ? "Moved to the Trash: " : "Deleted: ") + path);
+        std::string text = (bTrash ? "Moved to the Trash: " : "Deleted: ") + path;
+        if (out.nLinkedFiles != 0) {
+            text += " (files of several names were in it: Ctrl+F5 counts their other names)";
+        }
+        Say(text);
     } else if (!out.left.empty()) {
         const std::string text =
             std::to_string(out.left.size()) + " could not be removed: " + out.left.front();

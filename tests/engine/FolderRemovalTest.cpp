@@ -286,6 +286,37 @@ TEST(FolderRemoval, WhatADeletionLeavesIsWhatTheReportShows) {
     EXPECT_EQ(ListedNames(s.At("a/deep/er")), std::vector<std::string>{"mnt"});
 }
 
+// A file of several names counted in a removed folder is told, for its other names outside it
+// count again only when walked; one whose names all lay inside is gone with it.
+TEST(FolderRemoval, AFileOfSeveralNamesInTheFolderIsTold) {
+    for (const bool bOtherNameOutside : {false, true}) {
+        SCOPED_TRACE(bOtherNameOutside ? "another name outside" : "every name inside");
+        CScratchDir s, outside, data;
+        BuildTree(s, outside);
+        CEnvSet xdg("XDG_DATA_HOME", data.Root());
+        s.Dir("a/deep/er/linked");
+        s.File("a/deep/er/linked/h", 300);
+        s.HardLink("a/deep/er/linked/h", bOtherNameOutside ? "b/h2" : "a/deep/h2");
+        Report r(SORT_ALPHA);
+        ScanDirectory(s.Root(), r.data, r.quiet);
+        // Where the walk counted it: in the folder unless it met b's name first.
+        bool bCountedInside = true;
+        for (const auto& [id, nDir] : r.data.m_seenLinks) {
+            std::string path;
+            r.list.Paths().AppendPath(nDir, &path);
+            bCountedInside = path.rfind(s.At("a/"), 0) == 0;
+        }
+        const RemovalOutcome out = TrashFolder(r.data, DirOf(r, s.At("a/deep/")), r.quiet);
+        ASSERT_TRUE(out.bRemoved) << out.strWhy;
+        EXPECT_EQ(out.nLinkedFiles, bCountedInside ? 1 : 0);
+        Report fresh(SORT_ALPHA);
+        ScanDirectory(s.Root(), fresh.data, fresh.quiet);
+        if (!bOtherNameOutside || !bCountedInside) {
+            EXPECT_EQ(SeenOf(r), SeenOf(fresh));
+        }
+    }
+}
+
 TEST(FolderRemoval, TheRootAndASavedScansFoldersAreRefused) {
     CScratchDir s, outside;
     BuildTree(s, outside);
