@@ -3,6 +3,7 @@
 // by default), over a window's backing image, a bitmap or a printer. Qt-free.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/ui/GdiObject.h"
@@ -92,6 +93,10 @@ public:
     /// BLACKNESS, WHITENESS.
     BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc,
                 DWORD dwRop);
+
+    /// SetDIBitsToDevice for 32-bit pixels: nWidth x nHeight pixels of 0x00RRGGBB, row by row
+    /// from the top, put at (x, y) as they are (no raster operation, no scaling).
+    BOOL SetPixels(int x, int y, int nWidth, int nHeight, const std::uint32_t* pPixels);
 
     /// HORZRES, VERTRES (device pixels), LOGPIXELSX, LOGPIXELSY.
     int GetDeviceCaps(int nIndex) const;

@@ -272,6 +272,21 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* lpMetrics) const {
     return TRUE;
 }
 
+BOOL CDC::SetPixels(int x, int y, int nWidth, int nHeight, const std::uint32_t* pPixels) {
+    if (m_pImpl == nullptr || nWidth <= 0 || nHeight <= 0 || pPixels == nullptr) {
+        return FALSE;
+    }
+    // RGB32 ignores the top byte: the caller's buffer is shown without a copy.
+    const QImage image(reinterpret_cast<const uchar*>(pPixels), nWidth, nHeight,
+                       static_cast<qsizetype>(nWidth) * 4, QImage::Format_RGB32);
+    const QRect dest(x, y, nWidth, nHeight);
+    m_pImpl->Paint(dest, [&](QPainter& p) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(dest.topLeft(), image);
+    });
+    return TRUE;
+}
+
 BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc,
                  DWORD dwRop) {
     if (m_pImpl == nullptr || nWidth <= 0 || nHeight <= 0) {
