@@ -6,6 +6,7 @@
 #include "platform/ui/Ctl3d.h"
 #include "platform/ui/FileDlg.h"
 #include "platform/ui/Help.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/AboutDlg.h"
 #include "shell/ChangesWnd.h"
@@ -13,6 +14,7 @@
 #include "shell/DialogIds.h"
 #include "shell/DriveWnd.h"
 #include "shell/FileReportDlg.h"
+#include "shell/LargestWnd.h"
 #include "shell/MessageBar.h"
 #include "shell/PathReport.h"
 #include "shell/PreferencesDlg.h"
@@ -135,8 +137,18 @@ void CMainFrame::OnViewCommand(UINT nID) {
     }
 }
 
+void CMainFrame::OnLargestFiles() {
+    if (auto* pReport = dynamic_cast<CReportWnd*>(ActiveReportWindow())) {
+        OpenLargestWindow(pReport);
+    } else {
+        MessageBox(kNoReportWindow, "Tarnwick", MB_OK);
+    }
+}
+
 LRESULT CMainFrame::OnInitMenuPopup(WPARAM, LPARAM) {
     ShowViewInMenu(m_hWnd, dynamic_cast<CReportWnd*>(ActiveReportWindow()));
+    EnableMenuItem(m_hWnd, IDM_VIEW_LARGEST_FILES,
+                   ActiveReportWindow() != nullptr ? MF_ENABLED : MF_GRAYED);
     ShowLineCommandsInMenu(m_hWnd, dynamic_cast<CReportWnd*>(ActiveReportWindow()));
     return 0;
 }
@@ -242,6 +254,7 @@ ON_COMMAND(IDM_OPEN_SAVED_SCAN, OnOpenSavedScan)
 ON_COMMAND(IDM_REPORT_ON_FOLDER, OnReportOnFolder)
 ON_COMMAND(IDM_UNREAD_FOLDERS, OnUnreadFolders)
 ON_COMMAND_RANGE(IDM_VIEW_BY_PATH, IDM_VIEW_ON_DISK, OnViewCommand)
+ON_COMMAND(IDM_VIEW_LARGEST_FILES, OnLargestFiles)
 ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
 ON_COMMAND_RANGE(IDM_MOVE_TO_TRASH, IDM_SAVE_SCAN_AS, OnReportLineCommand)
 ON_COMMAND(IDM_COMPARE_SCAN, OnCompareSavedScan)

@@ -43,6 +43,8 @@ protected:
     afx_msg void OnFileTypeReport();
     /// View menu: the active report shown another way, in place (ReportView.h).
     afx_msg void OnViewCommand(UINT nID);
+    /// View > Largest Files: a window of the largest files the active report kept.
+    afx_msg void OnLargestFiles();
     /// A pop-up opens: the View menu's items show the active report's state.
     afx_msg LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
     /// The commands on the active report's selected line (ReportActions).

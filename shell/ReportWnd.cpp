@@ -73,6 +73,28 @@ CReportListBox* CReportWnd::ReportList() const {
     return m_pListBox;
 }
 
+int CReportWnd::SelectFolderLine(CDirPaths::Id nDir, bool bSubTree) {
+    CReportListBox* pList = m_bListCreated ? ReportList() : nullptr;
+    if (pList == nullptr || nDir == CDirPaths::kNone) {
+        return LB_ERR;
+    }
+    int nFound = LB_ERR;
+    for (int i = 0, n = pList->GetCount(); i < n; ++i) {
+        const ReportLine line = pList->Line(i);
+        if (line.nDir != nDir) {
+            continue;
+        }
+        nFound = i;
+        if (line.kind == LineKind::Single || (line.kind == LineKind::SubTree) == bSubTree) {
+            break;
+        }
+    }
+    if (nFound != LB_ERR) {
+        pList->SetCurSel(nFound);
+    }
+    return nFound;
+}
+
 void CReportWnd::OnSize(UINT nType, int cx, int cy) {
     RECT rc;
     GetClientRect(&rc);

@@ -26,6 +26,10 @@ public:
     /// The report's list box (m_pListBox).
     CReportListBox* ReportList() const;
 
+    /// Selects directory nDir's line (its sub-tree line when bSubTree and it has one, else the
+    /// line of its own files) and scrolls it into view; its index, or LB_ERR when none is.
+    int SelectFolderLine(CDirPaths::Id nDir, bool bSubTree);
+
     /// The report's scan state; its list (m_pList) holds the lines the list box shows. It
     /// lives as long as the window object: the list box tells it when the list goes.
     ReportData m_report;
