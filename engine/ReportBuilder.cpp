@@ -19,7 +19,7 @@ CReportBuilder::CReportBuilder(ReportData& report, CScanHost& host, char cSepara
     // hard-linked files it met first, which the fresh one may meet first again.
     m_inOld = pList->SubTreeOf(nDir);
     m_pReport->m_nFileCount -= m_old.subFiles;
-    pList->DropMaskBytes(m_inOld, m_pReport->m_dwMaskBytes);
+    pList->DropMaskBytes(m_inOld, m_pReport->m_dwMaskBytes, m_pReport->m_dwMaskOther);
     m_pReport->m_largest.DropDirectories(pList->Paths(), m_inOld);
     std::erase_if(m_pReport->m_seenLinks, [this](const auto& seen) {
         return seen.second < m_inOld.size() && m_inOld[seen.second];
@@ -27,6 +27,8 @@ CReportBuilder::CReportBuilder(ReportData& report, CScanHost& host, char cSepara
 }
 
 void CReportBuilder::EnterRoot(std::string_view path) {
+    m_bCountsOnDisk = m_pReport->m_bOnDisk;
+    m_bKeptApparent = m_pReport->m_pList != nullptr && m_pReport->m_pList->KeepsApparent();
     m_path = path;
     CReportList::DirId nDir = m_nReplace;
     if (nDir == CDirPaths::kNone && m_pReport->m_pList != nullptr) {
@@ -37,6 +39,7 @@ void CReportBuilder::EnterRoot(std::string_view path) {
 }
 
 void CReportBuilder::EnterDirectory(std::string_view name) {
+    FollowSizes();
     const std::size_t nLen = m_path.size();
     m_path += name;
     m_path += m_cSeparator;
@@ -84,18 +87,33 @@ void CReportBuilder::EntryFailed(std::string_view name, bool bDirectory, int nEr
     }
 }
 
-void CReportBuilder::CountMasks(Level& level, std::string_view name, std::uint64_t size) {
+void CReportBuilder::SwapLevels() {
+    m_bCountsOnDisk = m_pReport->m_bOnDisk;
+    m_bKeptApparent = m_pReport->m_pList != nullptr && m_pReport->m_pList->KeepsApparent();
+    for (Level& level : m_levels) {
+        std::swap(level.fig.ownBytes, level.fig.ownDisk);
+        std::swap(level.fig.subBytes, level.fig.subDisk);
+        std::swap_ranges(level.ownMasks.begin(), level.ownMasks.begin() + CReportList::kMaskOther,
+                         level.ownMasks.begin() + CReportList::kMaskOther);
+    }
+}
+
+void CReportBuilder::CountMasks(Level& level, std::string_view name, std::uint64_t size,
+                                std::uint64_t other) {
     const unsigned nFound = m_maskCounter.Match(name);
     for (int k = 1; k <= MASK_COUNT; ++k) {
         if (nFound & (1u << k)) {
             m_pReport->m_dwMaskBytes[k] += size;
+            m_pReport->m_dwMaskOther[k] += other;
             level.ownMasks[k] += size;
+            level.ownMasks[CReportList::kMaskOther + k] += other;
             level.bOwnMasks = true;
         }
     }
 }
 
 ScanTotals CReportBuilder::LeaveDirectory() {
+    FollowSizes();
     Level& level = m_levels.back();
     CReportList::Figures& fig = level.fig;
     fig.subBytes += fig.ownBytes;
@@ -195,4 +213,24 @@ void EmitDirectoryLines(ReportData& report, CReportList::DirId nDir, const std::
         }
     }
     report.m_lTotalFiles = report.m_nFileCount;
+}
+
+void CountOnDisk(ReportData& report, bool bOnDisk) {
+    CReportList* pList = report.m_pList;
+    if (report.m_bOnDisk == bOnDisk) {
+        return;
+    }
+    CReportList::Figures kept;
+    // A list that keeps no figures has nothing to turn from: a report printed once.
+    if (pList != nullptr && pList->GetCount() > 0 &&
+        !pList->KeptFigures(pList->Line(0).nDir, &kept)) {
+        return;
+    }
+    report.m_bOnDisk = bOnDisk;
+    for (int k = 1; k <= MASK_COUNT; ++k) {
+        std::swap(report.m_dwMaskBytes[k], report.m_dwMaskOther[k]);
+    }
+    if (pList != nullptr) {
+        pList->SwapSizes();
+    }
 }

@@ -60,15 +60,19 @@ public:
             !m_pReport->m_seenLinks.try_emplace(*pLinked, m_levels.back().nDir).second) {
             return;
         }
+        FollowSizes();
         Level& level = m_levels.back();
         ++level.fig.ownFiles;
         ++m_pReport->m_nFileCount;
-        // What the lines, masks and totals show: the bytes on disk or the apparent size.
+        // What the lines, masks and totals show: the bytes on disk or the apparent size; and
+        // what the list keeps beside them: the bytes on disk, or the apparent size for a list
+        // that shows on disk and can be turned back.
         const std::uint64_t counted = m_pReport->m_bOnDisk ? diskSize : size;
+        const std::uint64_t kept = m_bKeptApparent ? size : diskSize;
         level.fig.ownBytes += counted;
-        level.fig.ownDisk += diskSize;
+        level.fig.ownDisk += kept;
         if (m_maskCounter.AnyMask()) {
-            CountMasks(level, name, counted);
+            CountMasks(level, name, counted, m_bKeptApparent ? size : diskSize);
         }
         // A refused replacement counts into a report of no list.
         if (level.nDir != CDirPaths::kNone && m_pReport->m_pList != nullptr) {
@@ -98,7 +102,17 @@ private:
         CReportList::MaskBytes ownMasks{};
     };
     void Enter(CReportList::DirId nDir);
-    void CountMasks(Level& level, std::string_view name, std::uint64_t size);
+    void CountMasks(Level& level, std::string_view name, std::uint64_t size, std::uint64_t other);
+    // The report was turned to count the other size (CountOnDisk) since the last event: the
+    // open directories' figures so far are turned with it.
+    void FollowSizes() {
+        if (m_pReport->m_bOnDisk != m_bCountsOnDisk) {
+            SwapLevels();
+        }
+    }
+    void SwapLevels();
+    bool m_bCountsOnDisk = false;
+    bool m_bKeptApparent = false;
     void Emit(const Level& level);
     void NameAfterRoot();
 
@@ -128,3 +142,9 @@ void EmitDirectoryLines(ReportData& report, const std::string& path, ByteTotal o
 void EmitDirectoryLines(ReportData& report, CReportList::DirId nDir, const std::string& path,
                         ByteTotal ownBytes, std::int64_t ownFiles, ByteTotal subBytes,
                         std::int64_t subFiles);
+
+/// Turns report to count its files' bytes on disk (bOnDisk) or their apparent size: its lines,
+/// in their order, and its mask totals at once, from what the list keeps; a builder still
+/// counting into it follows at its next event. Nothing when it counts so already, or when its
+/// list keeps no figures.
+void CountOnDisk(ReportData& report, bool bOnDisk);

@@ -36,7 +36,9 @@ struct ReportData {
 
     CReportList* m_pList = nullptr;
     ByteTotal m_dwMaskBytes[MASK_COUNT + 1] = {};  // slots 1 to 5
-    std::string m_szMask[MASK_COUNT + 1];          // slots 1 to 5
+    /// The same in the size the lines do not show (bytes on disk, or apparent once on disk).
+    ByteTotal m_dwMaskOther[MASK_COUNT + 1] = {};
+    std::string m_szMask[MASK_COUNT + 1];  // slots 1 to 5
     std::int64_t m_lTotalFiles = 0;
     std::string m_strName;
     std::int64_t m_nFileCount = 0;

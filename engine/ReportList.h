@@ -66,7 +66,9 @@ public:
     bool KeptFigures(DirId nDir, Figures* pOut) const;
     /// The mask totals of the files right in a directory, kept only where one is not zero, so
     /// that replacing a sub-tree takes its share off the report's totals.
-    using MaskBytes = std::array<ByteTotal, MASK_COUNT + 1>;
+    /// Slots 1 to 5 in the size the lines show, kMaskOther + 1 to kMaskOther + 5 in the other.
+    static constexpr int kMaskOther = MASK_COUNT + 1;
+    using MaskBytes = std::array<ByteTotal, 2 * (MASK_COUNT + 1)>;
     void KeepMaskBytes(DirId nDir, const MaskBytes& bytes) {
         if (m_bKeepFigures) {
             m_maskBytes[nDir] = bytes;
@@ -76,7 +78,9 @@ public:
     /// directory id; what is added later lies below what it is added under.
     std::vector<bool> SubTreeOf(DirId nTop) const;
     /// Takes the mask totals of the directories flagged in inSub off *pTotals and forgets them.
-    void DropMaskBytes(const std::vector<bool>& inSub, ByteTotal (&totals)[MASK_COUNT + 1]);
+    /// The same for the totals of the size the lines do not show, otherTotals.
+    void DropMaskBytes(const std::vector<bool>& inSub, ByteTotal (&totals)[MASK_COUNT + 1],
+                       ByteTotal (&otherTotals)[MASK_COUNT + 1]);
 
     /// The records of a directory's line or lines in this report's layout (the single line, or
     /// the sub-tree line then the own line) into pOut; their number.
@@ -149,6 +153,17 @@ public:
     void Reorder(SortMode nSortMode, bool bLargestFirst);
     /// By size, the largest first (the size order turned around, ties still in path order).
     bool LargestFirst() const { return m_bLargestFirst; }
+    /// The lines show the size they do not show now: the bytes on disk for the apparent size
+    /// or back, each directory's own and sub-tree figures from what its record keeps, which
+    /// keeps the other from then on (KeepsApparent); the per-directory mask bytes likewise.
+    /// In the same order and layout; a directory whose lines are still to come is left alone.
+    void SwapSizes();
+    /// The kept records hold the sub-tree's apparent bytes and the lines show bytes on disk;
+    /// false (the start) when the records hold the bytes on disk, whatever the lines show.
+    bool KeepsApparent() const { return m_bKeptApparent; }
+    /// Sets KeepsApparent for a list that has no lines yet: a report that counts on disk from
+    /// the start in a window, where the sizes can be swapped.
+    void KeepApparent() { m_bKeptApparent = true; }
 
     /// The report's order and layout; Reorder changes it.
     SortMode m_nSortMode;
@@ -212,6 +227,9 @@ private:
     std::unordered_map<DirId, MaskBytes> m_maskBytes;
     bool m_bKeepFigures = true;
     bool m_bLargestFirst = false;
+    bool m_bKeptApparent = false;
+    // Reorder and SwapSizes: the lines made again from their figures (ReportListOrder.cpp).
+    void Remake(SortMode nSortMode, bool bLargestFirst, bool bSwapSizes);
 
     CDirPaths m_paths;
     mutable Pivot m_added;             // the line a sorted add places

@@ -151,12 +151,13 @@ std::vector<bool> CReportList::SubTreeOf(DirId nTop) const {
     return in;
 }
 
-void CReportList::DropMaskBytes(const std::vector<bool>& inSub,
-                                ByteTotal (&totals)[MASK_COUNT + 1]) {
+void CReportList::DropMaskBytes(const std::vector<bool>& inSub, ByteTotal (&totals)[MASK_COUNT + 1],
+                                ByteTotal (&otherTotals)[MASK_COUNT + 1]) {
     for (auto it = m_maskBytes.begin(); it != m_maskBytes.end();) {
         if (it->first < inSub.size() && inSub[it->first]) {
             for (int k = 1; k <= MASK_COUNT; ++k) {
                 totals[k] -= it->second[k];
+                otherTotals[k] -= it->second[kMaskOther + k];
             }
             it = m_maskBytes.erase(it);
         } else {

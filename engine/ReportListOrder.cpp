@@ -184,6 +184,18 @@ struct CXorShift {
 }  // namespace
 
 void CReportList::Reorder(SortMode nSortMode, bool bLargestFirst) {
+    Remake(nSortMode, bLargestFirst, false);
+}
+
+void CReportList::SwapSizes() {
+    Remake(m_nSortMode, m_bLargestFirst, true);
+    m_bKeptApparent = !m_bKeptApparent;
+    for (auto& [nDir, bytes] : m_maskBytes) {
+        std::swap_ranges(bytes.begin(), bytes.begin() + kMaskOther, bytes.begin() + kMaskOther);
+    }
+}
+
+void CReportList::Remake(SortMode nSortMode, bool bLargestFirst, bool bSwapSizes) {
     // Lines held back for a sort at the end are put in place first, in the old order.
     const bool bWasDeferred = m_bDeferred;
     Settle();
@@ -223,6 +235,30 @@ void CReportList::Reorder(SortMode nSortMode, bool bLargestFirst) {
     for (DirId id = 1; id <= nDirs; ++id) {
         if (dirs[id].bLines && !dirs[id].bSubFiles && KeptFigures(id, &kept)) {
             dirs[id].subFiles = kept.subFiles;
+        }
+    }
+    if (bSwapSizes && m_bKeepFigures) {
+        // The other size of each directory from its record, its own what its sub-directories'
+        // leave; the record keeps the size shown until now.
+        std::vector<ByteTotal> otherSub(nDirs + 1, 0);
+        for (DirId id = 1; id <= nDirs; ++id) {
+            otherSub[id] = SubDisk(id);
+        }
+        std::vector<ByteTotal> otherOwn = otherSub;
+        for (DirId id = 1; id <= nDirs; ++id) {
+            const DirId parent = m_paths.Parent(id);
+            if (parent != CDirPaths::kNone) {
+                otherOwn[parent] -= otherSub[id];
+            }
+        }
+        for (DirId id = 1; id <= nDirs; ++id) {
+            Dir& dir = dirs[id];
+            if (!dir.bLines || !KeptFigures(id, &kept)) {
+                continue;
+            }
+            KeepFigures(id, kept.subFiles, dir.subBytes, kept.state);
+            dir.subBytes = otherSub[id];
+            dir.ownBytes = otherOwn[id];
         }
     }
     // The order the walk made the lines in: a directory after everything below it, siblings

@@ -1,5 +1,6 @@
 #include "shell/ReportView.h"
 
+#include "engine/ReportBuilder.h"
 #include "engine/ReportOptions.h"
 #include "platform/ui/Menu.h"
 #include "shell/Commands.h"
@@ -90,6 +91,8 @@ bool RunViewCommand(CReportWnd* pReport, UINT nID) {
         return true;
     }
     const ReportView next = ViewAfterCommand(ViewOf(pReport), nID);
+    // The figures of the other size come from what the report keeps: no new walk either.
+    CountOnDisk(pReport->m_report, next.bOnDisk);
     pList->ShowView(static_cast<SortMode>(next.nSortMode), next.bLargestFirst, next.bUnits);
     return true;
 }

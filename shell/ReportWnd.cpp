@@ -54,6 +54,11 @@ CReportWnd::CReportWnd() : m_report(ReportOptions.szMask) {
     }
     m_pListBox = pList;
     m_report.m_pList = &pList->m_lines;
+    if (ReportOptions.bOnDisk) {
+        // Counted on disk from the start, the apparent sizes kept beside for the View menu.
+        m_report.m_bOnDisk = true;
+        pList->m_lines.KeepApparent();
+    }
     const int tabStops[1] = {10};
     pList->SetTabStops(1, tabStops);
     pList->SetFont(&ListFont, TRUE);

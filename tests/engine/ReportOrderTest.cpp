@@ -403,9 +403,14 @@ namespace {
 // directory and across the tree), empty directories, directories of no own files, names that
 // differ in case, so that a layout's ties and sub-tree counts are all met.
 struct CBuiltReport {
-    explicit CBuiltReport(SortMode mode, bool bLargestFirst, unsigned seed) : list(mode) {
+    /// bOnDisk: counted on disk from the start; nTurnAt: the report turned to count on disk
+    /// (CountOnDisk) when that many files are met, -1 never.
+    explicit CBuiltReport(SortMode mode, bool bLargestFirst, unsigned seed, bool bOnDisk = false,
+                          int nTurnAt = -1)
+        : data(kMasks), list(mode), m_nTurnAt(nTurnAt) {
         list.Reorder(mode, bLargestFirst);  // an empty list: only the order is set
         data.m_pList = &list;
+        data.m_bOnDisk = bOnDisk;
         std::mt19937_64 rng(seed);
         CReportBuilder builder(data, host, '/');
         builder.EnterRoot("/r/");
@@ -416,10 +421,15 @@ struct CBuiltReport {
         const char* names[] = {"a", "A", "b", "ab", "a b", "c"};
         const int nFiles = static_cast<int>(rng() % 4);
         for (int i = 0; i < nFiles; ++i) {
+            // Sparse files too: fewer bytes on disk than their size.
             const std::uint64_t size = rng() % 3 == 0 ? 100 : rng() % 5000;
-            b.File("f" + std::to_string(i), size, (size + 4095) / 4096 * 4096, nullptr);
+            const std::uint64_t disk = rng() % 4 == 0 ? 0 : (size + 4095) / 4096 * 4096;
+            if (m_nFiles++ == m_nTurnAt) {
+                CountOnDisk(data, true);
+            }
+            b.File(i % 2 == 0 ? "f" + std::to_string(i) : "g.txt", size, disk, nullptr);
         }
-        const int nDirs = nDepth >= 4 ? 0 : static_cast<int>(rng() % 5);
+        const int nDirs = nDepth >= 4 ? 0 : static_cast<int>(rng() % 5) + (nDepth == 0 ? 3 : 0);
         for (int i = 0; i < nDirs; ++i) {
             b.EnterDirectory(std::string(names[rng() % std::size(names)]) + std::to_string(i));
             Fill(b, rng, nDepth + 1);
@@ -434,10 +444,13 @@ struct CBuiltReport {
         }
         return texts;
     }
+    static const std::string kMasks[MASK_COUNT + 1];
     ReportData data;
     CScanHost host;
     CReportList list;
+    int m_nTurnAt = -1, m_nFiles = 0;
 };
+const std::string CBuiltReport::kMasks[MASK_COUNT + 1] = {"", "TXT", "", "F", "", ""};
 
 }  // namespace
 
@@ -482,6 +495,38 @@ TEST(ReportOrder, ReorderedReportIsTheReportMadeInThatOrder) {
                          [](const auto& a, const auto& b) { return a.first > b.first; });
         for (int i = 0; i < largest.list.GetCount(); ++i) {
             ASSERT_EQ(largest.list.LineText(i, &scratch), expected[i].second) << i;
+        }
+    }
+}
+
+// A report turned to count on disk, at its end or in the middle of its making, holds the lines
+// and mask totals of a report counted on disk from the start; turned back, those of the
+// apparent sizes again. In every mode.
+TEST(ReportOrder, TurnedToCountOnDiskIsTheReportCountedOnDisk) {
+    auto masks = [](const CBuiltReport& r) {
+        return std::vector<ByteTotal>(std::begin(r.data.m_dwMaskBytes),
+                                      std::end(r.data.m_dwMaskBytes));
+    };
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        for (const SortMode mode : {SORT_ALPHA, SORT_SIZE, SORT_FLAT}) {
+            SCOPED_TRACE(testing::Message() << seed << " " << TraitsOf(mode).pszCliName);
+            const CBuiltReport apparent(mode, false, seed), onDisk(mode, false, seed, true);
+            ASSERT_NE(apparent.Texts(), onDisk.Texts());
+            ASSERT_NE(masks(apparent), masks(onDisk));
+            for (const int nTurnAt : {-1, 0, 5, 20}) {
+                SCOPED_TRACE(nTurnAt);
+                CBuiltReport turned(mode, false, seed, false, nTurnAt);
+                if (nTurnAt < 0) {
+                    CountOnDisk(turned.data, true);
+                }
+                EXPECT_EQ(turned.Texts(), onDisk.Texts());
+                EXPECT_EQ(masks(turned), masks(onDisk));
+                CountOnDisk(turned.data, false);
+                EXPECT_EQ(turned.Texts(), apparent.Texts());
+                EXPECT_EQ(masks(turned), masks(apparent));
+                CountOnDisk(turned.data, true);
+                EXPECT_EQ(turned.Texts(), onDisk.Texts());
+            }
         }
     }
 }

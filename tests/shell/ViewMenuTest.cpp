@@ -4,8 +4,12 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
-#include <algorithm>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <fstream>
+
+#include "engine/ReportLine.h"
 #include "engine/ReportOptions.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/qt/WndImpl.h"
@@ -40,6 +44,25 @@ protected:
         }
         StartProgram({{'D', m_tree.Root()}});
     }
+    /// A file of bytes written out, which takes blocks on disk (the others are sparse).
+    void WrittenFile(const std::string& rel, std::size_t n) {
+        std::ofstream(m_tree.Root() + rel, std::ios::binary) << std::string(n, 'w');
+        struct stat st {};
+        ASSERT_EQ(stat((m_tree.Root() + rel).c_str(), &st), 0);
+        m_onDisk += static_cast<std::uint64_t>(st.st_blocks) * 512;
+    }
+    /// The figure of the whole drive's line (the root's sub-tree or single line).
+    static ByteTotal DriveTotal(CReportWnd* p) {
+        std::string path;
+        for (int i = 0; i < p->ReportList()->GetCount(); ++i) {
+            const ReportLine line = p->ReportList()->Line(i, &path);
+            if (path == "D:\\" && line.kind != LineKind::Own) {
+                return line.bytes;
+            }
+        }
+        return ~ByteTotal{0};
+    }
+    std::uint64_t m_onDisk = 0;
     void TearDown() override {
         s_onPump = nullptr;
         ReportOptions = CReportOptions{};
@@ -138,6 +161,54 @@ TEST_F(ViewMenuTest, ACommandDuringTheScanOrdersTheLinesStillToCome) {
     EXPECT_GT(nLinesThen, 0);
     EXPECT_LT(nLinesThen, static_cast<int>(LinesOf(ReportWindows()[0]).size()) - 1);
     EXPECT_EQ(LinesOf(ReportWindows()[0]), EngineLines("D:\\", SORT_SIZE));
+}
+
+// Size on disk: each file's allocated blocks, the report turned in place, while its scan runs
+// too, holding what a report counted on disk from the start holds; and turned back, the
+// apparent sizes again. The File Report's mask totals follow.
+TEST_F(ViewMenuTest, SizeOnDiskCountsEachFilesBlocks) {
+    WrittenFile("data.txt", 5000);
+    WrittenFile("A/more.txt", 9000);
+    ReportOptions.szMask[2] = "TXT";  // mask 1 would open the File Report at the end
+    ReportOptions.bOnDisk = true;
+    RunJob('d');
+    ReportOptions.bOnDisk = false;
+    ASSERT_EQ(ReportWindows().size(), 1u);
+    CReportWnd* pOnDisk = ReportWindows()[0];
+    const std::vector<std::string> onDisk = LinesOf(pOnDisk);
+    EXPECT_EQ(DriveTotal(pOnDisk), m_onDisk);
+    EXPECT_EQ(pOnDisk->m_report.m_dwMaskBytes[2], m_onDisk);
+    EXPECT_EQ(OpenViewMenu(MF_CHECKED),
+              (std::vector<UINT>{IDM_VIEW_BY_PATH, IDM_VIEW_BYTES, IDM_VIEW_ON_DISK}));
+    Command(IDM_VIEW_APPARENT);
+    EXPECT_EQ(LinesOf(pOnDisk), EngineLines("D:\\", SORT_ALPHA));
+    EXPECT_EQ(pOnDisk->m_report.m_dwMaskBytes[2], 14100u);  // a.txt too
+    pOnDisk->DestroyWindow();
+
+    for (const int nTurnAt : {0, 3}) {
+        SCOPED_TRACE(nTurnAt);
+        // This job's pumps, counted from its first.
+        int nPumps = 0;
+        s_onPump = [&](int) {
+            if (nPumps++ == nTurnAt && nTurnAt > 0) {
+                Command(IDM_VIEW_ON_DISK);
+            }
+        };
+        RunJob('d');
+        s_onPump = nullptr;
+        ASSERT_EQ(ReportWindows().size(), 1u);
+        CReportWnd* p = ReportWindows()[0];
+        if (nTurnAt == 0) {
+            EXPECT_EQ(LinesOf(p), EngineLines("D:\\", SORT_ALPHA));
+            Command(IDM_VIEW_ON_DISK);
+        }
+        EXPECT_EQ(LinesOf(p), onDisk);
+        EXPECT_EQ(p->m_report.m_dwMaskBytes[2], m_onDisk);
+        Command(IDM_VIEW_BY_SIZE);
+        Command(IDM_VIEW_APPARENT);
+        EXPECT_EQ(LinesOf(p), EngineLines("D:\\", SORT_SIZE));
+        p->DestroyWindow();
+    }
 }
 
 TEST_F(ViewMenuTest, WithNoReportActiveTheItemsAreGreyed) {
