@@ -8,6 +8,7 @@
 #include "engine/ScanHost.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SysInfo.h"
 #include "shell/ChildFramePaint.h"
@@ -19,6 +20,7 @@
 #include "shell/PathReport.h"
 #include "shell/ProgramRefs.h"
 #include "shell/ReportListBox.h"
+#include "shell/ReportView.h"
 #include "shell/ReportWnd.h"
 
 namespace {
@@ -46,12 +48,12 @@ std::string SideName(const ComparisonSide& side) {
 
 // A new Changes window of older's lines compared with newer's, the totals in the message bar.
 void ShowComparison(const std::string& olderPath, ComparisonSide& older, const CReportList& newer,
-                    const std::string& newerName, const std::string& newerSavedScan,
-                    std::uint32_t nNewerDirsBefore) {
+                    bool bLinesOnDisk, const ChangesView& view, const std::string& newerName,
+                    const std::string& newerSavedScan, std::uint32_t nNewerDirsBefore) {
     CString title;
     title.Format("Changes : %s : %s", olderPath.c_str(), newerName.c_str());
-    auto* pWnd =
-        new CChangesWnd(title, CompareReports(older.list, newer), newerSavedScan, nNewerDirsBefore);
+    auto* pWnd = new CChangesWnd(title, CompareReports(older.list, newer, bLinesOnDisk), view,
+                                 newerSavedScan, nNewerDirsBefore);
     if (!IsWindow(pWnd->m_hWnd)) {
         delete pWnd;
         return;
@@ -125,30 +127,21 @@ void CChangesListBox::PostNcDestroy() {
     delete this;
 }
 
-CChangesWnd::CChangesWnd(const CString& title, Comparison comparison, std::string newerSavedScan,
-                         std::uint32_t nNewerDirsBefore)
+CChangesWnd::CChangesWnd(const CString& title, Comparison comparison, const ChangesView& view,
+                         std::string newerSavedScan, std::uint32_t nNewerDirsBefore)
     : m_comparison(std::move(comparison)),
+      m_view(view),
       m_strNewerSavedScan(std::move(newerSavedScan)),
       m_nNewerDirsBefore(nNewerDirsBefore) {
     WindowKind = WINDOWKIND_CHANGES;
+    m_view.bOnDisk = m_view.bOnDisk || m_comparison.bLinesOnDisk;
     m_fontReport.CreateFontIndirect(&ReportOptions.lfReport);
-    m_fields.reserve(m_comparison.changes.size());
-    for (const DirChange& change : m_comparison.changes) {
-        m_fields.push_back(ChangeFields(change, false));
-        m_columns.Take(m_fields.back());
-    }
     CSize extent;
-    int nNameWidth = 0, w0 = 0;
     {
+        // The window does not exist yet: this context is the display's, and only measures.
         CClientDC dc(this);
         dc.SelectObject(&m_fontReport);
         extent = dc.GetTextExtent("Wj", 2);
-        w0 = dc.GetTextExtent("0", 1).cx;
-        for (const ReportLineFields& fields : m_fields) {
-            nNameWidth = std::max<int>(
-                nNameWidth,
-                dc.GetTextExtent(fields.name.data(), static_cast<int>(fields.name.size())).cx);
-        }
     }
     if (TheMainFrame == nullptr ||
         !Create(nullptr, title, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
@@ -166,13 +159,85 @@ CChangesWnd::CChangesWnd(const CString& title, Comparison comparison, std::strin
         return;
     }
     m_pList = pList;
-    pList->m_nItemHeight = extent.cy + 2;
     pList->SetFont(&ListFont, TRUE);
-    const std::size_t nWidth = ChangeFigureWidth(m_comparison.changes, false);
-    for (const DirChange& change : m_comparison.changes) {
-        pList->AddString(FormatChangeLine(change, nWidth, false));
+    Fill();
+}
+
+void CChangesWnd::Fill() {
+    CReportCompare& compare = m_comparison.Sized(m_view.bOnDisk);
+    compare.Order(m_view.order, m_view.bReverse);
+    m_fields.clear();
+    m_columns = ReportColumns{};
+    int nNameWidth = 0, w0 = 0;
+    {
+        CClientDC dc(this);
+        dc.SelectObject(&m_fontReport);
+        w0 = dc.GetTextExtent("0", 1).cx;
+        for (const DirChange& change : compare.Changes()) {
+            m_fields.push_back(ChangeFields(change, m_view.bUnits));
+            m_columns.Take(m_fields.back());
+            const std::string& name = m_fields.back().name;
+            nNameWidth = std::max<int>(
+                nNameWidth, dc.GetTextExtent(name.data(), static_cast<int>(name.size())).cx);
+        }
     }
-    pList->SetHorizontalExtent(REPORT_TEXT_LEFT + m_columns.NameColumn() * w0 + nNameWidth);
+    if (m_pList == nullptr) {
+        return;
+    }
+    m_pList->Store().Clear();
+    const std::size_t nWidth = ChangeFigureWidth(compare.Changes(), m_view.bUnits);
+    for (const DirChange& change : compare.Changes()) {
+        m_pList->AddString(FormatChangeLine(change, nWidth, m_view.bUnits));
+    }
+    m_pList->SetHorizontalExtent(REPORT_TEXT_LEFT + m_columns.NameColumn() * w0 + nNameWidth);
+    m_pList->Invalidate(TRUE);
+}
+
+void CChangesWnd::ViewCommand(UINT nID) {
+    switch (nID) {
+        case IDM_VIEW_BY_PATH:
+            m_view.order = ChangeOrder::Alpha;
+            break;
+        case IDM_VIEW_BY_SIZE:
+            m_view.order = ChangeOrder::Change;
+            break;
+        case IDM_VIEW_LARGEST_FIRST:
+            m_view.bReverse = !m_view.bReverse;
+            break;
+        case IDM_VIEW_BYTES:
+        case IDM_VIEW_UNITS:
+            m_view.bUnits = nID == IDM_VIEW_UNITS;
+            break;
+        case IDM_VIEW_APPARENT:
+        case IDM_VIEW_ON_DISK:
+            m_view.bOnDisk = nID == IDM_VIEW_ON_DISK || m_comparison.bLinesOnDisk;
+            break;
+        default:
+            return;  // As Walked: a comparison has no walk order
+    }
+    Fill();
+    ShowTotals();
+}
+
+void CChangesWnd::ShowViewInMenu(HWND hFrame) const {
+    const struct {
+        UINT nID;
+        bool bChecked;
+        bool bEnabled;
+    } items[] = {
+        {IDM_VIEW_BY_PATH, m_view.order == ChangeOrder::Alpha, true},
+        {IDM_VIEW_BY_SIZE, m_view.order == ChangeOrder::Change, true},
+        {IDM_VIEW_AS_WALKED, false, false},
+        {IDM_VIEW_LARGEST_FIRST, !m_view.bReverse, true},
+        {IDM_VIEW_BYTES, !m_view.bUnits, true},
+        {IDM_VIEW_UNITS, m_view.bUnits, true},
+        {IDM_VIEW_APPARENT, !m_view.bOnDisk, !m_comparison.bLinesOnDisk},
+        {IDM_VIEW_ON_DISK, m_view.bOnDisk, true},
+    };
+    for (const auto& item : items) {
+        EnableMenuItem(hFrame, item.nID, item.bEnabled ? MF_ENABLED : MF_GRAYED);
+        CheckMenuItem(hFrame, item.nID, item.bChecked ? MF_CHECKED : MF_UNCHECKED);
+    }
 }
 
 CChangesWnd::~CChangesWnd() {
@@ -186,14 +251,14 @@ void CChangesWnd::ShowTotals() const {
     if (TheMessageBar == nullptr) {
         return;
     }
-    const std::vector<std::string> totals = ComparisonTotals(m_comparison);
+    const std::vector<std::string> totals = ComparisonTotals(Shown());
     TheMessageBar->SetLeftText(totals[0].c_str());
     TheMessageBar->SetMiddleText(totals[1].c_str());
     TheMessageBar->SetRightText(totals[2].c_str());
 }
 
 void CChangesWnd::Print() {
-    PrintComparison(m_comparison, FrameWindowHandle);
+    PrintComparison(Shown(), m_view.bUnits, FrameWindowHandle);
 }
 
 void CChangesWnd::OnSize(UINT nType, int cx, int cy) {
@@ -212,12 +277,12 @@ LRESULT CChangesWnd::OnFramePaint(WPARAM, LPARAM) {
 }
 
 void CChangesWnd::OnLineDblClk() {
+    const std::vector<DirChange>& changes = Shown().Changes();
     const int nSel = m_pList != nullptr ? m_pList->GetCurSel() : LB_ERR;
-    if (nSel == LB_ERR || static_cast<std::size_t>(nSel) >= m_comparison.changes.size()) {
+    if (nSel == LB_ERR || static_cast<std::size_t>(nSel) >= changes.size()) {
         return;
     }
-    const std::size_t k = static_cast<std::size_t>(nSel);
-    const DirChange& change = m_comparison.changes[k];
+    const DirChange& change = changes[static_cast<std::size_t>(nSel)];
     if (change.kind == DirChange::Kind::Gone) {
         Say("Gone: the newer side has no report of " + change.path);
         return;
@@ -227,9 +292,12 @@ void CChangesWnd::OnLineDblClk() {
     const std::string path = change.path;
     if (m_strNewerSavedScan.empty()) {
         RunPathReport(path);
-    } else if (m_comparison.newerDirs[k] != CDirPaths::kNone) {
+        return;
+    }
+    const auto it = m_comparison.newerDirs.find(path);
+    if (it != m_comparison.newerDirs.end()) {
         const std::string file = m_strNewerSavedScan;
-        RunSavedScanFolderReport(file, m_nNewerDirsBefore + m_comparison.newerDirs[k], path);
+        RunSavedScanFolderReport(file, m_nNewerDirsBefore + it->second, path);
     }
 }
 
@@ -266,8 +334,13 @@ void RunCompareWithSavedScan(CReportWnd* pReport, const std::string& file) {
     if (newerName.empty() && newer.Paths().Size() != 0) {
         newer.Paths().AppendPath(1, &newerName);
     }
-    ShowComparison(file, older, newer, newerName, pReport->m_strSavedScan,
-                   pReport->m_nSavedScanDirsBefore);
+    // The active report's view goes on: its units and its sizes.
+    const ReportView reportView = ViewOf(pReport);
+    ChangesView view;
+    view.bUnits = reportView.bUnits;
+    view.bOnDisk = reportView.bOnDisk;
+    ShowComparison(file, older, newer, pReport->m_report.m_bOnDisk, view, newerName,
+                   pReport->m_strSavedScan, pReport->m_nSavedScanDirsBefore);
 }
 
 void RunStartupCompare(const std::string& olderPath, const std::string& newerPath) {
@@ -283,5 +356,8 @@ void RunStartupCompare(const std::string& olderPath, const std::string& newerPat
         MessageBox(FrameWindowHandle, error.c_str(), "Tarnwick", MB_OK);
         return;
     }
-    ShowComparison(olderPath, older, newer.list, SideName(newer), newer.savedScan, 0);
+    ChangesView view;
+    view.bUnits = ReportOptions.bUnits;
+    view.bOnDisk = ReportOptions.bOnDisk;
+    ShowComparison(olderPath, older, newer.list, false, view, SideName(newer), newer.savedScan, 0);
 }

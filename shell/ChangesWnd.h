@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ReportCompare.h"
 #include "engine/ReportFields.h"
 #include "engine/ReportLine.h"
 #include "platform/ui/GdiObject.h"
@@ -46,18 +47,32 @@ private:
     CChangesWnd* const m_pOwner;
 };
 
+/// How the Changes window shows its comparison: the View menu's choices that apply to it.
+struct ChangesView {
+    ChangeOrder order = ChangeOrder::Change;  // View > By Size (and As Walked), or By Path
+    bool bReverse = false;                    // View > Largest First taken off
+    bool bUnits = false;                      // View > Units
+    bool bOnDisk = false;                     // View > Size on Disk
+};
+
 class CChangesWnd : public CTaggedChildWnd {
 public:
     /// Makes and shows the window captioned title, its list holding comparison's lines. The
     /// newer side, whose reports a line's double-click opens, was read from newerSavedScan
     /// (empty: walked), its directories numbered after nNewerDirsBefore others of that scan.
     /// Without a window it beeps; the object then belongs to the caller, who deletes it.
-    CChangesWnd(const CString& title, Comparison comparison, std::string newerSavedScan,
-                std::uint32_t nNewerDirsBefore);
+    CChangesWnd(const CString& title, Comparison comparison, const ChangesView& view,
+                std::string newerSavedScan, std::uint32_t nNewerDirsBefore);
     ~CChangesWnd() override;
 
-    /// The comparison shown, its lines in the list's order.
-    const Comparison& Shown() const { return m_comparison; }
+    /// The comparison shown (as the view sizes it), its lines in the list's order.
+    const CReportCompare& Shown() const { return m_comparison.Sized(m_view.bOnDisk); }
+    const ChangesView& View() const { return m_view; }
+    /// A View menu command: the lines ordered, written or sized anew, in place.
+    void ViewCommand(UINT nID);
+    /// The View menu's items as they apply to this window: checked as its view is, Size on
+    /// Disk alone where the lines were of the bytes on disk already.
+    void ShowViewInMenu(HWND hFrame) const;
     /// Each line's fields, as drawn and printed.
     const std::vector<ReportLineFields>& Fields() const { return m_fields; }
     /// The list, or nullptr once it is gone.
@@ -80,7 +95,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    /// Fills the list, the fields and the columns from the comparison as the view has it.
+    void Fill();
+
     Comparison m_comparison;
+    ChangesView m_view;
     std::vector<ReportLineFields> m_fields;
     std::string m_strNewerSavedScan;
     std::uint32_t m_nNewerDirsBefore = 0;

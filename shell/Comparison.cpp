@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <unordered_map>
 
 #include "engine/SavedScanReport.h"
 #include "engine/ScanHost.h"
@@ -73,29 +72,17 @@ bool ReadComparisonSide(const std::string& path, ComparisonSide* pSide, CScanHos
     return true;
 }
 
-Comparison CompareReports(const CReportList& older, const CReportList& newer) {
-    CReportCompare compare(older, newer, CReportCompare::Sizes::Apparent);
-    compare.Order(ChangeOrder::Change, false);
+Comparison CompareReports(const CReportList& older, const CReportList& newer, bool bLinesOnDisk) {
     Comparison out;
-    out.changes = compare.Changes();
-    out.thenBytes = compare.ThenBytes();
-    out.nowBytes = compare.NowBytes();
-    out.thenFiles = compare.ThenFiles();
-    out.nowFiles = compare.NowFiles();
-    out.bAnyUnread = compare.AnyUnread();
+    out.bLinesOnDisk = bLinesOnDisk;
+    out.pLines = std::make_unique<CReportCompare>(older, newer, CReportCompare::Sizes::Apparent);
+    out.pOnDisk = std::make_unique<CReportCompare>(older, newer, CReportCompare::Sizes::OnDisk);
     // A change names its directory by the newer report's path, as that report's lines do.
-    std::unordered_map<std::string, CReportList::DirId> dirOfPath;
     std::string path;
     for (int i = 0; i < newer.GetCount(); ++i) {
         path.clear();
         newer.Line(i, &path);
-        dirOfPath.emplace(path, newer.Line(i).nDir);  // the path-made record names no directory
-    }
-    out.newerDirs.reserve(out.changes.size());
-    for (const DirChange& change : out.changes) {
-        const auto it =
-            change.kind == DirChange::Kind::Gone ? dirOfPath.end() : dirOfPath.find(change.path);
-        out.newerDirs.push_back(it != dirOfPath.end() ? it->second : CDirPaths::kNone);
+        out.newerDirs.emplace(path, newer.Line(i).nDir);  // the path-made record names none
     }
     return out;
 }
@@ -117,36 +104,39 @@ ReportLineFields ChangeFields(const DirChange& change, bool bUnits) {
     return fields;
 }
 
-std::vector<std::string> ComparisonTotals(const Comparison& c) {
+std::vector<std::string> ComparisonTotals(const CReportCompare& compare) {
     // FormatThousands writes into one buffer of its own: each figure is taken before the next.
     auto figure = [](ByteTotal value) { return std::string(FormatThousands(value)); };
     auto count = [&](std::int64_t n) { return figure(static_cast<std::uint64_t>(n)); };
+    const CReportCompare& c = compare;
     std::vector<std::string> totals;
-    totals.push_back("Then: " + figure(c.thenBytes) + " bytes in " + count(c.thenFiles) + " files");
-    totals.push_back("Now: " + figure(c.nowBytes) + " bytes in " + count(c.nowFiles) + " files");
+    totals.push_back("Then: " + figure(c.ThenBytes()) + " bytes in " + count(c.ThenFiles()) +
+                     " files");
+    totals.push_back("Now: " + figure(c.NowBytes()) + " bytes in " + count(c.NowFiles()) +
+                     " files");
     totals.push_back(
-        "Change: " + FormatSignedBytes(SignedBytes::Between(c.thenBytes, c.nowBytes), false) +
-        " bytes, " + SignedFiles(c.nowFiles - c.thenFiles) + " files");
+        "Change: " + FormatSignedBytes(SignedBytes::Between(c.ThenBytes(), c.NowBytes()), false) +
+        " bytes, " + SignedFiles(c.NowFiles() - c.ThenFiles()) + " files");
     return totals;
 }
 
 namespace {
 
-std::vector<ReportLineFields> FieldsOf(const Comparison& comparison) {
+std::vector<ReportLineFields> FieldsOf(const CReportCompare& compare, bool bUnits) {
     std::vector<ReportLineFields> lines;
-    lines.reserve(comparison.changes.size());
-    for (const DirChange& change : comparison.changes) {
-        lines.push_back(ChangeFields(change, false));
+    lines.reserve(compare.Changes().size());
+    for (const DirChange& change : compare.Changes()) {
+        lines.push_back(ChangeFields(change, bUnits));
     }
     return lines;
 }
 
 }  // namespace
 
-void PrintComparison(const Comparison& comparison, HWND hWndOwner) {
-    PrintFieldLines(FieldsOf(comparison), ComparisonTotals(comparison), hWndOwner);
+void PrintComparison(const CReportCompare& compare, bool bUnits, HWND hWndOwner) {
+    PrintFieldLines(FieldsOf(compare, bUnits), ComparisonTotals(compare), hWndOwner);
 }
 
-void PrintComparisonOn(const Comparison& comparison, HDC hDC) {
-    PrintFieldLinesOn(FieldsOf(comparison), ComparisonTotals(comparison), hDC);
+void PrintComparisonOn(const CReportCompare& compare, bool bUnits, HDC hDC) {
+    PrintFieldLinesOn(FieldsOf(compare, bUnits), ComparisonTotals(compare), hDC);
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/ReadFailure.h"
@@ -31,30 +33,35 @@ struct ComparisonSide {
 bool ReadComparisonSide(const std::string& path, ComparisonSide* pSide, CScanHost& host,
                         std::string* pError);
 
-/// What the Changes window holds of a comparison: the lines in the command line's order (by
-/// change), and for each the directory of the newer report it names (kNone for a gone one), so
-/// that the newer side's report of it can be opened once the reports are gone.
+/// What the Changes window holds of a comparison: the comparison of the lines' figures and of
+/// the bytes on disk (each ordered as it is asked), and the directory of the newer report that
+/// each path names, so that the newer side's report of a line can be opened once the reports
+/// are gone.
 struct Comparison {
-    std::vector<DirChange> changes;
-    std::vector<CReportList::DirId> newerDirs;
-    ByteTotal thenBytes = 0, nowBytes = 0;
-    std::int64_t thenFiles = 0, nowFiles = 0;
-    bool bAnyUnread = false;
+    std::unique_ptr<CReportCompare> pLines, pOnDisk;
+    std::unordered_map<std::string, CReportList::DirId> newerDirs;
+    /// The newer report's lines show the bytes on disk already: both comparisons are of those.
+    bool bLinesOnDisk = false;
+
+    /// The comparison of the bytes on disk, or of the lines' figures.
+    CReportCompare& Sized(bool bOnDisk) const { return bOnDisk ? *pOnDisk : *pLines; }
 };
 
-/// Compares older with newer by the lines' figures (one-rooted lists that keep their figures).
-Comparison CompareReports(const CReportList& older, const CReportList& newer);
+/// Compares older with newer (one-rooted lists that keep their figures), in the command line's
+/// order (by change); bLinesOnDisk tells that the lines' figures are the bytes on disk.
+Comparison CompareReports(const CReportList& older, const CReportList& newer, bool bLinesOnDisk);
 
 /// A change as a report line's fields, name first: the signed figure (bUnits: as du -h writes
 /// it), the signed count, and the path with " (new)", " (gone)" and " (unread)" as they apply;
 /// bSubTree marks a growth, which is drawn in a sub-tree line's red.
 ReportLineFields ChangeFields(const DirChange& change, bool bUnits);
 
-/// Prints the comparison's lines and, after them, its totals, as a report prints: on a printer
-/// the user picks (owned by hWndOwner), or on a printer context the caller made (and deletes).
-void PrintComparison(const Comparison& comparison, HWND hWndOwner);
-void PrintComparisonOn(const Comparison& comparison, HDC hDC);
+/// Prints the comparison's lines (figures in units with bUnits) and, after them, its totals,
+/// as a report prints: on a printer the user picks (owned by hWndOwner), or on a printer
+/// context the caller made (and deletes).
+void PrintComparison(const CReportCompare& compare, bool bUnits, HWND hWndOwner);
+void PrintComparisonOn(const CReportCompare& compare, bool bUnits, HDC hDC);
 
 /// The totals as the command line writes them after its lines: "Then: FIGURE bytes in COUNT
 /// files", "Now: ...", "Change: SIGNED bytes, SIGNED files".
-std::vector<std::string> ComparisonTotals(const Comparison& comparison);
+std::vector<std::string> ComparisonTotals(const CReportCompare& compare);

@@ -132,6 +132,10 @@ void CMainFrame::OnUnreadFolders() {
 }
 
 void CMainFrame::OnViewCommand(UINT nID) {
+    if (auto* pChanges = dynamic_cast<CChangesWnd*>(MDIGetActive())) {
+        pChanges->ViewCommand(nID);
+        return;
+    }
     if (auto* pReport = dynamic_cast<CReportWnd*>(ActiveReportWindow())) {
         RunViewCommand(pReport, nID);
     }
@@ -149,6 +153,9 @@ LRESULT CMainFrame::OnInitMenuPopup(WPARAM, LPARAM) {
     ShowViewInMenu(m_hWnd, dynamic_cast<CReportWnd*>(ActiveReportWindow()));
     EnableMenuItem(m_hWnd, IDM_VIEW_LARGEST_FILES,
                    ActiveReportWindow() != nullptr ? MF_ENABLED : MF_GRAYED);
+    if (auto* pChanges = dynamic_cast<CChangesWnd*>(MDIGetActive())) {
+        pChanges->ShowViewInMenu(m_hWnd);
+    }
     ShowLineCommandsInMenu(m_hWnd, dynamic_cast<CReportWnd*>(ActiveReportWindow()));
     return 0;
 }

@@ -280,7 +280,9 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
             nStatus = 2;
         } else {
             if (bCompare) {
-                PrintComparisonOn(CompareReports(then.list, now.list), hDC);
+                const Comparison comparison = CompareReports(then.list, now.list, false);
+                // As tarnwick-report --compare writes it: bytes, apparent sizes, by change.
+                PrintComparisonOn(comparison.Sized(false), false, hDC);
             } else {
                 PrintReportOn(list, hDC, host.m_unread);
             }

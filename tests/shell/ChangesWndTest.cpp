@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 #include <fstream>
 
 #include "engine/ReportCompare.h"
@@ -13,6 +15,8 @@
 #include "engine/SavedScanWriter.h"
 #include "engine/ScanHost.h"
 #include "engine/Scanner.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/qt/WndImpl.h"
 #include "shell/ChangesWnd.h"
 #include "shell/Commands.h"
 #include "shell/MainFrame.h"
@@ -55,6 +59,25 @@ void ReadSide(const std::string& path, CReportList* pList) {
     }
 }
 
+// The comparison's lines as the engine writes them for the two sides, ordered and sized as
+// asked, in units or not.
+std::vector<std::string> EngineChanges(const std::string& older, const std::string& newer,
+                                       ChangeOrder order, bool bReverse, bool bUnits,
+                                       bool bOnDisk) {
+    CReportList then(SORT_FLAT), now(SORT_FLAT);
+    ReadSide(older, &then);
+    ReadSide(newer, &now);
+    CReportCompare compare(
+        then, now, bOnDisk ? CReportCompare::Sizes::OnDisk : CReportCompare::Sizes::Apparent);
+    compare.Order(order, bReverse);
+    const std::size_t nWidth = ChangeFigureWidth(compare.Changes(), bUnits);
+    std::vector<std::string> lines;
+    for (const DirChange& change : compare.Changes()) {
+        lines.push_back(FormatChangeLine(change, nWidth, bUnits));
+    }
+    return lines;
+}
+
 class ChangesWndTest : public ProgramTest {
 protected:
     void SetUp() override {
@@ -77,6 +100,15 @@ protected:
         SaveScan(m_tree.Root(), m_now);
         StartProgram({{'D', m_tree.Root()}});
     }
+
+    static std::vector<std::string> LinesOf(CChangesWnd* pWnd) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < pWnd->List()->GetCount(); ++i) {
+            lines.emplace_back(pWnd->List()->GetTextView(i));
+        }
+        return lines;
+    }
+    using ProgramTest::LinesOf;
 
     static CChangesWnd* ActiveChanges() {
         return dynamic_cast<CChangesWnd*>(TheMainFrame->MDIGetActive());
@@ -117,19 +149,9 @@ TEST_F(ChangesWndTest, CompareWithSavedScanShowsTheComparisonsLinesAndOpensTheNe
         ASSERT_NE(pWnd->List(), nullptr);
 
         // What the engine gives for the same two sides, in the command line's order.
-        CReportList older(SORT_FLAT), now(SORT_FLAT);
-        ReadSide(m_then, &older);
-        ReadSide(newer, &now);
-        CReportCompare compare(older, now, CReportCompare::Sizes::Apparent);
-        compare.Order(ChangeOrder::Change, false);
-        const std::size_t nWidth = ChangeFigureWidth(compare.Changes(), false);
-        std::vector<std::string> want, shown;
-        for (const DirChange& change : compare.Changes()) {
-            want.push_back(FormatChangeLine(change, nWidth, false));
-        }
-        for (int i = 0; i < pWnd->List()->GetCount(); ++i) {
-            shown.emplace_back(pWnd->List()->GetTextView(i));
-        }
+        const std::vector<std::string> want =
+            EngineChanges(m_then, newer, ChangeOrder::Change, false, false, false);
+        const std::vector<std::string> shown = LinesOf(pWnd);
         EXPECT_EQ(shown, want);
         // The tree changed in each way: grown, gone and new.
         ASSERT_GE(want.size(), 4u);
@@ -175,6 +197,50 @@ TEST_F(ChangesWndTest, CompareWithSavedScanShowsTheComparisonsLinesAndOpensTheNe
         DeliverPosted();
         EXPECT_EQ(ReportWindows().size(), nBefore + 1);
         EXPECT_EQ(std::string(TheMessageBar->m_szLeft).substr(0, 5), "Gone:");
+    }
+}
+
+// The View menu's choices apply to the Changes window in place, one after another, and its
+// items show them: by path or by change, Largest First off turns the order around, units, and
+// the bytes on disk.
+TEST_F(ChangesWndTest, TheViewMenuOrdersWritesAndSizesTheChanges) {
+    RunPathReport(m_tree.Root());
+    ASSERT_EQ(ReportWindows().size(), 1u);
+    RunCompareWithSavedScan(ReportWindows()[0], m_then);
+    CChangesWnd* pWnd = ActiveChanges();
+    ASSERT_NE(pWnd, nullptr);
+    struct Case {
+        UINT nCommand;
+        ChangeOrder order;
+        bool bReverse, bUnits, bOnDisk;
+    };
+    const Case cases[] = {
+        {IDM_VIEW_BY_PATH, ChangeOrder::Alpha, false, false, false},
+        {IDM_VIEW_LARGEST_FIRST, ChangeOrder::Alpha, true, false, false},
+        {IDM_VIEW_BY_SIZE, ChangeOrder::Change, true, false, false},
+        {IDM_VIEW_UNITS, ChangeOrder::Change, true, true, false},
+        {IDM_VIEW_LARGEST_FIRST, ChangeOrder::Change, false, true, false},
+        {IDM_VIEW_ON_DISK, ChangeOrder::Change, false, true, true},
+        {IDM_VIEW_BYTES, ChangeOrder::Change, false, false, true},
+        {IDM_VIEW_APPARENT, ChangeOrder::Change, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nCommand);
+        TheMainFrame->SendMessage(WM_COMMAND, c.nCommand, 0);
+        EXPECT_EQ(LinesOf(pWnd),
+                  EngineChanges(m_then, m_tree.Root(), c.order, c.bReverse, c.bUnits, c.bOnDisk));
+        // The View menu as it opens: the frame sets its items first.
+        auto* bar = TheMainFrame->m_pImpl->outer->findChild<QMenuBar*>();
+        emit bar->actions()[2]->menu()->aboutToShow();
+        auto checked = [](UINT nID) {
+            return (GetMenuState(TheMainFrame->m_hWnd, nID) & MF_CHECKED) != 0;
+        };
+        EXPECT_EQ(checked(IDM_VIEW_BY_PATH), c.order == ChangeOrder::Alpha);
+        EXPECT_EQ(checked(IDM_VIEW_BY_SIZE), c.order == ChangeOrder::Change);
+        EXPECT_EQ(checked(IDM_VIEW_LARGEST_FIRST), !c.bReverse);
+        EXPECT_EQ(checked(IDM_VIEW_UNITS), c.bUnits);
+        EXPECT_EQ(checked(IDM_VIEW_ON_DISK), c.bOnDisk);
+        EXPECT_TRUE(GetMenuState(TheMainFrame->m_hWnd, IDM_VIEW_AS_WALKED) & MF_GRAYED);
     }
 }
 
