@@ -220,6 +220,12 @@ void RunReportLineCommand(CReportWnd* pReport, unsigned nCommand) {
         Say(kNeedsLiveDisk);
         return;
     }
+    // A walk into the report pumps messages: a second change inside it would change lines
+    // that walk still adds to.
+    if (bLiveDisk && pReport->m_nScansRunning != 0) {
+        Say("The report is being read: wait until it has finished.");
+        return;
+    }
     CReportList& lines = *pReport->m_report.m_pList;
     CReportList::DirId nDir = CDirPaths::kNone;
     if (nCommand == IDM_REFRESH_ALL) {

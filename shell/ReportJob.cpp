@@ -21,9 +21,15 @@ std::string FinishedText(const std::vector<ReadFailure>& unread) {
 }
 
 CReportScanHost::CReportScanHost(CReportWnd* pReportWnd)
-    : m_pReportWnd(pReportWnd), m_pToken(pReportWnd->m_report.m_pScanToken) {}
+    : m_pReportWnd(pReportWnd), m_pToken(pReportWnd->m_report.m_pScanToken) {
+    ++m_pReportWnd->m_nScansRunning;
+}
 
-CReportScanHost::~CReportScanHost() = default;
+CReportScanHost::~CReportScanHost() {
+    if (!m_pToken->bStopped) {
+        --m_pReportWnd->m_nScansRunning;
+    }
+}
 
 void CReportScanHost::SetLeftText(const char* text) {
     TheScanHost->SetLeftText(text);

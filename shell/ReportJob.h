@@ -32,7 +32,8 @@ std::string FinishedText(const std::vector<ReadFailure>& unread);
 
 /// The host of one report's scan or reading: the program's host (TheScanHost) shows the
 /// progress and pumps, and what cannot be read is also kept in the report window's list of
-/// unread folders, as long as the window lives.
+/// unread folders, as long as the window lives. While one lives, the window's m_nScansRunning
+/// counts it.
 class CReportScanHost final : public CScanHost {
 public:
     explicit CReportScanHost(CReportWnd* pReportWnd);

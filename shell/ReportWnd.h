@@ -50,6 +50,9 @@ public:
     /// scan), so that a line's folder is found in the file again. Empty for a walk.
     std::string m_strSavedScan;
     std::uint32_t m_nSavedScanDirsBefore = 0;
+    /// How many walks or readings run into the report now (each CReportScanHost while it
+    /// lives): a command that changes the report waits for none.
+    int m_nScansRunning = 0;
 
 protected:
     /// Makes the list fill the client area, then the base's size processing.

@@ -25,6 +25,7 @@
 #include "shell/MessageBar.h"
 #include "shell/PathReport.h"
 #include "shell/ProgramRefs.h"
+#include "shell/ReportJob.h"
 #include "shell/ReportListBox.h"
 #include "shell/ReportWnd.h"
 #include "tests/shell/ProgramFixture.h"
@@ -196,6 +197,15 @@ TEST_F(ReportActionsTest, TheKeysRemoveAndRefreshAndTheReportFollows) {
     m_tree.File("top.bin", 12345);
     ASSERT_TRUE(Press(pReport, "D:\\A\\", Qt::Key_F5, Qt::ControlModifier, nullptr));
     EXPECT_EQ(LinesOf(pReport), EngineLines("D:\\", SORT_ALPHA));
+
+    // While a walk runs into the report (its host alive), nothing else changes it.
+    {
+        CReportScanHost running(pReport);
+        ASSERT_TRUE(Press(pReport, "D:\\A\\", Qt::Key_Delete, Qt::ShiftModifier, nullptr));
+        EXPECT_STREQ(TheMessageBar->m_szLeft,
+                     "The report is being read: wait until it has finished.");
+        EXPECT_TRUE(Exists(m_tree.Root() + "A/x.dat"));
+    }
 
     // The report's own folder is refused, and said why.
     QString refused;
