@@ -252,9 +252,11 @@ void CChangesWnd::ShowTotals() const {
         return;
     }
     const std::vector<std::string> totals = ComparisonTotals(Shown());
+    // The middle pane is as wide as a file count: now and the change go to the right one,
+    // which widens to its text.
     TheMessageBar->SetLeftText(totals[0].c_str());
-    TheMessageBar->SetMiddleText(totals[1].c_str());
-    TheMessageBar->SetRightText(totals[2].c_str());
+    TheMessageBar->SetMiddleText("");
+    TheMessageBar->SetRightText((totals[1] + ". " + totals[2]).c_str());
 }
 
 void CChangesWnd::Print() {

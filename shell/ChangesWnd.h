@@ -77,7 +77,8 @@ public:
     const std::vector<ReportLineFields>& Fields() const { return m_fields; }
     /// The list, or nullptr once it is gone.
     CChangesListBox* List() const { return m_pList; }
-    /// Puts the totals in the message bar's three panes.
+    /// Puts the totals in the message bar: then in the left pane, now and the change in the
+    /// right one.
     void ShowTotals() const;
     /// File > Print with this window active: the lines and totals, as a report prints.
     void Print();

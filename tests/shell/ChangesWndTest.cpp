@@ -164,8 +164,8 @@ TEST_F(ChangesWndTest, CompareWithSavedScanShowsTheComparisonsLinesAndOpensTheNe
         EXPECT_TRUE(bNew);
 
         EXPECT_STREQ(TheMessageBar->m_szLeft, "Then: 1,010 bytes in 3 files");
-        EXPECT_STREQ(TheMessageBar->m_szMiddle, "Now: 5,330 bytes in 4 files");
-        EXPECT_STREQ(TheMessageBar->m_szRight, "Change: +4,320 bytes, +1 files");
+        EXPECT_STREQ(TheMessageBar->m_szRight,
+                     "Now: 5,330 bytes in 4 files. Change: +4,320 bytes, +1 files");
         pWnd->List()->Invalidate();
         pWnd->List()->UpdateWindow();
         EXPECT_TRUE(ItemHasRed(pWnd, 0));
