@@ -134,6 +134,9 @@ BOOL IsWindow(HWND hWnd);
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 /// Queues the message; it is delivered only if the window still lives then.
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+/// PostMessage from a thread other than the windows' (a worker's): queued for the windows'
+/// thread, which delivers it only if the window still lives then. FALSE with no application.
+BOOL PostMessageFromThread(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 /// As the CWnd functions of the same names; FALSE (or nothing) for a dead handle.
 BOOL DestroyWindow(HWND hWnd);
 BOOL ShowWindow(HWND hWnd, int nCmdShow);

@@ -261,6 +261,17 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
+BOOL PostMessageFromThread(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    // The window table belongs to the windows' thread: the handle is looked at only there.
+    QCoreApplication* pApp = QCoreApplication::instance();
+    if (pApp == nullptr) {
+        return FALSE;
+    }
+    QMetaObject::invokeMethod(
+        pApp, [=] { ::SendMessage(hWnd, message, wParam, lParam); }, Qt::QueuedConnection);
+    return TRUE;
+}
+
 bool CWndImpl::DeliverEvent(UINT nMessage, WPARAM wParam, LPARAM lParam,
                             std::function<bool()> fnBase, LRESULT* pResult) {
     EventFrame frame;
