@@ -39,8 +39,8 @@ void CTreemapTree::Finish() {
     }
 }
 
-void CTreemapTree::BuildFromReport(const CReportList& list,
-                                   const std::vector<LargestFile>& largest) {
+void CTreemapTree::BuildFromReport(const CReportList& list, const std::vector<LargestFile>& largest,
+                                   bool bGrowing) {
     m_nodes.clear();
     m_children.clear();
     const CDirPaths& paths = list.Paths();
@@ -65,7 +65,7 @@ void CTreemapTree::BuildFromReport(const CReportList& list,
     // Directory ids run parents first, as the nodes must.
     std::vector<NodeId> nodeOf(nDirs + 1, kNoParent);
     for (CDirPaths::Id id = 1; id <= nDirs; ++id) {
-        if (!hasLines[id]) {
+        if (!hasLines[id] && !bGrowing) {
             continue;
         }
         const CDirPaths::Id parent = paths.Parent(id);

@@ -38,7 +38,10 @@ public:
     void Finish();
     /// The tree of a report: each directory of its lines, its own files and its kept largest
     /// files (largest as Sorted gives them; their bytes are taken off their directory's own).
-    void BuildFromReport(const CReportList& list, const std::vector<LargestFile>& largest);
+    /// bGrowing, for a report still being walked: a directory with no lines yet (one the walk
+    /// is inside) counts as an empty one, so that what was walked under it shows.
+    void BuildFromReport(const CReportList& list, const std::vector<LargestFile>& largest,
+                         bool bGrowing = false);
 
     const std::vector<Node>& Nodes() const { return m_nodes; }
     /// The children of a node: Children()[firstChild] on, nChildren of them.
