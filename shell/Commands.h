@@ -31,6 +31,7 @@
     X(IDM_VIEW_APPARENT, 3007)      \
     X(IDM_VIEW_ON_DISK, 3008)       \
     X(IDM_VIEW_LARGEST_FILES, 3009) \
+    X(IDM_VIEW_MAP, 3010)           \
     X(IDM_TILE, 8001)               \
     X(IDM_CASCADE, 8002)            \
     X(IDM_ARRANGE_ICONS, 8003)

@@ -15,6 +15,7 @@
 #include "shell/DriveWnd.h"
 #include "shell/FileReportDlg.h"
 #include "shell/LargestWnd.h"
+#include "shell/MapWnd.h"
 #include "shell/MessageBar.h"
 #include "shell/PathReport.h"
 #include "shell/PreferencesDlg.h"
@@ -149,10 +150,19 @@ void CMainFrame::OnLargestFiles() {
     }
 }
 
+void CMainFrame::OnMap() {
+    if (auto* pReport = dynamic_cast<CReportWnd*>(ActiveReportWindow())) {
+        OpenMapWindow(pReport);
+    } else {
+        MessageBox(kNoReportWindow, "Tarnwick", MB_OK);
+    }
+}
+
 LRESULT CMainFrame::OnInitMenuPopup(WPARAM, LPARAM) {
     ShowViewInMenu(m_hWnd, dynamic_cast<CReportWnd*>(ActiveReportWindow()));
-    EnableMenuItem(m_hWnd, IDM_VIEW_LARGEST_FILES,
-                   ActiveReportWindow() != nullptr ? MF_ENABLED : MF_GRAYED);
+    for (const UINT nID : {IDM_VIEW_LARGEST_FILES, IDM_VIEW_MAP}) {
+        EnableMenuItem(m_hWnd, nID, ActiveReportWindow() != nullptr ? MF_ENABLED : MF_GRAYED);
+    }
     if (auto* pChanges = dynamic_cast<CChangesWnd*>(MDIGetActive())) {
         pChanges->ShowViewInMenu(m_hWnd);
     }
@@ -262,6 +272,7 @@ ON_COMMAND(IDM_REPORT_ON_FOLDER, OnReportOnFolder)
 ON_COMMAND(IDM_UNREAD_FOLDERS, OnUnreadFolders)
 ON_COMMAND_RANGE(IDM_VIEW_BY_PATH, IDM_VIEW_ON_DISK, OnViewCommand)
 ON_COMMAND(IDM_VIEW_LARGEST_FILES, OnLargestFiles)
+ON_COMMAND(IDM_VIEW_MAP, OnMap)
 ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
 ON_COMMAND_RANGE(IDM_MOVE_TO_TRASH, IDM_SAVE_SCAN_AS, OnReportLineCommand)
 ON_COMMAND(IDM_COMPARE_SCAN, OnCompareSavedScan)

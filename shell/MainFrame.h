@@ -45,6 +45,8 @@ protected:
     afx_msg void OnViewCommand(UINT nID);
     /// View > Largest Files: a window of the largest files the active report kept.
     afx_msg void OnLargestFiles();
+    /// View > Map: a window of the active report's map; several may be open.
+    afx_msg void OnMap();
     /// A pop-up opens: the View menu's items show the active report's state.
     afx_msg LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
     /// The commands on the active report's selected line (ReportActions).

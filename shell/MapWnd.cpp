@@ -1,0 +1,234 @@
+#include "shell/MapWnd.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ReportLine.h"
+#include "engine/ReportList.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/SysInfo.h"
+#include "shell/ChildFramePaint.h"
+#include "shell/MainFrame.h"
+#include "shell/MessageBar.h"
+#include "shell/ProgramRefs.h"
+#include "shell/ReportListBox.h"
+#include "shell/ReportWnd.h"
+
+namespace {
+
+constexpr UINT WM_MAP_READY = WM_USER + 0x41;
+constexpr UINT WM_MAP_TICK = WM_USER + 0x42;
+constexpr COLORREF kNoPicture = RGB(0x20, 0x20, 0x20);
+
+// The figure as the report writes its lines' figures, without the blanks that fill its field.
+std::string FigureOf(double bytes, bool bUnits) {
+    ReportLine line;
+    line.kind = LineKind::Single;
+    line.path = "x";
+    line.bytes = static_cast<ByteTotal>(std::max(bytes, 0.0));
+    line.bUnits = bUnits;
+    ReportLineFields fields;
+    ReadReportLine(SORT_ALPHA, line, &fields);
+    const std::size_t nInk = fields.figure.find_first_not_of(' ');
+    return nInk == std::string::npos ? std::string() : fields.figure.substr(nInk);
+}
+
+// The pixels a tile's edges cover, as the picture rounds them.
+int Edge(float v) {
+    return static_cast<int>(std::lround(v));
+}
+
+}  // namespace
+
+CMapWnd::CMapWnd(CReportWnd* pReport) {
+    if (pReport == nullptr || pReport->m_report.m_pList == nullptr || TheMainFrame == nullptr) {
+        MessageBeep(0);
+        return;
+    }
+    m_hReport = pReport->m_hWnd;
+    std::string title = "Map";
+    if (!pReport->m_report.m_strName.empty()) {
+        title += " - " + pReport->m_report.m_strName;
+    }
+    if (!Create(nullptr, title.c_str(), WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                CFrameWnd::rectDefault, TheMainFrame)) {
+        MessageBeep(0);
+        return;
+    }
+    m_pRender = std::make_unique<CMapRender>(m_hWnd, WM_MAP_READY, WM_MAP_TICK);
+    ShowWindow(SW_SHOW);
+    Rebuild();
+}
+
+CMapWnd::~CMapWnd() {
+    m_pRender.reset();
+}
+
+CReportWnd* CMapWnd::Report() const {
+    return IsWindow(m_hReport) ? dynamic_cast<CReportWnd*>(CWnd::FromHandle(m_hReport)) : nullptr;
+}
+
+std::vector<std::int64_t> CMapWnd::ReportState() const {
+    const CReportWnd* pReport = Report();
+    if (pReport == nullptr || pReport->m_report.m_pList == nullptr) {
+        return {};
+    }
+    const ReportData& r = pReport->m_report;
+    return {r.m_pList->GetCount(),
+            static_cast<std::int64_t>(r.m_pList->Paths().Size()),
+            r.m_nFileCount,
+            r.m_lTotalFiles,
+            static_cast<std::int64_t>(r.m_largest.Size()),
+            r.m_bOnDisk ? 1 : 0};
+}
+
+void CMapWnd::Rebuild() {
+    CReportWnd* pReport = Report();
+    if (m_pRender == nullptr || pReport == nullptr || pReport->m_report.m_pList == nullptr) {
+        return;
+    }
+    RECT rc;
+    GetClientRect(&rc);
+    const CReportList& list = *pReport->m_report.m_pList;
+    // The tree is read here, on the report's own thread; only its layout and pixels are made
+    // off it, from a copy that nothing changes.
+    auto pTree = std::make_shared<MapTree>();
+    pTree->largest = pReport->m_report.m_largest.Sorted(list.Paths());
+    pTree->BuildFromReport(list, pTree->largest, true);
+    m_reportState = ReportState();
+    m_nAsked = m_pRender->Request(pTree, 0, rc.right - rc.left, rc.bottom - rc.top);
+}
+
+bool CMapWnd::HitTest(CPoint pt, MapHit* pHit) const {
+    if (m_shown.pTree == nullptr) {
+        return false;
+    }
+    // Parents come before their children: the last tile that holds the point is the deepest.
+    const TreemapTile* pFound = nullptr;
+    for (const TreemapTile& t : m_shown.tiles) {
+        if (pt.x >= Edge(t.x0) && pt.x < Edge(t.x1) && pt.y >= Edge(t.y0) && pt.y < Edge(t.y1)) {
+            pFound = &t;
+        }
+    }
+    if (pFound == nullptr) {
+        return false;
+    }
+    const auto& tree = static_cast<const MapTree&>(*m_shown.pTree);
+    const CTreemapTree::Node& node = tree.Nodes()[pFound->node];
+    const CReportWnd* pReport = Report();
+    if (pReport == nullptr || pReport->m_report.m_pList == nullptr) {
+        return false;
+    }
+    const CDirPaths& paths = pReport->m_report.m_pList->Paths();
+    MapHit hit;
+    hit.bytes = node.bytes;
+    if (node.kind == CTreemapTree::Kind::File) {
+        if (node.ref >= tree.largest.size()) {
+            return false;
+        }
+        const LargestFile& f = tree.largest[node.ref];
+        hit.nDir = f.nDir;
+        if (hit.nDir > paths.Size()) {
+            return false;
+        }
+        hit.path = CLargestFiles::PathOf(paths, f);
+    } else {
+        hit.nDir = node.ref;
+        hit.bSubTree = node.kind == CTreemapTree::Kind::Directory;
+        if (hit.nDir > paths.Size()) {
+            return false;
+        }
+        paths.AppendPath(hit.nDir, &hit.path);
+    }
+    *pHit = std::move(hit);
+    return true;
+}
+
+void CMapWnd::OnSize(UINT nType, int cx, int cy) {
+    CTaggedChildWnd::OnSize(nType, cx, cy);
+    Rebuild();
+}
+
+void CMapWnd::OnPaint() {
+    {
+        CPaintDC dc(this);
+        RECT rc;
+        GetClientRect(&rc);
+        const TreemapPicture& p = m_shown.picture;
+        if (!p.pixels.empty()) {
+            dc.SetPixels(0, 0, p.width, p.height, p.pixels.data());
+        }
+        // Until the picture of the new size comes, what the old one leaves is plain.
+        CBrush none(kNoPicture);
+        const CRect right(p.width, 0, rc.right, rc.bottom);
+        const CRect below(0, p.height, p.width, rc.bottom);
+        if (right.left < right.right && right.top < right.bottom) {
+            dc.FillRect(&right, &none);
+        }
+        if (below.left < below.right && below.top < below.bottom) {
+            dc.FillRect(&below, &none);
+        }
+    }
+    PaintChildFrame(this, FALSE);
+}
+
+LRESULT CMapWnd::OnFramePaint(WPARAM, LPARAM) {
+    Default();
+    PaintChildFrame(this, FALSE);
+    return 1;
+}
+
+void CMapWnd::OnMouseMove(UINT, CPoint pt) {
+    MapHit hit;
+    if (TheMessageBar == nullptr || !HitTest(pt, &hit)) {
+        return;
+    }
+    const CReportWnd* pReport = Report();
+    const bool bUnits =
+        pReport != nullptr && pReport->ReportList() != nullptr && pReport->ReportList()->m_bUnits;
+    TheMessageBar->SetLeftText(hit.path.c_str());
+    TheMessageBar->SetMiddleText(FigureOf(hit.bytes, bUnits).c_str());
+}
+
+void CMapWnd::OnLButtonDown(UINT, CPoint pt) {
+    MapHit hit;
+    if (CReportWnd* pReport = Report(); pReport != nullptr && HitTest(pt, &hit)) {
+        pReport->SelectFolderLine(hit.nDir, hit.bSubTree);
+    }
+}
+
+LRESULT CMapWnd::OnPictureReady(WPARAM, LPARAM) {
+    if (m_pRender != nullptr && m_pRender->TakePicture(&m_shown)) {
+        Invalidate(FALSE);
+    }
+    return 0;
+}
+
+LRESULT CMapWnd::OnTick(WPARAM, LPARAM) {
+    if (ReportState() != m_reportState) {
+        Rebuild();
+    }
+    return 0;
+}
+
+BEGIN_MESSAGE_MAP(CMapWnd, CTaggedChildWnd)
+ON_WM_PAINT()
+ON_MESSAGE(WM_NCPAINT, OnFramePaint)
+ON_MESSAGE(WM_SETFOCUS, OnFramePaint)
+ON_MESSAGE(WM_KILLFOCUS, OnFramePaint)
+ON_MESSAGE(WM_ACTIVATE, OnFramePaint)
+ON_WM_SIZE()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
+ON_MESSAGE(WM_MAP_READY, OnPictureReady)
+ON_MESSAGE(WM_MAP_TICK, OnTick)
+END_MESSAGE_MAP()
+
+CMapWnd* OpenMapWindow(CReportWnd* pReport) {
+    auto* pWnd = new CMapWnd(pReport);
+    if (!IsWindow(pWnd->m_hWnd)) {
+        delete pWnd;
+        return nullptr;
+    }
+    return pWnd;
+}
