@@ -180,6 +180,13 @@ void CMainFrame::OnCompareSavedScan() {
     }
 }
 
+LRESULT CMainFrame::OnMenuSelect(WPARAM wParam, LPARAM) {
+    if (TheMessageBar != nullptr) {
+        TheMessageBar->ShowCommandPrompt(HIWORD(wParam) == 0xFFFF ? 0 : LOWORD(wParam));
+    }
+    return 0;
+}
+
 void CMainFrame::OnPrint() {
     if (auto* pChanges = dynamic_cast<CChangesWnd*>(MDIGetActive())) {
         pChanges->Print();
@@ -274,6 +281,7 @@ ON_COMMAND_RANGE(IDM_VIEW_BY_PATH, IDM_VIEW_ON_DISK, OnViewCommand)
 ON_COMMAND(IDM_VIEW_LARGEST_FILES, OnLargestFiles)
 ON_COMMAND(IDM_VIEW_MAP, OnMap)
 ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
+ON_MESSAGE(WM_MENUSELECT, OnMenuSelect)
 ON_COMMAND_RANGE(IDM_MOVE_TO_TRASH, IDM_SAVE_SCAN_AS, OnReportLineCommand)
 ON_COMMAND(IDM_COMPARE_SCAN, OnCompareSavedScan)
 END_MESSAGE_MAP()

@@ -49,6 +49,9 @@ protected:
     afx_msg void OnMap();
     /// A pop-up opens: the View menu's items show the active report's state.
     afx_msg LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
+    /// A menu item highlighted: what its command does in the message bar; the menu closed:
+    /// the prompt goes.
+    afx_msg LRESULT OnMenuSelect(WPARAM wParam, LPARAM lParam);
     /// The commands on the active report's selected line (ReportActions).
     afx_msg void OnReportLineCommand(UINT nID);
 

@@ -6,7 +6,9 @@
 
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/StringTable.h"
 #include "platform/ui/SysInfo.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/WndClass.h"
 #include "shell/MainFrame.h"
 #include "shell/ProgramRefs.h"
@@ -130,6 +132,20 @@ void CMessageBar::SetLeftText(const char* pszText) {
     SetPaneText(kLeftPane, m_szLeft, pszText);
 }
 
+void CMessageBar::SetPrompt(const char* pszPrompt) {
+    SetPaneText(kLeftPane, m_szPrompt, pszPrompt != nullptr ? pszPrompt : "");
+}
+
+void CMessageBar::ShowCommandPrompt(UINT nID) {
+    char prompt[kTextSize] = {};
+    if (nID != 0) {
+        LoadString(AfxGetInstanceHandle(), nID, prompt, kTextSize);
+    }
+    if (std::strcmp(prompt, m_szPrompt) != 0) {
+        SetPrompt(prompt);
+    }
+}
+
 void CMessageBar::SetMiddleText(const char* pszText) {
     SetPaneText(kMiddlePane, m_szMiddle, pszText);
 }
@@ -151,7 +167,8 @@ void CMessageBar::OnPaint() {
 
     dc.SelectObject(&m_font);
     dc.SetBkColor(RGB(192, 192, 192));
-    const char* const texts[kPaneCount] = {m_szLeft, m_szMiddle, m_szRight};
+    const char* const texts[kPaneCount] = {m_szPrompt[0] != '\0' ? m_szPrompt : m_szLeft,
+                                           m_szMiddle, m_szRight};
     // Each text stays inside its own pane: a long path would otherwise run on under the
     // count, and stay there when the next, shorter path repaints only its own pane.
     // A pane outside what is repainted is left alone: setting a text repaints its pane only,

@@ -51,7 +51,15 @@ public:
     /// from its start, so that the figures after it stay whole.
     void SetRightText(const char* pszText);
 
+    /// Shows what a command does in the left pane, over its text, until the prompt is taken
+    /// away (nullptr or ""), when the left text shows again.
+    void SetPrompt(const char* pszPrompt);
+    /// The prompt command nID has in the program's string table (empty: none) in the left pane,
+    /// or with 0 none.
+    void ShowCommandPrompt(UINT nID);
+
     char m_szLeft[kTextSize] = {};
+    char m_szPrompt[kTextSize] = {};
     char m_szMiddle[kTextSize] = {};
     char m_szRight[kTextSize] = {};
     HBRUSH m_hbrBackground = nullptr;

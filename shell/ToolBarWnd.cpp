@@ -5,6 +5,7 @@
 #include "platform/ui/SysInfo.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndClass.h"
+#include "shell/MessageBar.h"
 #include "shell/ProgramRefs.h"
 
 CToolBarWnd::CToolBarWnd(CWnd* pParent, int nHeight) {
@@ -98,6 +99,15 @@ void CToolBarWnd::OnLButtonDown(UINT, CPoint point) {
 }
 
 void CToolBarWnd::OnMouseMove(UINT, CPoint point) {
+    if (TheMessageBar != nullptr) {
+        UINT nPrompt = 0;
+        for (int i = 0; i < m_buttons.GetSize(); ++i) {
+            if (ButtonAt(i)->HitTest(point)) {
+                nPrompt = ButtonAt(i)->m_nID;
+            }
+        }
+        TheMessageBar->ShowCommandPrompt(nPrompt);
+    }
     if (!m_bTracking || m_pActiveButton == nullptr || !m_pActiveButton->m_bPushButton) {
         return;
     }
@@ -105,6 +115,13 @@ void CToolBarWnd::OnMouseMove(UINT, CPoint point) {
         m_pActiveButton->m_bPressed = !m_pActiveButton->m_bPressed;
         RedrawButton(m_pActiveButton);
     }
+}
+
+LRESULT CToolBarWnd::OnMouseLeave(WPARAM, LPARAM) {
+    if (TheMessageBar != nullptr) {
+        TheMessageBar->ShowCommandPrompt(0);
+    }
+    return 0;
 }
 
 void CToolBarWnd::OnLButtonUp(UINT, CPoint point) {
@@ -128,6 +145,7 @@ void CToolBarWnd::OnLButtonUp(UINT, CPoint point) {
 BEGIN_MESSAGE_MAP(CToolBarWnd, CWnd)
 ON_WM_PAINT()
 ON_WM_MOUSEMOVE()
+ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()

@@ -31,7 +31,10 @@ protected:
     void PostNcDestroy() override;
 
     afx_msg void OnPaint();
+    /// Also shows in the message bar what the button under the pointer does.
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    /// The pointer left the bar: the message bar's prompt goes.
+    afx_msg LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
 

@@ -145,6 +145,9 @@ bool CClientWidget::event(QEvent* e) {
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
             return HandleMouse(p, e, fnBase);
+        case QEvent::Leave:
+            p->DeliverEvent(WM_MOUSELEAVE, 0, 0, fnBase);
+            return true;
         case QEvent::FocusIn:
             p->DeliverEvent(WM_SETFOCUS, 0, 0, fnBase);
             return true;

@@ -115,6 +115,8 @@ constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_RBUTTONUP = 0x0205;
+// The pointer left the window's client area (sent whenever it does, without a request).
+constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr UINT WM_MDIACTIVATE = 0x0222;
 constexpr UINT WM_MDITILE = 0x0226;
 constexpr UINT WM_MDICASCADE = 0x0227;

@@ -7,11 +7,21 @@
 #include <string>
 #include <vector>
 
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+
 #include "platform/ui/DC.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/StringTable.h"
 #include "platform/ui/SysInfo.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/qt/WndImpl.h"
+#include "shell/Commands.h"
+#include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageBar.h"
 #include "shell/ProgramRefs.h"
+#include "shell/ToolBarWnd.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
@@ -390,6 +400,71 @@ TEST_F(MessageBarTest, TextsAreCutTo99BytesAndWMCloseIsAbsorbed) {
     EXPECT_EQ(TheMessageBar, m_pBar);
     EXPECT_EQ(std::strlen(m_pBar->m_szLeft), 99u);
     EXPECT_STREQ(m_pBar->m_szRight, "");
+}
+
+}  // namespace
+
+namespace {
+
+std::string PromptOf(UINT nID) {
+    char buf[100];
+    LoadString(AfxGetInstanceHandle(), nID, buf, sizeof buf);
+    return buf;
+}
+
+// Every command of the menu and the tool bar has a prompt; a highlighted menu item, the pointer
+// on a tool bar button, show it over the left pane's text, which shows again when the menu
+// closes or the pointer leaves.
+TEST_F(MessageBarTest, APromptSaysWhatTheCommandUnderThePointerDoes) {
+    for (const MenuItem& popup : GetMenuItems(LoadMenu(nullptr, "TARNWICK_MENU"))) {
+        for (const MenuItem& item : popup.items) {
+            if (!item.bSeparator) {
+                EXPECT_FALSE(PromptOf(item.nID).empty()) << item.strText;
+            }
+        }
+    }
+    m_pBar->SetLeftText("Finished.");
+    EXPECT_EQ(PromptOf(IDM_PRINT), "Prints the active report");
+
+    // The menu as the user meets it: an item highlighted, then the menu closed.
+    auto* bar = m_pFrame->m_pImpl->outer->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QMenu* pFile = bar->actions()[0]->menu();
+    QAction* pPrint = nullptr;
+    for (QAction* a : pFile->actions()) {
+        pPrint = a->data().toUInt() == IDM_PRINT ? a : pPrint;
+    }
+    ASSERT_NE(pPrint, nullptr);
+    emit pPrint->hovered();
+    EXPECT_STREQ(m_pBar->m_szPrompt, "Prints the active report");
+    emit pFile->aboutToHide();
+    EXPECT_STREQ(m_pBar->m_szPrompt, "");
+    EXPECT_STREQ(m_pBar->m_szLeft, "Finished.");
+
+    // The tool bar's buttons: on each, its command's prompt; off them, and out of the bar, none.
+    auto* pTools = new CToolBarWnd(m_pFrame, TOOLBAR_HEIGHT);
+    for (const ToolBarButton& b : kToolBarButtons) {
+        pTools->AddButton("Button", b.nID, b.x, TOOLBUTTON_Y, TOOLBUTTON_WIDTH, TOOLBUTTON_HEIGHT,
+                          b.pszBitmap, b.pszBitmap, "Y", "Y");
+    }
+    for (const ToolBarButton& b : kToolBarButtons) {
+        pTools->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(b.x + 5, TOOLBUTTON_Y + 5));
+        EXPECT_EQ(std::string(m_pBar->m_szPrompt), PromptOf(b.nID)) << b.nID;
+        EXPECT_FALSE(PromptOf(b.nID).empty()) << b.nID;
+    }
+    pTools->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(kToolBarButtons[0].x + 5, 1));
+    EXPECT_STREQ(m_pBar->m_szPrompt, "");
+    pTools->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(kToolBarButtons[0].x + 5, TOOLBUTTON_Y + 5));
+    pTools->SendMessage(WM_MOUSELEAVE, 0, 0);
+    EXPECT_STREQ(m_pBar->m_szPrompt, "");
+    // What is painted is the prompt while there is one, then the left text again.
+    m_pBar->SetPrompt("Prints the active report");
+    m_pBar->UpdateWindow();
+    const int nWithPrompt = CountNot(kGrey, 4, 200, 8, 20);
+    m_pBar->SetPrompt(nullptr);
+    m_pBar->UpdateWindow();
+    EXPECT_NE(CountNot(kGrey, 4, 200, 8, 20), nWithPrompt);
+    EXPECT_STREQ(m_pBar->m_szLeft, "Finished.");
 }
 
 }  // namespace

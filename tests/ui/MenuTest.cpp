@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Menu.h"
+#include "platform/ui/StringTable.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
@@ -90,3 +91,40 @@ TEST(MenuResource, AMissingResourceLoadsNoMenu) {
 }
 
 }  // namespace
+
+// A string table: its lines by id, names through the table given, "" as a quote, "\t" read as
+// a menu item's key separator; and what is malformed refused, naming the line.
+TEST(StringTable, ReadsItsLinesAndRefusesWhatIsMalformed) {
+    constexpr ResourceSymbol kTable[] = {{"IDM_OPEN", 10}};
+    const char* text =
+        "// c\nSTRINGTABLE\nBEGIN\n    IDM_OPEN, \"Opens \"\"it\"\"\"\n    7, \"Seven, "
+        "then\"\nEND\n";
+    std::vector<StringResource> table;
+    std::string error;
+    ASSERT_TRUE(ParseStringTable(text, table, error, kTable)) << error;
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0].nID, 10u);
+    EXPECT_EQ(table[0].strText, "Opens \"it\"");
+    EXPECT_EQ(table[1].nID, 7u);
+    EXPECT_EQ(table[1].strText, "Seven, then");
+    struct Case {
+        const char* text;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"BEGIN\nEND\n", "line 1"},
+        {"STRINGTABLE\n1, \"a\"\nEND\n", "line 2"},
+        {"STRINGTABLE\nBEGIN\n1 \"a\"\nEND\n", "line 3"},
+        {"STRINGTABLE\nBEGIN\nIDM_SHUT, \"a\"\nEND\n", "line 3"},
+        {"STRINGTABLE\nBEGIN\n1, \"a\nEND\n", "line 3"},
+        {"STRINGTABLE\nBEGIN\n1, \"a\" b\nEND\n", "line 3"},
+        {"STRINGTABLE\nBEGIN\n1, \"a\"\n1, \"b\"\nEND\n", "line 4"},
+        {"STRINGTABLE\nBEGIN\n1, \"a\"\n", "no END"},
+        {"STRINGTABLE\nBEGIN\nEND\nmore\n", "line 4"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(ParseStringTable(c.text, table, error, kTable)) << c.text;
+        EXPECT_NE(error.find(c.where), std::string::npos) << c.text << " -> " << error;
+        EXPECT_TRUE(table.empty());
+    }
+}
