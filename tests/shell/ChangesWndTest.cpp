@@ -22,6 +22,7 @@
 #include "shell/MainFrame.h"
 #include "shell/MessageBar.h"
 #include "shell/PathReport.h"
+#include "shell/PrintTo.h"
 #include "shell/ProgramRefs.h"
 #include "shell/ReportWnd.h"
 #include "tests/shell/ProgramFixture.h"
@@ -241,6 +242,27 @@ TEST_F(ChangesWndTest, TheViewMenuOrdersWritesAndSizesTheChanges) {
         EXPECT_EQ(checked(IDM_VIEW_UNITS), c.bUnits);
         EXPECT_EQ(checked(IDM_VIEW_ON_DISK), c.bOnDisk);
         EXPECT_TRUE(GetMenuState(TheMainFrame->m_hWnd, IDM_VIEW_AS_WALKED) & MF_GRAYED);
+    }
+}
+
+// tarnwick --compare=OLD NEW: the Changes window at start-up, of a folder walked or of a second
+// saved scan, with no report window beside it.
+TEST_F(ChangesWndTest, TheCommandLinesComparisonOpensAtStartUp) {
+    for (const std::string& newer : {m_tree.Root(), m_now}) {
+        SCOPED_TRACE(newer);
+        const std::string compare = "--compare=" + m_then;
+        const char* argv[] = {"tarnwick", compare.c_str(), newer.c_str()};
+        ProgramRequest request;
+        std::string error;
+        ASSERT_TRUE(ParseProgramArgs(3, argv, &request, &error)) << error;
+        SetStartupRequest(request);
+        OpenStartupReports();
+        CChangesWnd* pWnd = ActiveChanges();
+        ASSERT_NE(pWnd, nullptr);
+        EXPECT_EQ(LinesOf(pWnd),
+                  EngineChanges(m_then, newer, ChangeOrder::Change, false, false, false));
+        EXPECT_TRUE(ReportWindows().empty());
+        pWnd->DestroyWindow();
     }
 }
 
