@@ -87,13 +87,13 @@ TEST(LineWriter, MemoryFollowsTheTreeNotTheLengthsOfItsLines) {
     text = std::string();
     ASSERT_GT(want.nBytes, 250'000'000u);
     // Peaks are measured from here: the kernel sets the process's peak to what it holds now.
-    const bool bPeakReset = [] {
+    [[maybe_unused]] const bool bPeakReset = [] {
         std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
         const bool bOk = f != nullptr && std::fputs("5", f) >= 0;
         return f != nullptr && std::fclose(f) == 0 && bOk;
     }();
     for (const unsigned nThreads : {1u, 4u}) {
-        const long nBefore = MemoryKib("VmRSS");
+        [[maybe_unused]] const long nBefore = MemoryKib("VmRSS");
         CHashSink got;
         std::FILE* f = OpenHashSink(&got);
         ASSERT_NE(f, nullptr);
