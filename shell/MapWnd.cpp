@@ -19,6 +19,14 @@ namespace {
 constexpr UINT WM_MAP_READY = WM_USER + 0x41;
 constexpr UINT WM_MAP_TICK = WM_USER + 0x42;
 constexpr COLORREF kNoPicture = RGB(0x20, 0x20, 0x20);
+constexpr COLORREF kOutline = RGB(255, 255, 255);
+constexpr COLORREF kOutlineInside = RGB(0, 0, 0);
+
+// The live maps, for the report windows whose selection they outline.
+std::vector<CMapWnd*>& LiveMaps() {
+    static std::vector<CMapWnd*> maps;
+    return maps;
+}
 
 // The figure as the report writes its lines' figures, without the blanks that fill its field.
 std::string FigureOf(double bytes, bool bUnits) {
@@ -32,6 +40,9 @@ std::string FigureOf(double bytes, bool bUnits) {
     const std::size_t nInk = fields.figure.find_first_not_of(' ');
     return nInk == std::string::npos ? std::string() : fields.figure.substr(nInk);
 }
+
+// The least width beside its report that a map is moved into.
+constexpr int kLeastBeside = 200;
 
 // The pixels a tile's edges cover, as the picture rounds them.
 int Edge(float v) {
@@ -56,12 +67,34 @@ CMapWnd::CMapWnd(CReportWnd* pReport) {
         return;
     }
     m_pRender = std::make_unique<CMapRender>(m_hWnd, WM_MAP_READY, WM_MAP_TICK);
+    LiveMaps().push_back(this);
+    PlaceBeside(pReport);
     ShowWindow(SW_SHOW);
     Rebuild();
 }
 
 CMapWnd::~CMapWnd() {
+    std::erase(LiveMaps(), this);
     m_pRender.reset();
+}
+
+void CMapWnd::PlaceBeside(CReportWnd* pReport) {
+    CWnd* pClient = CWnd::FromHandle(MDIClientHandle);
+    if (pClient == nullptr) {
+        return;
+    }
+    RECT rcReport, rcClient;
+    pReport->GetWindowRect(&rcReport);
+    pClient->GetClientRect(&rcClient);
+    POINT origin{0, 0};
+    pClient->ClientToScreen(&origin);
+    const int x = rcReport.right - origin.x;
+    const int y = rcReport.top - origin.y;
+    const int cx = rcClient.right - x;
+    const int cy = rcReport.bottom - rcReport.top;
+    if (cx >= kLeastBeside && cy > 0) {
+        MoveWindow(x, y, cx, cy, TRUE);
+    }
 }
 
 CReportWnd* CMapWnd::Report() const {
@@ -144,6 +177,32 @@ bool CMapWnd::HitTest(CPoint pt, MapHit* pHit) const {
     return true;
 }
 
+bool CMapWnd::SelectedTile(RECT* pRect) const {
+    const CReportWnd* pReport = Report();
+    const CReportListBox* pList = pReport != nullptr ? pReport->ReportList() : nullptr;
+    const int nSel = pList != nullptr ? pList->GetCurSel() : LB_ERR;
+    if (nSel == LB_ERR || m_shown.pTree == nullptr) {
+        return false;
+    }
+    const CDirPaths::Id nDir = pList->Line(nSel).nDir;
+    for (const TreemapTile& t : m_shown.tiles) {
+        const CTreemapTree::Node& node = m_shown.pTree->Nodes()[t.node];
+        if (node.kind == CTreemapTree::Kind::Directory && node.ref == nDir) {
+            *pRect = RECT{Edge(t.x0), Edge(t.y0), Edge(t.x1), Edge(t.y1)};
+            return pRect->left < pRect->right && pRect->top < pRect->bottom;
+        }
+    }
+    return false;
+}
+
+void ShowReportSelectionInMaps(HWND hReport) {
+    for (CMapWnd* pMap : LiveMaps()) {
+        if (pMap->m_hReport == hReport) {
+            pMap->Invalidate(FALSE);
+        }
+    }
+}
+
 void CMapWnd::OnSize(UINT nType, int cx, int cy) {
     CTaggedChildWnd::OnSize(nType, cx, cy);
     Rebuild();
@@ -167,6 +226,16 @@ void CMapWnd::OnPaint() {
         }
         if (below.left < below.right && below.top < below.bottom) {
             dc.FillRect(&below, &none);
+        }
+        RECT rcTile;
+        if (SelectedTile(&rcTile)) {
+            CBrush outline(kOutline), inside(kOutlineInside);
+            dc.FrameRect(&rcTile, &outline);
+            const RECT rcInside{rcTile.left + 1, rcTile.top + 1, rcTile.right - 1,
+                                rcTile.bottom - 1};
+            if (rcInside.left < rcInside.right && rcInside.top < rcInside.bottom) {
+                dc.FrameRect(&rcInside, &inside);
+            }
         }
     }
     PaintChildFrame(this, FALSE);

@@ -48,6 +48,9 @@ public:
     bool HitTest(CPoint pt, MapHit* pHit) const;
     /// Asks for the map of the report as it is now, at the client size.
     void Rebuild();
+    /// The tile of the folder of the report's selected line, in client pixels; false when no
+    /// line is selected or its folder has no tile.
+    bool SelectedTile(RECT* pRect) const;
 
 protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
@@ -64,12 +67,18 @@ protected:
 
 private:
     CReportWnd* Report() const;
+    /// Moves the window to the right of pReport's, as high as it, when the room there is wide
+    /// enough; else it stays where new children go.
+    void PlaceBeside(CReportWnd* pReport);
     /// What tells a changed report: its lines, folders, files and how it counts.
     std::vector<std::int64_t> ReportState() const;
 
     std::unique_ptr<CMapRender> m_pRender;
     std::vector<std::int64_t> m_reportState;
 };
+
+/// The maps of report window hReport outline the folder of its selected line anew.
+void ShowReportSelectionInMaps(HWND hReport);
 
 /// The Map window of pReport (null: none). The window owns itself.
 CMapWnd* OpenMapWindow(CReportWnd* pReport);

@@ -7,6 +7,7 @@
 #include "shell/Commands.h"
 #include "shell/DriveListBox.h"
 #include "shell/MainFrame.h"
+#include "shell/MapWnd.h"
 #include "shell/PathReport.h"
 #include "shell/ProgramRefs.h"
 #include "shell/ReportActions.h"
@@ -96,6 +97,7 @@ int CReportWnd::SelectFolderLine(CDirPaths::Id nDir, bool bSubTree) {
     }
     if (nFound != LB_ERR) {
         pList->SetCurSel(nFound);
+        ShowReportSelectionInMaps(m_hWnd);
     }
     return nFound;
 }
@@ -137,6 +139,10 @@ void CReportWnd::OnReportLineDblClk() {
     }
 }
 
+void CReportWnd::OnReportLineSelChange() {
+    ShowReportSelectionInMaps(m_hWnd);
+}
+
 void CReportWnd::OnLineCommand(UINT nID) {
     RunReportLineCommand(this, nID);
 }
@@ -145,5 +151,6 @@ BEGIN_MESSAGE_MAP(CReportWnd, CTaggedChildWnd)
 ON_CHILD_FRAME_PAINT(OnFramePaint)
 ON_WM_SIZE()
 ON_LBN_DBLCLK(IDC_LIST, OnReportLineDblClk)
+ON_LBN_SELCHANGE(IDC_LIST, OnReportLineSelChange)
 ON_COMMAND_RANGE(IDM_MOVE_TO_TRASH, IDM_SAVE_SCAN_AS, OnLineCommand)
 END_MESSAGE_MAP()

@@ -63,6 +63,8 @@ protected:
     /// A double-click (or Enter) on a line: a new report of that line's directory, from the
     /// same saved scan for a report read from one, else walked.
     afx_msg void OnReportLineDblClk();
+    /// Another line is selected: the report's maps outline its folder.
+    afx_msg void OnReportLineSelChange();
     /// Move to Trash, Delete, Refresh, Refresh of the whole report, Copy Path and Open Folder
     /// (ReportActions).
     afx_msg void OnLineCommand(UINT nID);

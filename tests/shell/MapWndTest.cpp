@@ -1,7 +1,8 @@
 // The Map window: the picture it shows is the engine's picture of its report at the window's
 // client size, made off the window's thread and waited for by its arrival; it follows a resize
 // and a report that grows while it is open; the pointer over a tile tells its path and figure,
-// and a click selects the tile's folder's line in the report.
+// a click selects the tile's folder's line in the report, and the selected line's folder is
+// outlined.
 #include <cmath>
 
 #include "engine/LargestFiles.h"
@@ -109,6 +110,28 @@ protected:
         ADD_FAILURE() << "no tile of " << path;
         return CPoint(-1, -1);
     }
+    /// Waits until the map outlines directory path's tile: white on its edge, black inside it.
+    static void ExpectOutlined(CMapWnd* pMap, const Expected& want, const CDirPaths& paths,
+                               const std::string& path) {
+        for (const TreemapTile& t : want.tiles) {
+            const CTreemapTree::Node& node = want.tree.Nodes()[t.node];
+            std::string named;
+            if (node.kind == CTreemapTree::Kind::Directory) {
+                paths.AppendPath(node.ref, &named);
+            }
+            if (named != path) {
+                continue;
+            }
+            const int x = static_cast<int>(std::lround(t.x0));
+            const int y = static_cast<int>(std::lround((t.y0 + t.y1) / 2));
+            EXPECT_TRUE(DeliverUntil([&] {
+                return PixelAt(pMap->m_hWnd, x, y) == RGB(255, 255, 255) &&
+                       PixelAt(pMap->m_hWnd, x + 1, y) == RGB(0, 0, 0);
+            })) << path;
+            return;
+        }
+        ADD_FAILURE() << "no tile of " << path;
+    }
     CFixtureTree m_tree;
 };
 
@@ -166,7 +189,23 @@ TEST_F(MapWndTest, APointedTileTellsItsPathAndFigureAndAClickSelectsItsFoldersLi
         const ReportLine line = pReport->ReportList()->Line(nSel, &path);
         EXPECT_EQ(path, c.line);
         EXPECT_NE(line.kind, LineKind::SubTree);
+        ExpectOutlined(pMap, want, paths, c.line);
     }
+    // A line chosen in the report is outlined in its map.
+    CReportListBox* pList = pReport->ReportList();
+    for (int i = 0; i < pList->GetCount(); ++i) {
+        std::string path;
+        pList->Line(i, &path);
+        if (path == "D:\\B\\") {
+            RECT rc;
+            pList->GetItemRect(i, &rc);
+            pList->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rc.left + 40, rc.top + 3));
+            pList->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(rc.left + 40, rc.top + 3));
+            break;
+        }
+    }
+    DeliverPosted();
+    ExpectOutlined(pMap, want, paths, "D:\\B\\");
 }
 
 TEST_F(MapWndTest, AMapOpenedDuringTheScanEndsWithTheFinishedReportsPicture) {
