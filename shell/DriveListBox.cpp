@@ -1,6 +1,10 @@
 #include "shell/DriveListBox.h"
 
+#include <cstdio>
+#include <string>
+
 #include "engine/TextRoutines.h"
+#include "platform/fs/DriveTable.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/SysInfo.h"
 #include "shell/ItemSelectionFrame.h"
@@ -11,10 +15,18 @@ namespace {
 // The drive bitmap's width, and where the letter starts right of it.
 constexpr int kBitmapWidth = 32;
 constexpr int kLetterX = 35;
+// The mount point starts this far right of the letter's end, and sits this low in the item.
+constexpr int kMountGap = 8;
+constexpr int kMountY = 9;
 
 }  // namespace
 
 CDriveListBox::CDriveListBox(CWnd* pParent) {
+    LOGFONT lf{};
+    lf.lfHeight = 14;
+    lf.lfPitchAndFamily = FF_SWISS | VARIABLE_PITCH;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "Arial");
+    m_fontMount.CreateFontIndirect(&lf);
     RECT rc;
     pParent->GetClientRect(&rc);
     // Not sorted: the drives come in letter order.
@@ -77,6 +89,18 @@ void CDriveListBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
         }
         if (szLetter[0] != '\0') {
             pDC->TextOut(rc.left + kLetterX, rc.top + 1, szLetter, 1);
+            // Where the letter stands on this system: "/", the home folder, "/mnt/data".
+            if (const auto root = fs::TheDriveTable().RootOf(szLetter[0])) {
+                const int nLetterEnd = kLetterX + pDC->GetTextExtent(szLetter, 1).cx;
+                std::string mount = *root;
+                if (mount.size() > 1 && mount.back() == '/') {
+                    mount.pop_back();
+                }
+                pDC->SelectObject(&m_fontMount);
+                pDC->TextOut(rc.left + nLetterEnd + kMountGap, rc.top + kMountY, mount.c_str(),
+                             static_cast<int>(mount.size()));
+                pDC->SelectObject(&DriveFont);
+            }
         }
     }
     DrawItemSelectionFrame(pDC, rc, nAction, bSelected);

@@ -2,6 +2,7 @@
 // drive bitmap and the drive letter in large type, the selection shown as a frame.
 #pragma once
 
+#include "platform/ui/GdiObject.h"
 #include "platform/ui/ListBox.h"
 
 class CDriveListBox : public CListBox {
@@ -13,8 +14,9 @@ public:
 
     /// Every item is 30 pixels high.
     void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
-    /// The DRIVE bitmap and the upper-case letter beside it in DriveFont; a one-pixel frame in
-    /// the highlight colour around a selected item, in the window colour once it is not.
+    /// The DRIVE bitmap and the upper-case letter beside it in DriveFont, then the drive's mount
+    /// point in small type (m_fontMount); a one-pixel frame in the highlight colour around a
+    /// selected item, in the window colour once it is not.
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
 
 protected:
@@ -25,6 +27,9 @@ protected:
     /// Enter on the selected drive tells the Drives window as a double-click does; other keys
     /// move the selection as in any list.
     afx_msg LRESULT OnKeyDown(WPARAM wParam, LPARAM lParam);
+
+    /// The small type of the mount points: Arial, cell height 14.
+    CFont m_fontMount;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -3,6 +3,7 @@
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/ui/DC.h"
 #include "platform/ui/SysInfo.h"
@@ -59,43 +60,59 @@ TEST_F(DriveWndTest, OpensAtItsPlaceListingTheDrivesInLetterOrder) {
     EXPECT_EQ(pList->GetCurSel(), LB_ERR);
 }
 
-TEST_F(DriveWndTest, EachItemShowsTheDriveBitmapAndItsUpperCaseLetter) {
+TEST_F(DriveWndTest, EachItemShowsTheDriveBitmapItsUpperCaseLetterAndItsMountPoint) {
     CDriveListBox* pList = DriveList();
     ASSERT_NE(pList, nullptr);
+    // Wide enough for the whole of each mount point.
+    pList->MoveWindow(0, 0, 600, 200, TRUE);
     pList->Invalidate();
     pList->UpdateWindow();
     RECT rc;
     pList->GetClientRect(&rc);
-    const int width = std::min<int>(90, rc.right);
-    // What the item should hold: the bitmap at its corner, the letter beside it, both drawn
-    // here the same way on a bitmap of the item's size.
+    const int width = std::min<int>(590, rc.right);
+    // What the item should hold: the bitmap at its corner, the letter beside it, then the
+    // mount point without its last "/" in Arial of cell height 14, 8 pixels on and 9 down, all
+    // drawn here the same way on a bitmap of the item's size.
     CDC ref;
     ref.CreateCompatibleDC(nullptr);
     CBitmap image;
-    image.CreateBitmap(90, DRIVE_ITEM_HEIGHT);
+    image.CreateBitmap(width, DRIVE_ITEM_HEIGHT);
     CBitmap* pOld = ref.SelectObject(&image);
     CDC bits;
     bits.CreateCompatibleDC(nullptr);
     bits.SelectObject(CBitmap::FromHandle(DriveBitmap));
     ref.BitBlt(0, 0, 32, DRIVE_ITEM_HEIGHT, &bits, 0, 0, SRCCOPY);
-    ref.SelectObject(&DriveFont);
+    LOGFONT lf{};
+    lf.lfHeight = 14;
+    lf.lfPitchAndFamily = FF_SWISS | VARIABLE_PITCH;
+    std::strcpy(lf.lfFaceName, "Arial");
+    CFont small;
+    small.CreateFontIndirect(&lf);
+    const std::string mounts[] = {m_c.Root(), m_e.Root(), m_h.Root()};
     for (int item = 0; item < 3; ++item) {
         const char letter[2] = {"CEH"[item], '\0'};
-        RECT fill{33, 0, 90, DRIVE_ITEM_HEIGHT};
+        RECT fill{33, 0, width, DRIVE_ITEM_HEIGHT};
         CBrush white(RGB(255, 255, 255));
         ref.FillRect(&fill, &white);
+        ref.SelectObject(&DriveFont);
         ref.TextOut(35, 1, letter, 1);
+        const int nMountX = 35 + ref.GetTextExtent(letter, 1).cx + 8;
+        const std::string mount = mounts[item].substr(0, mounts[item].size() - 1);
+        ref.SelectObject(&small);
+        ref.TextOut(nMountX, 9, mount.c_str(), static_cast<int>(mount.size()));
         int nDiffer = 0;
-        int nInk = 0;
+        int nInk = 0, nMountInk = 0;
         for (int y = 0; y < DRIVE_ITEM_HEIGHT; ++y) {
             for (int x = 0; x < width; ++x) {
                 const COLORREF want = ref.GetPixel(x, y);
                 nDiffer += PixelAt(pList->m_hWnd, x, item * DRIVE_ITEM_HEIGHT + y) != want;
-                nInk += x >= 35 && want == RGB(0, 0, 0);
+                nInk += x >= 35 && x < nMountX && want == RGB(0, 0, 0);
+                nMountInk += x >= nMountX && want == RGB(0, 0, 0);
             }
         }
         EXPECT_EQ(nDiffer, 0) << letter;
         EXPECT_GT(nInk, 20) << letter;
+        EXPECT_GT(nMountInk, 100) << letter;
     }
     ref.SelectObject(pOld);
 }
