@@ -54,3 +54,22 @@ std::string DriveSpaceTextOfItem(const std::string& item) {
     return DriveSpaceText(native, true, static_cast<std::uint64_t>(sv.f_bavail) * unit,
                           static_cast<std::uint64_t>(sv.f_blocks) * unit);
 }
+
+std::uint64_t UsedEntriesOfDrive(const std::string& nativeRoot) {
+    struct statvfs st {};
+    if (nativeRoot.empty() || statvfs(nativeRoot.c_str(), &st) != 0 || st.f_files < st.f_ffree) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(st.f_files - st.f_ffree);
+}
+
+std::string ProgressText(const char* countText, std::uint64_t nMet, std::uint64_t nExpected) {
+    std::string text = countText != nullptr ? countText : "";
+    if (nExpected == 0) {
+        return text;
+    }
+    // Hard links and entries made during the walk can take it past the count: it stops there.
+    const unsigned __int128 nPercent = static_cast<unsigned __int128>(nMet) * 100 / nExpected;
+    text += "  " + std::to_string(nPercent > 100 ? 100u : static_cast<unsigned>(nPercent)) + "%";
+    return text;
+}

@@ -7,9 +7,11 @@
 
 #include "engine/Scanner.h"
 #include "platform/fs/DirSearch.h"
+#include "platform/fs/DriveTable.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/WinApp.h"
 #include "shell/DriveListBox.h"
+#include "shell/DriveSpace.h"
 #include "shell/DriveWnd.h"
 #include "shell/MessageBar.h"
 #include "shell/ProgramRefs.h"
@@ -32,11 +34,18 @@ CReportScanHost::~CReportScanHost() {
 }
 
 void CReportScanHost::SetLeftText(const char* text) {
+    // Each directory is entered with its path on the left, then its count in the middle.
+    ++m_nDirsEntered;
     TheScanHost->SetLeftText(text);
 }
 
 void CReportScanHost::SetMiddleText(const char* text) {
-    TheScanHost->SetMiddleText(text);
+    if (m_nExpected == 0 || m_pToken->bStopped) {
+        TheScanHost->SetMiddleText(text);
+        return;
+    }
+    const auto nFiles = static_cast<std::uint64_t>(m_pReportWnd->m_report.m_nFileCount);
+    TheScanHost->SetMiddleText(ProgressText(text, nFiles + m_nDirsEntered, m_nExpected).c_str());
 }
 
 bool CReportScanHost::PumpMessages() {
@@ -121,6 +130,10 @@ void CDriveWnd::OnDriveListDblClk() {
     // Outlives the report: tells, after the scan, whether closing the window stopped it.
     const std::shared_ptr<ScanToken> pToken = pReport->m_report.m_pScanToken;
     CReportScanHost host(pReport);
+    // A drive is a whole file system: its used inodes are what the walk will meet.
+    if (const auto native = fs::TheDriveTable().NativePath(root)) {
+        host.ExpectEntries(UsedEntriesOfDrive(*native));
+    }
     ScanDirectory(root, pReport->m_report, host);
     ShowCursor(FALSE);
     SetCursor(hPrevious);

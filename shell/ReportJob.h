@@ -2,6 +2,7 @@
 // makes of a drive item, and its File Report step.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ public:
     void SetMiddleText(const char* text) override;
     bool PumpMessages() override;
     void ReadFailed(const char* path, int err) override;
+    /// The walk is of a whole file system that holds nEntries entries (files and
+    /// directories): the count in the message bar then says how far it is, in per cent.
+    void ExpectEntries(std::uint64_t nEntries) { m_nExpected = nEntries; }
     /// An entry of a saved scan that was marked unreadable when the scan was made.
     void SavedScanReadFailed(const std::string& path);
 
@@ -52,4 +56,6 @@ private:
     CReportWnd* const m_pReportWnd;
     /// Stopped once the report is gone: from then on the window is not touched.
     const std::shared_ptr<ScanToken> m_pToken;
+    std::uint64_t m_nExpected = 0;
+    std::uint64_t m_nDirsEntered = 0;
 };

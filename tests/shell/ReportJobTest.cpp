@@ -9,10 +9,12 @@
 #include "platform/ui/qt/WndImpl.h"
 #include "shell/Commands.h"
 #include "shell/DriveListBox.h"
+#include "shell/DriveSpace.h"
 #include "shell/DriveWnd.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageBar.h"
+#include "shell/PathReport.h"
 #include "shell/ProgramRefs.h"
 #include "shell/ReportJob.h"
 #include "shell/ReportListBox.h"
@@ -70,14 +72,15 @@ TEST_F(ReportJobTest, ADoubleClickReportsTheDriveLineForLineInEverySortMode) {
         EXPECT_EQ(p->m_report.m_lTotalFiles, 8);
         EXPECT_EQ(p->m_report.m_nFileCount, 8);
 
-        // The root is entered with no file met; each directory shows itself on the left.
+        // The root is entered with no file met (and how far the drive's walk is after it);
+        // each directory shows itself on the left.
         ASSERT_FALSE(s_middle.empty());
-        EXPECT_EQ(s_middle.front(), "File Count : 0");
+        EXPECT_EQ(s_middle.front().substr(0, s_middle.front().find("  ")), "File Count : 0");
         ASSERT_FALSE(s_left.empty());
         EXPECT_EQ(s_left.front(), "D:\\");
         EXPECT_STREQ(TheMessageBar->m_szLeft, "Finished.");
         // The count of the whole drive, not the one the last directory was entered with.
-        EXPECT_NE(s_middle.back(), "File Count : 8");
+        EXPECT_NE(s_middle.back().substr(0, s_middle.back().find("  ")), "File Count : 8");
         EXPECT_STREQ(TheMessageBar->m_szMiddle, "File Count : 8");
         // Hidden for the whole scan, shown again after.
         ASSERT_FALSE(listShown.empty());
@@ -185,6 +188,59 @@ TEST_F(ReportJobTest, QuittingDuringAScanEndsTheProgramTouchingNothingDestroyed)
     EXPECT_TRUE(TopLevelWindows().empty());
     // The message loop ends at once with the quit's code.
     EXPECT_EQ(CWinApp::RunMessageLoop(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The count with how far the walk is: rounded down, never past 100%, alone when the entries
+// to meet are not known.
+TEST(ProgressText, SaysHowFarTheWalkIsInPerCent) {
+    struct Case {
+        std::uint64_t nMet, nExpected;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0, "File Count : 7"},
+        {12, 0, "File Count : 7"},
+        {0, 200, "File Count : 7  0%"},
+        {84, 200, "File Count : 7  42%"},
+        {199, 200, "File Count : 7  99%"},
+        {200, 200, "File Count : 7  100%"},
+        {250, 200, "File Count : 7  100%"},
+        {UINT64_MAX, UINT64_MAX - 1, "File Count : 7  100%"},
+        {UINT64_MAX / 2, UINT64_MAX, "File Count : 7  49%"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProgressText("File Count : 7", c.nMet, c.nExpected), c.text)
+            << c.nMet << " of " << c.nExpected;
+    }
+}
+
+// A drive's walk says in the middle pane how far it is; its per cents only grow and never pass
+// 100. A folder's report shows the count alone.
+TEST_F(ReportJobTest, ADriveWalkShowsItsPerCentAndAFolderReportItsCountAlone) {
+    s_middle.clear();
+    JobWithHook(nullptr);
+    int nLast = -1;
+    ASSERT_FALSE(s_middle.empty());
+    for (const std::string& text : s_middle) {
+        ASSERT_EQ(text.back(), '%') << text;
+        const std::size_t nAt = text.rfind(' ');
+        const int nPercent = std::stoi(text.substr(nAt + 1));
+        EXPECT_LE(nPercent, 100) << text;
+        EXPECT_GE(nPercent, nLast) << text;
+        nLast = nPercent;
+        EXPECT_EQ(text.substr(0, 13), "File Count : ");
+    }
+    s_middle.clear();
+    RunPathReport(m_tree.Root() + "A/");
+    DeliverPosted();
+    ASSERT_FALSE(s_middle.empty());
+    for (const std::string& text : s_middle) {
+        EXPECT_EQ(text.find('%'), std::string::npos) << text;
+    }
 }
 
 }  // namespace
