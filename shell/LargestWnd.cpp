@@ -18,6 +18,7 @@
 namespace {
 
 constexpr UINT IDC_LARGEST_LIST = 1;
+constexpr UINT WM_LARGEST_ACTIVATE_REPORT = WM_USER + 0x51;
 constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL |
                              LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
 
@@ -129,7 +130,9 @@ bool CLargestWnd::ShowInReport(int nIndex) {
     if (now != entry.dirPath || pReport->SelectFolderLine(entry.nDir, false) == LB_ERR) {
         return false;
     }
-    pReport->MDIActivate();
+    // The click that asked is still being delivered and would take the activation back: the
+    // report is activated once it is done.
+    PostMessage(WM_LARGEST_ACTIVATE_REPORT);
     return true;
 }
 
@@ -148,7 +151,19 @@ void CLargestWnd::OnFileDblClk() {
     }
 }
 
+LRESULT CLargestWnd::OnActivateReport(WPARAM, LPARAM) {
+    if (auto* pReport = IsWindow(m_hReport) ? dynamic_cast<CReportWnd*>(CWnd::FromHandle(m_hReport))
+                                            : nullptr) {
+        pReport->MDIActivate();
+        if (pReport->ReportList() != nullptr) {
+            pReport->ReportList()->SetFocus();
+        }
+    }
+    return 0;
+}
+
 BEGIN_MESSAGE_MAP(CLargestWnd, CTaggedChildWnd)
+ON_MESSAGE(WM_LARGEST_ACTIVATE_REPORT, OnActivateReport)
 ON_WM_SIZE()
 ON_LBN_DBLCLK(IDC_LARGEST_LIST, OnFileDblClk)
 END_MESSAGE_MAP()

@@ -65,6 +65,7 @@ public:
 protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnFileDblClk();
+    afx_msg LRESULT OnActivateReport(WPARAM, LPARAM);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -112,8 +112,8 @@ TEST_F(LargestWndTest, ADoubleClickOrEnterSelectsTheFilesFolderLineInItsReport) 
             pList->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
             pList->SendMessage(WM_LBUTTONUP, 0, at);
         }
-        DeliverPosted();
-        EXPECT_EQ(TheMainFrame->MDIGetActive(), pReport);
+        // The report is activated once the click is done.
+        EXPECT_TRUE(DeliverUntil([&] { return TheMainFrame->MDIGetActive() == pReport; }));
         const int nSel = pLines->GetCurSel();
         ASSERT_NE(nSel, LB_ERR);
         std::string path;
