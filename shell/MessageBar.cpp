@@ -55,6 +55,21 @@ bool CMessageBar::LayOutPanes() {
         panes[kMiddlePane].nRight -= nShift;
         panes[kLeftPane].nRight -= nShift;
     }
+    const std::size_t nMiddle = std::strlen(m_szMiddle);
+    if (nMiddle > 0 && m_szMiddle[nMiddle - 1] == '%' && IsWindow(m_hWnd)) {
+        // A count with a drive walk's per cent may want more than the middle pane: it takes
+        // the rest from the left pane, which keeps its least. A count alone keeps its pane.
+        CClientDC dc(this);
+        dc.SelectObject(&m_font);
+        PaneEdges& middle = panes[kMiddlePane];
+        PaneEdges& left = panes[kLeftPane];
+        const int nWant = TextWidth(dc, m_szMiddle) + 4 - (middle.nRight - middle.nLeft);
+        const int nGrow = std::min(nWant, left.nRight - left.nLeft - kLeftPaneLeast);
+        if (nGrow > 0) {
+            middle.nLeft -= nGrow;
+            left.nRight -= nGrow;
+        }
+    }
     bool bMoved = false;
     for (int n = 0; n < kPaneCount; ++n) {
         bMoved |= panes[n].nLeft != m_aPanes[n].nLeft || panes[n].nRight != m_aPanes[n].nRight;

@@ -468,3 +468,26 @@ TEST_F(MessageBarTest, APromptSaysWhatTheCommandUnderThePointerDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drive walk's count with its per cent takes what it needs from the left pane, so that the
+// per cent shows; a count alone keeps the old pane (EachTextStaysInItsPane above).
+TEST_F(MessageBarTest, ACountWithItsPerCentShowsWhole) {
+    RECT rc;
+    m_pBar->GetClientRect(&rc);
+    const CRect fixed = CMessageBar::PaneTextRect(CMessageBar::kMiddlePane, rc);
+    auto inkLeftOfMiddle = [&] {
+        m_pBar->Invalidate();
+        m_pBar->UpdateWindow();
+        return CountNot(kGrey, fixed.left - 80, fixed.left - 4, fixed.top + 1, fixed.bottom - 2);
+    };
+    m_pBar->SetMiddleText("File Count : 18446744073709551615");
+    const int nAlone = inkLeftOfMiddle();
+    m_pBar->SetMiddleText("File Count : 18446744073709551615  42%");
+    EXPECT_GT(inkLeftOfMiddle(), nAlone + 20);
+    m_pBar->SetMiddleText("File Count : 18446744073709551615");
+    EXPECT_EQ(inkLeftOfMiddle(), nAlone);
+}
+
+}  // namespace
