@@ -19,12 +19,14 @@
 #include "platform/fs/DriveTable.h"
 #include "platform/ui/PaintCount.h"
 #include "platform/ui/WinApp.h"
+#include "shell/Commands.h"
 #include "shell/DriveListBox.h"
 #include "shell/DriveWnd.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageBar.h"
 #include "shell/ProgramRefs.h"
 #include "shell/ReportListBox.h"
+#include "shell/ReportView.h"
 #include "shell/ReportWnd.h"
 
 namespace {
@@ -115,7 +117,25 @@ public:
             ms / 1000.0, pList != nullptr ? pList->GetCount() : 0, m_nPaintPasses,
             ms > 0 ? m_nPaintPasses * 1000.0 / ms : 0.0, nBar - m_nBarPaints0,
             nList - m_nListPaints0, m_longestGap, m_gapFrom, m_longestWait);
-        std::fflush(stdout);
+        // The View menu on the finished report: each step re-sorts or redraws it in place,
+        // with no new walk; against the walk's time above.
+        if (pList != nullptr && std::getenv("TARNWICK_BENCH_VIEW") != nullptr) {
+            auto* pReport = dynamic_cast<CReportWnd*>(pList->GetParent());
+            const UINT steps[] = {IDM_VIEW_BY_SIZE, IDM_VIEW_LARGEST_FIRST, IDM_VIEW_AS_WALKED,
+                                  IDM_VIEW_BY_PATH, IDM_VIEW_UNITS,         IDM_VIEW_ON_DISK};
+            const char* names[] = {"by-size", "largest-first", "as-walked",
+                                   "by-path", "units",         "on-disk"};
+            std::printf("bench-view: walk-ms %.1f", ms);
+            for (std::size_t i = 0; pReport != nullptr && i < std::size(steps); ++i) {
+                const Clock::time_point t = Clock::now();
+                RunViewCommand(pReport, steps[i]);
+                pReport->UpdateWindow();
+                pList->UpdateWindow();
+                std::printf(" %s-ms %.1f", names[i], MillisecondsSince(t));
+            }
+            std::printf("\n");
+            std::fflush(stdout);
+        }
         Close();
         return 0;
     }
