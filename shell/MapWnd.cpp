@@ -18,6 +18,7 @@ namespace {
 
 constexpr UINT WM_MAP_READY = WM_USER + 0x41;
 constexpr UINT WM_MAP_TICK = WM_USER + 0x42;
+constexpr UINT VK_BACK = 0x08;
 constexpr COLORREF kNoPicture = RGB(0x20, 0x20, 0x20);
 constexpr COLORREF kOutline = RGB(255, 255, 255);
 constexpr COLORREF kOutlineInside = RGB(0, 0, 0);
@@ -129,7 +130,23 @@ void CMapWnd::Rebuild() {
     pTree->largest = pReport->m_report.m_largest.Sorted(list.Paths());
     pTree->BuildFromReport(list, pTree->largest, true);
     m_reportState = ReportState();
-    m_nAsked = m_pRender->Request(pTree, 0, rc.right - rc.left, rc.bottom - rc.top);
+    // The folder shown is kept by its directory: the nodes are numbered anew with each tree.
+    CTreemapTree::NodeId root = 0;
+    if (m_nShownDir != CDirPaths::kNone) {
+        const auto& nodes = pTree->Nodes();
+        root = CTreemapTree::kNoParent;
+        for (CTreemapTree::NodeId i = 0; i < nodes.size(); ++i) {
+            if (nodes[i].kind == CTreemapTree::Kind::Directory && nodes[i].ref == m_nShownDir) {
+                root = i;
+                break;
+            }
+        }
+        if (root == CTreemapTree::kNoParent) {
+            m_nShownDir = CDirPaths::kNone;  // gone (a refresh, a removal): the whole tree
+            root = 0;
+        }
+    }
+    m_nAsked = m_pRender->Request(pTree, root, rc.right - rc.left, rc.bottom - rc.top);
 }
 
 bool CMapWnd::HitTest(CPoint pt, MapHit* pHit) const {
@@ -266,6 +283,28 @@ void CMapWnd::OnLButtonDown(UINT, CPoint pt) {
     }
 }
 
+LRESULT CMapWnd::OnLButtonDblClk(WPARAM, LPARAM lParam) {
+    MapHit hit;
+    if (HitTest(CPoint(lParam), &hit) && hit.nDir != m_nShownDir) {
+        m_nShownDir = hit.nDir;
+        Rebuild();
+    }
+    return 0;
+}
+
+LRESULT CMapWnd::OnKeyDown(WPARAM wParam, LPARAM) {
+    CReportWnd* pReport = Report();
+    if (wParam != VK_BACK || m_nShownDir == CDirPaths::kNone || pReport == nullptr ||
+        pReport->m_report.m_pList == nullptr) {
+        return 0;
+    }
+    const CDirPaths& paths = pReport->m_report.m_pList->Paths();
+    // Up to the parent; from the report's root (whose parent has no tile) the whole map.
+    m_nShownDir = m_nShownDir <= paths.Size() ? paths.Parent(m_nShownDir) : CDirPaths::kNone;
+    Rebuild();
+    return 0;
+}
+
 LRESULT CMapWnd::OnPictureReady(WPARAM, LPARAM) {
     if (m_pRender != nullptr && m_pRender->TakePicture(&m_shown)) {
         Invalidate(FALSE);
@@ -289,6 +328,8 @@ ON_MESSAGE(WM_ACTIVATE, OnFramePaint)
 ON_WM_SIZE()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONDOWN()
+ON_MESSAGE(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+ON_MESSAGE(WM_KEYDOWN, OnKeyDown)
 ON_MESSAGE(WM_MAP_READY, OnPictureReady)
 ON_MESSAGE(WM_MAP_TICK, OnTick)
 END_MESSAGE_MAP()

@@ -2,7 +2,8 @@
 // is made off the window's thread (CMapRender) for the window's size; the window only shows
 // the finished pixels, asks again when it is resized and, while its report changes (a scan, a
 // refresh), once a second. The pointer over a tile tells its path and figure in the message
-// bar; a click selects the tile's folder's line in the report.
+// bar; a click selects the tile's folder's line in the report, and the report's selected line's
+// folder is outlined; a double-click shows a folder's sub-tree, Backspace goes back up.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,8 @@ public:
 
     /// The report window the map is of (it may be gone: check with IsWindow).
     HWND m_hReport = nullptr;
+    /// The folder whose sub-tree the map shows (kNone: the report's whole tree).
+    CDirPaths::Id m_nShownDir = CDirPaths::kNone;
     /// The picture shown, and the number of the newest request (0: none yet).
     MapPicture m_shown;
     std::uint64_t m_nAsked = 0;
@@ -57,6 +60,10 @@ protected:
     afx_msg void OnPaint();
     afx_msg void OnMouseMove(UINT nFlags, CPoint pt);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint pt);
+    /// A double-click on a tile shows its folder's sub-tree.
+    afx_msg LRESULT OnLButtonDblClk(WPARAM, LPARAM lParam);
+    /// Backspace shows the sub-tree of the shown folder's parent, up to the whole tree.
+    afx_msg LRESULT OnKeyDown(WPARAM wParam, LPARAM);
     /// A picture is ready: it is taken and shown.
     afx_msg LRESULT OnPictureReady(WPARAM, LPARAM);
     /// The worker's second: the map is made again when the report changed since.

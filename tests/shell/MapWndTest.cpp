@@ -52,19 +52,35 @@ protected:
         std::vector<TreemapTile> tiles;
         TreemapPicture picture;
     };
-    static void ExpectedOf(CReportWnd* pReport, CMapWnd* pMap, Expected* pOut) {
+    /// From the tile of folder rootDir when one is named, else of the whole tree.
+    static void ExpectedOf(CReportWnd* pReport, CMapWnd* pMap, Expected* pOut,
+                           const std::string& rootDir = "") {
         RECT rc;
         pMap->GetClientRect(&rc);
         const CReportList& list = *pReport->m_report.m_pList;
         pOut->largest = pReport->m_report.m_largest.Sorted(list.Paths());
         pOut->tree.BuildFromReport(list, pOut->largest);
-        pOut->tiles = LayoutTreemap(pOut->tree, rc.right, rc.bottom);
+        CTreemapTree::NodeId root = 0;
+        for (CTreemapTree::NodeId i = 0; !rootDir.empty() && i < pOut->tree.Nodes().size(); ++i) {
+            const CTreemapTree::Node& node = pOut->tree.Nodes()[i];
+            std::string named;
+            if (node.kind == CTreemapTree::Kind::Directory) {
+                list.Paths().AppendPath(node.ref, &named);
+            }
+            if (named == rootDir) {
+                root = i;
+                break;
+            }
+        }
+        EXPECT_TRUE(rootDir.empty() || root != 0) << rootDir;
+        pOut->tiles = LayoutTreemap(pOut->tree, rc.right, rc.bottom, root);
         DrawTreemap(pOut->tiles, rc.right, rc.bottom, &pOut->picture);
     }
     /// Waits until the map shows the engine's picture of its report, and its window the pixels.
-    static void ExpectShowsEnginePicture(CReportWnd* pReport, CMapWnd* pMap) {
+    static void ExpectShowsEnginePicture(CReportWnd* pReport, CMapWnd* pMap,
+                                         const std::string& rootDir = "") {
         Expected want;
-        ExpectedOf(pReport, pMap, &want);
+        ExpectedOf(pReport, pMap, &want, rootDir);
         ASSERT_FALSE(want.picture.pixels.empty());
         EXPECT_TRUE(DeliverUntil([&] {
             return pMap->m_shown.nRequest == pMap->m_nAsked &&
@@ -218,6 +234,33 @@ TEST_F(MapWndTest, AMapOpenedDuringTheScanEndsWithTheFinishedReportsPicture) {
     RunJob('d');
     ASSERT_NE(pMap, nullptr);
     ExpectShowsEnginePicture(ReportWindows().back(), pMap);
+}
+
+TEST_F(MapWndTest, ADoubleClickShowsAFoldersSubTreeAndBackspaceGoesBackUp) {
+    RunJob('d');
+    ASSERT_EQ(ReportWindows().size(), 1u);
+    CReportWnd* pReport = ReportWindows()[0];
+    CMapWnd* pMap = OpenMapWindow(pReport);
+    ASSERT_NE(pMap, nullptr);
+    ExpectShowsEnginePicture(pReport, pMap);
+    Expected whole;
+    ExpectedOf(pReport, pMap, &whole);
+    const CPoint pt = CentreOf(whole, pReport->m_report.m_pList->Paths(), CTreemapTree::Kind::File,
+                               "D:\\A\\A1\\y.dat");
+    pMap->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    pMap->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    pMap->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    pMap->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    // The click selected the folder's line: without a selection no outline is drawn over the
+    // pictures compared.
+    pReport->ReportList()->SetCurSel(-1);
+    ExpectShowsEnginePicture(pReport, pMap, "D:\\A\\A1\\");
+    // Each Backspace one folder up, and at the whole tree it stays there.
+    for (const char* root : {"D:\\A\\", "", ""}) {
+        SCOPED_TRACE(root);
+        pMap->SendMessage(WM_KEYDOWN, 0x08, 0);
+        ExpectShowsEnginePicture(pReport, pMap, root);
+    }
 }
 
 }  // namespace
