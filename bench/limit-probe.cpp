@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file system's own speed on a tree: every directory listed with getdents64 and every entry
 // measured with statx, on all the processors the process may use, in no particular order, with
 // nothing else done. A walk of the same tree cannot be faster than this.

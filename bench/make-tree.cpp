@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds the benchmark tree: sparse files spread unevenly over directories about five deep,
 // with hidden files and directories, hard links, symbolic links and a few files over 4 GiB.
 // The same arguments always give the same tree.

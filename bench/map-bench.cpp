@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The map's own costs on one tree, on one core: the walk with and without the largest files
 // kept, then the layout and the picture of the finished report, timed over rounds. Built by
 // run-map-bench.sh against the engine library of the build under test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a command and reports its wall time in seconds, its peak resident memory in KiB and the
 // processor time it used in user space and in the kernel, in seconds, as "SECONDS KIB USER
 // SYSTEM", into FILE when given (else on stderr); the command's own output goes where the caller

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a command and shows where its threads spent their time: for each thread, the share of
 // its life on a processor, waiting for one, and asleep; then, slice by slice, how busy the
 // threads of each name were. A walk whose read-ahead stops shows as its workers asleep while

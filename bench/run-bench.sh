@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The walk benchmark: tarnwick-report beside the file system's own limit (the limit probe), du,
 # gdu and ncdu, on trees of five shapes and a home folder at four sizes, warm and cold, on every
 # processor and pinned to two: medians of interleaved runs, the slowest round, ratios, peak

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The comparison of two saved scans of the generated tree of about 1,000,000 files
 # (bench/make-tree) against one --import of one of them, and the comparison of a saved scan
 # with a walk against the walk alone; warm cache, wall time and peak memory of each, medians.

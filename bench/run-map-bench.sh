@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The map's benchmark: on the walk bench's 1,000,000-file tree (made here once, as run-bench.sh
 # makes it, in BENCH_WORK), tarnwick --map-to beside tarnwick-report, warm, medians of
 # interleaved runs; then, on one core, the walk with and without the largest files kept, and

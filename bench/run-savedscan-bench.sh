@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Saved scans on the generated tree of about 1,000,000 files (bench/make-tree): the walk, the
 # walk saved as it goes (--export), the saved scan read back (--import, plain and gzip), and
 # ncdu doing the same, warm cache; wall time and peak memory of each. See bench/README.md.

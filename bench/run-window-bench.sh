@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The window benchmark: a report of the bench tree in the program's own window, from the
 # double-click on its drive to "Finished.", against tarnwick-report on the same tree in the same
 # SortMode; how often the windows repaint meanwhile; and what adding, scrolling and repainting

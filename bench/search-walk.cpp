@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directory search alone, walked as the scanner walks it (depth first, each sub-directory
 // when met, a hard-linked file once), to measure the search apart from the report engine.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window benchmark: the program itself (the shell's library, its application object and
 // all), started with a drive table of one drive, C:, which is the bench tree; once started it
 // double-clicks C: in the Drives window, times the report job to "Finished.", counts the paints

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/CompareCommand.h"
 
 #include <fcntl.h>

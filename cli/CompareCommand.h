@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarnwick-report --compare: what changed between a saved scan and a directory walked now, or
 // another saved scan, one line per directory whose sub-tree changed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The largest files of a report as tarnwick-report prints them after its lines.
 #pragma once
 

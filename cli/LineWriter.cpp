@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/LineWriter.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report's lines on the command line's output: each line's text and a newline, its control
 // bytes escaped, in the list's order. A big report's lines are made by several threads, block
 // by block, and written in order, so that printing a million lines takes a fraction of the

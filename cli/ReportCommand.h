@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarnwick-report: the report engine on the command line. Scans a directory exactly as the
 // report job scans a drive and prints the report's lines in the list's order.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarnwick-report's saved scans: the report read from a saved scan (--import), and the walk
 // written to one as it goes (--export).
 #pragma once

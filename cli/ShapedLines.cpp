@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/ShapedLines.h"
 
 #include <string>

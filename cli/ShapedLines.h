@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report's lines as du's options shape them: in units, the order turned around, only the
 // directories down to a depth. The list keeps its own order and layout; these are applied as
 // the lines are written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarnwick-report's entry: --help and --version are answered here, before the report's own
 // options are read, so that they work whatever else the command line holds.
 #include <cstdio>

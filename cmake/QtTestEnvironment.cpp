@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linked into every window test: Qt needs a platform and a private runtime folder before the
 // first QApplication exists, also when a test binary is run by hand, outside CTest.
 #include <sys/stat.h>

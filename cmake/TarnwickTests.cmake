@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # tarnwick_add_test(NAME name SOURCES ... LIBS ... [QT])
 # One GoogleTest executable per area, registered with CTest; each test carries its
 # executable's name as a label, so a run can take one area (ctest -L fs_tests). QT tests get

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The type of every byte total that adds up many files: a directory's own and sub-tree bytes,
 // the mask totals. Each file's size fits 63 bits, but a few sparse files of that size already
 // pass 2^64 together; 128 bits hold the sizes of 2^64 such files, more than any file system can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/DirPaths.h"
 
 #include <algorithm>

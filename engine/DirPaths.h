@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The paths of a report's directories, each kept as its parent and its own name: a tree of any
 // depth costs the same per directory, and a path is made whole only when asked for. Each
 // directory also keeps one jump to a farther ancestor (a skew-binary ladder), so that where two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/FolderRemoval.h"
 
 #include "engine/ReportBuilder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The removal of a report's folder (to the Trash, or for good) and the refresh of one: the
 // folder is reached from the report's root as the scan saw it (platform/fs/SafeRemove), and
 // the report then shows what is really there, its sub-tree replaced in place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/LargestFiles.h"
 
 #include <algorithm>

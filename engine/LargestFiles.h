@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The largest files a report meets, kept as they are met: a bounded heap whose weakest entry is
 // on top, so that a file too small to be kept costs one comparison, and the memory stays that
 // of the entries kept, however large the tree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/MaskCounter.h"
 
 #include "engine/TextRoutines.h"

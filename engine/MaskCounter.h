@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The masks of a report: which of them a file's name holds, so that its size goes to each
 // such mask's total.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a report could not read, kept beside its lines: the window lists it and says how much
 // there was, and the printout puts it after the lines.
 #pragma once

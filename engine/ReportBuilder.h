@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one maker of a report from the events of a tree: a directory entered, a file with its
 // sizes and identity, what could not be read, the directory left. The walk and the saved-scan
 // reader are its sources; a replacement of one directory's sub-tree is one more.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What changed between two reports of a tree: each directory matched by its path below the
 // root, its sub-tree's change of bytes and files, and the directories only one side has. Both
 // sides are reports as the report builder makes them (a walk or a saved scan), so each counts

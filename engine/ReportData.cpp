@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/ReportData.h"
 
 ReportData::ReportData(const std::string (&masks)[MASK_COUNT + 1]) {

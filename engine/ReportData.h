@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scan state of one report: its list, the per-mask byte totals, the report's own copies of
 // the masks, the file counts. The report window carries it; so does the command-line report.
 #pragma once

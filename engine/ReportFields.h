@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A report line's three fields put down at their columns: the same for the report window's
 // items and for the printed page, which differ only in where the columns start. The columns of
 // one report are as wide as its widest figure and count, so that they stay in line.

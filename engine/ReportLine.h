@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report line: the typed record a report keeps of each line, the layouts that make its
 // text for every SortMode, and the fields that the drawing, the printout and every other
 // reader take from the record. The text is made when asked for, never kept.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/ReportList.h"
 
 #include <algorithm>

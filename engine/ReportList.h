@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A report's list of lines as the scanner sees it: one typed record per line (ReportLine) and
 // each directory once, as its parent and its own name (CDirPaths), kept in the list's order;
 // the report's SortMode, fixed when the list is made. The lines' texts and paths are made when

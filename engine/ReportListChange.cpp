@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a report list keeps of each directory beside its lines, and the change of one
 // directory's sub-tree in place: the fresh sub-tree's lines take the old one's place, its
 // ancestors' figures and lines follow, and the list is in the order a fresh report of the

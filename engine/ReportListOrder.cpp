@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The deferred order of a report list: the lines a scan gave, kept in its order, are sorted
 // once at the end rather than placed one by one while the scan waits. The sort is a quicksort
 // by levels: first by a value that needs no text (the figure or count of a list by key; by

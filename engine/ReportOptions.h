@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings of the whole run that shape every report made from now on: the sort mode,
 // the five file masks and the report font. In memory only; every run starts from the same values.
 // Here too is the one table of what each sort mode means; nothing else compares modes.

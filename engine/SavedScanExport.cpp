@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/SavedScanExport.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving a scan as it walks: a listener of the scanner that writes each entry the moment the
 // walk meets it, so the memory it takes does not grow with the tree.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/SavedScanInput.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes of a saved scan as the JSON reader takes them: a file, or standard input, read in
 // large blocks and decompressed on the way when it is gzip- or zstd-compressed (told by its
 // first bytes). Each block is looked through for a string or a number longer than any scan

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/SavedScanReader.h"
 
 #include <rapidjson/error/en.h>

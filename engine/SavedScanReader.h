@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader of saved scans: the JSON export format that ncdu writes with -o (version 1.x; gdu
 // writes it too), streamed through RapidJSON's SAX reader so that a file of any size is read in
 // constant memory and names stay the raw bytes they were on disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/SavedScanReport.h"
 
 #include "engine/SavedScanInput.h"

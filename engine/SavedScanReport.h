@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A report made from a saved scan instead of a walk: the entries of the file are events to the
 // same report builder as the walk's, so a scan saved of a tree gives the report of that tree.
 #pragma once

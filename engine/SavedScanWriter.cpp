@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/SavedScanWriter.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writer of saved scans: the JSON export format version 1.2 as ncdu 1.18 writes it, streamed
 // as a walk goes, so that memory does not grow with the number of entries.
 #pragma once

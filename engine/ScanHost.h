@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a scan needs of whoever runs it: somewhere to show its progress, the message pump, and
 // someone to tell what could not be read. The caller passes its host to the scan, so each scan
 // has its own and nothing of it is program-wide.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a walk tells, entry by entry, to whoever listens beside the report: the directories it
 // enters and leaves and every entry it meets, in the walk's own order, as it tells the report
 // builder the same events. Saving a scan listens: one more consumer of the walk's events.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directory scanner: walks a tree depth first from its root and tells a report builder
 // every directory, file and failure it meets, which makes the report's lines and totals.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Figures in units, as du -h writes them: what the command line's -h prints and what a report
 // shown in units draws.
 #pragma once

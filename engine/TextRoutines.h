@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text routines of the report engine and of the windows that read report lines: cutting a
 // piece out of a text, finding a piece of text, writing a count with thousands separators.
 // Positions passed in count from 0; positions returned count from 1, 0 meaning "not found".

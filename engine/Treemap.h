@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The map of a report: its tree as nested rectangles, each directory's area its sub-tree's
 // bytes (squarified: rows of tiles laid along the shorter side, each row grown while its worst
 // aspect ratio improves), with the coefficients of a cushion per tile so that the nesting shows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture of a laid-out map: each leaf tile shaded as a cushion lit from the upper left, in
 // the hue of the root's sub-tree it lies in, and the picture as a PNG file. Pixels in memory,
 // no window system: a window shows the same picture as a map written to a file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A build tool: draws the program's icon for the desktop's icon theme. It reads the bitmap the
 // program shows (an XPM) and writes SIZE/apps/NAME.png for each size asked for, so the theme's
 // icon and the program's own never part ways.

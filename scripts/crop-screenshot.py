@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Crops a screenshot (an 8-bit RGB or RGBA PNG) to what is not the screen's black background:
 on a bare X display the program's frame sits in a corner of an otherwise empty screen.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes docs/report-window.png, the README's picture of a report window: the program on a
 # virtual X display (Xvfb), with drive C: standing for a small made-up tree, double-clicked as a
 # user would; the screen is saved once the report is done. Anyone can run it again after a

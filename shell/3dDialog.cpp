@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/3dDialog.h"
 
 #include "platform/ui/Ctl3dDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // C3dDialog: the base of the program's three dialogs, which gives the dialog frame and every
 // control the three-dimensional look.
 #pragma once

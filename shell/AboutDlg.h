@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CAboutDlg: the About box (template 101): the product's name, its version and a credits line.
 // Its "OK" button has id 2, so it closes the box the Cancel way, as Escape and the system menu
 // do.

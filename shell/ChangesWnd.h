@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CChangesWnd: the Changes window, the MDI child that shows what changed between two reports:
 // one line per directory whose sub-tree changed, in a report window's look (the report font,
 // the folder picture, the figure, count and name at a report's columns), growth in the red of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/ChildFramePaint.h"
 
 #include "platform/ui/DC.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The child windows' own frames: a light gray sizing border with a dark outline and a white
 // highlight, an etched edge around the caption, and on report windows short notches across the
 // border near the corners. Painted over the frame the platform draws, after each of the five

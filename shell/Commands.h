@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's command ids: menu items and tool bar buttons send the same WM_COMMAND ids.
 #pragma once
 

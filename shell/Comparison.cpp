@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/Comparison.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A comparison of two reports as the Changes window shows and prints it: each side read whole
 // (a folder walked, a saved scan read), the changed lines in the report's fields, the totals.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialogs' template numbers and control ids.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/DriveListBox.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CDriveListBox: the list that fills the Drives window: one owner-drawn item per drive, the
 // drive bitmap and the drive letter in large type, the selection shown as a frame.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/DriveSpace.h"
 
 #include <sys/statvfs.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the message bar's right pane says of the drive selected in the Drives window: where it
 // is mounted and how much of it is free.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/DriveWnd.h"
 
 #include "platform/ui/SysInfo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CDriveWnd: the Drives window, the MDI child in which the user picks the drive to report on;
 // a double-click on a drive runs the report job.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/FileReportDlg.h"
 
 #include "engine/TextRoutines.h"

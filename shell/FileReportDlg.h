@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CFileReportDlg: the File Report dialog (template 106): for one report window, its masks, the
 // bytes its scan found per mask and its total number of files. It changes nothing.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way the program's lists show a selection: a frame along the item's inside edge.
 #pragma once
 

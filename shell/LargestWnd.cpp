@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/LargestWnd.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CLargestWnd: the Largest Files window, an MDI child that lists the largest files a report
 // kept (ReportData::m_largest), largest first, each with its figure as its report writes
 // figures; a double-click on a file selects its folder's line in the report.

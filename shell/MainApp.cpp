@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/MainApp.h"
 #include "shell/PathReport.h"
 

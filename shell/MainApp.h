@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CMainApp: the application object. Start-up builds the shared fonts and bitmaps, the report
 // options, the frame, the tool bar and the banner; shut-down releases the bitmaps.
 #pragma once

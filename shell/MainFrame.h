@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CMainFrame: the program's main window: title, menu, tool bar band, MDI client, message bar,
 // and the command table.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CMapRender: the worker thread of a Map window. It lays out and draws the tree it is handed
 // (engine Treemap and TreemapPicture) for a size, off the window's thread, and tells the
 // window when a picture is ready; while the window lives it also tells it once a second, so

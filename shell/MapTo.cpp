@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/MapTo.h"
 
 #include <sys/stat.h>

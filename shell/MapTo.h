@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarnwick --map-to: the map of one report written as a PNG file, with no window and no
 // display: the same layout and picture a map window shows.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/MapWnd.h"
 
 #include <algorithm>

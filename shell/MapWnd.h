@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CMapWnd: a Map window, the MDI child that shows one report's tree as a treemap. The picture
 // is made off the window's thread (CMapRender) for the window's size; the window only shows
 // the finished pixels, asks again when it is resized and, while its report changes (a scan, a

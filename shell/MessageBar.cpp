@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/MessageBar.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CMessageBar: the strip of three sunken panes along the bottom of the main frame, showing
 // the banner, the directory being scanned and the file count, and the selected drive's mount
 // point and free space.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/PathReport.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reports of any folder and of saved scans in report windows, beside the Drives window: those
 // the command line names at start-up, and those the File menu opens.
 #pragma once

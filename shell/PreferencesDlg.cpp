@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/PreferencesDlg.h"
 
 #include "engine/ReportOptions.h"

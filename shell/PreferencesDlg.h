@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CPreferencesDlg: the Preferences dialog (template 105), where the user sets the report
 // options for the reports made from now on: the sort mode, the five file masks, the report font.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/PrintTo.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarnwick's own command line beyond --help and --version: the report options and the reports
 // to open, and the printout of one report to a PDF file with no window shown.
 #pragma once

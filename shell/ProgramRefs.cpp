@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/ProgramRefs.h"
 
 #include "engine/ScanHost.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program-wide references, each set once: the report options of the run, the main frame and
 // its handles, the message bar, the tool bar, the shared bitmaps and fonts, the Drives window's
 // handle, the host of the report job's scans.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/ReportActions.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands on a report's selected line that act on the disk: Move to Trash, Delete and
 // Refresh, and Refresh of the whole report. Each asks first where it removes, and says in the
 // message bar what it did.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report job: a double-click on a drive becomes a finished report in a new window.
 #include "shell/ReportJob.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report job's own parts beside CDriveWnd::OnDriveListDblClk: the root path and caption it
 // makes of a drive item, and its File Report step.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CReportListBox: the list of a report window: the owner-drawn list box that shows the report's
 // lines (the engine's CReportList, which it holds, in its store and order) and draws each line:
 // a folder picture, then the figure, count and name at their columns, a sub-tree line in red

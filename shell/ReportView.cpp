@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/ReportView.h"
 
 #include "engine/ReportBuilder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The View menu: how the active report shows its lines (by path, by size, as walked; largest
 // first; figures in bytes or in units; apparent size or size on disk), changed in place.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/ReportWnd.h"
 
 #include "engine/ReportOptions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CReportWnd: a report window, the MDI child that holds one report: the scan state of the
 // report (ReportData) and the owner-drawn list of its lines, drawn in the report's own font.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names the program's menu and dialog resources write for their ids, made from the same
 // lists as the constants, so a resource and the code cannot disagree on a number.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CTaggedChildWnd: what the program's MDI children carry after their base part, so that the
 // frame's commands can tell a report window from the Drives window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/ToolBarWnd.h"
 
 #include "platform/ui/Cursor.h"

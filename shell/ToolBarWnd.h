@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CToolBarWnd: the light grey strip of bitmap buttons across the top of the main frame. It
 // paints its buttons and tracks the mouse for them; a button posts its command to the frame.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CToolButton: one bitmap button of the tool bar, a plain object that the bar draws and
 // hit-tests (not a window).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CUnreadDlg: the Unread Folders dialog (template 107): what one report's walk or saved scan
 // could not read, each path as the command line writes it beside the reason. It changes nothing.
 #pragma once

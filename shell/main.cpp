@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's entry: --help and --version are answered before the window system is touched,
 // so they need no display; then the platform runs the application object, which the shell's
 // library holds (linked whole into the program, so the static object is kept).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PrintReport: the print run, from the print dialog to the last page.
 #include "engine/print/PrintReport.h"
 

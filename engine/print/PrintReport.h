@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Report printing: the lines of a report as a paged listing with a dated, numbered header on
 // each page. An engine routine that needs the platform's print dialog and printer context, so
 // it builds as a library of its own: the engine proper stays free of any window system.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sequence under a list store: items of one fixed-size type in chunks, so that an insert
 // anywhere moves at most a few chunks' items and a big list never needs one block of its size.
 #pragma once

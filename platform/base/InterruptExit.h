@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending a program at once on an interrupt, whatever its threads are doing: a thread stuck in
 // the kernel (a hung mount) is left behind, and the named temporary files of outputs being made
 // are removed first. POSIX only, no Qt.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The storage and order of a list box's items, without any window: the list box control keeps
 // its items here, and so does the command-line report. Sorted adds cost about O(log n) each,
 // so a list of a million lines fills as fast as a small one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/base/SafeOutput.h"
 
 #include "platform/base/InterruptExit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Output files that harm nothing the user points at. A new file is made unnamed beside its final
 // name and linked in only when it is whole, so that a failure or an interrupt of any kind (a kill
 // included) leaves the old file as it was and no temporary file behind; what is not a file to

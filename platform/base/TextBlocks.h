@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts kept for as long as their owner, copied into large blocks rather than one heap string
 // each: a million short texts would otherwise cost more in allocator headers than in bytes.
 #pragma once

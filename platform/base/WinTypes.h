@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The old platform's plain integer types and records that more than one layer speaks:
 // the engine keeps its report font as a LOGFONT, the window layer turns it into a real font.
 // Qt-free, header-only.

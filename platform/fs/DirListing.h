@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One directory's entries as read from the file system: the compact form in which a listing
 // waits, read ahead or not, until its search delivers it. Private to the directory search.
 #pragma once

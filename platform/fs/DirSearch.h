@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directory search: entries of one directory, first and next, in the order the file system
 // lists them, with the DOS attribute bits, the size and the directory flag.
 // POSIX only. A search can read ahead: other directories of the same walk are listed and measured

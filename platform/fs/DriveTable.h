@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drive table: letters for the machine's mounted file systems, as the Drives window lists
 // them and as a drive path ("C:\home\ann\") names a native directory. POSIX only.
 //

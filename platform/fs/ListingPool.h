@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Listings handed back for reuse: a worker's listings come back to it from the scanner, so
 // that a walk does not allocate and free a few buffers per directory across threads (which
 // makes the allocator trim and regrow its heaps under the process's memory lock). Private to

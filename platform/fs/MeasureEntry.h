@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measuring one entry of a listing: inline, since a reader does it for every entry it lists
 // and the calls were a good part of its own work. Private to the directory search.
 #pragma once

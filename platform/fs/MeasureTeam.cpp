@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/fs/MeasureTeam.h"
 
 #include "platform/fs/MeasureEntry.h"

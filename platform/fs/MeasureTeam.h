@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The measuring of a directory's entries: one entry on the reader's own thread, or the entries
 // of one huge directory shared with helper threads while its reader goes on reading names.
 // Private to the directory search.

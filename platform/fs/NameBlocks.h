@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names kept for the whole of a walk, one after another in blocks that never move, so that a
 // directory's record holds a 32-bit handle instead of a string of its own. Private to the
 // directory search.

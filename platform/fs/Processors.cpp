@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How many processors a walk may keep busy: not the machine's count, but what the process may
 // run on (its affinity) and what its control group lets it use (the cpu.max quota).
 #include <algorithm>

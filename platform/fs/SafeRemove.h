@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Removal of a folder that a scan saw, to the walk's own standard: the folder is reached from
 // the scan's root through descriptors, one name at a time, never following a link, each step
 // checked against the device and inode the scan measured; it is removed (or moved to the

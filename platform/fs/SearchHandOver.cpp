@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scanner's side of a walk: taking a directory's listing (read ahead, waited for, or read
 // on the spot) and handing it back.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk itself and its workers: roots, reading a directory, making its sub-directories' nodes
 // and queueing them, in the order the scanner will want them.
 #include "platform/fs/SearchWalk.h"

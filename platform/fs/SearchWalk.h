@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inside of a walk: its directories (nodes), its roots, the listings read for them, and the
 // workers that read ahead of the scanner in its own depth-first order. Private to the search.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A lock for short critical sections that many threads take often: a waiter spins, then yields,
 // but never sleeps in the kernel, since waking a sleeper costs far more than the section it
 // waits for. Private to the directory search.

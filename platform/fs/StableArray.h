@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A growing array whose elements never move: segments of doubling size, so that an element
 // found once stays where it is while the array grows. Private to the directory search.
 #pragma once

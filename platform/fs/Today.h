@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Today's date on the local calendar, for the dated header of a printed report. POSIX only.
 #pragma once
 

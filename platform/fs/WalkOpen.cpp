@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading one node of a walk: opening its directory safely, listing it, and making the nodes of
 // its sub-directories, with the descriptors they will be opened from.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read-ahead queue: directories waiting to be read, nearest to the scanner's position
 // first. Its order is the scanner's depth-first order, told by walk keys: a directory's key is
 // its root's number followed by its position among its parent's sub-directories at every level,

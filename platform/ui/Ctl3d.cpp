@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 3-D look's calls: the style is Qt's classic one for the whole program already.
 #include "platform/ui/Ctl3d.h"
 

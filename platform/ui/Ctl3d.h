@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three-dimensional look of dialogs and controls: Qt's classic "Windows" style and the
 // classic colours give it, so these calls are thin. Qt-free.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 3-D look's dialog calls.
 #include "platform/ui/Ctl3dDialog.h"
 

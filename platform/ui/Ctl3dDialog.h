@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 3-D look's calls that a dialog makes on itself: subclassing its controls, their colours,
 // and the painting of its frame. Qt's classic style draws the look; these calls give the
 // colours and run the frame's default processing. Qt-free.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard cursors, SetCursor and mouse capture.
 #include "platform/ui/Cursor.h"
 

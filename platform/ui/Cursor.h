@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cursors: the standard shapes and the cursor shown now. Qt-free.
 #pragma once
 

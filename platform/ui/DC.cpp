@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing contexts: their targets, selection of objects, colours and modes, and the window
 // contexts (paint, client, window).
 #include "platform/ui/DC.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CDC: a drawing context with the old platform's drawing rules (integer pixels, no
 // antialiasing, a line includes its first pixel and excludes its last, opaque text background
 // by default), over a window's backing image, a bitmap or a printer. Qt-free.

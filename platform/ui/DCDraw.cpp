@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing operations of CDC, by the old platform's pixel rules.
 #include <QtGui/QFontMetrics>
 

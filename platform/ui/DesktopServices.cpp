@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/ui/DesktopServices.h"
 
 #include <QtCore/QMimeData>

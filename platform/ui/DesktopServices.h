@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the desktop does for the program: the clipboard's text and a folder opened in the file
 // manager (the freedesktop way, through the desktop's URL handlers). Qt-free.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CDialog: modal dialogs from templates over QDialog, laid out in dialog units, run in a nested
 // message loop.
 #include "platform/ui/Dialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CDialog: a modal dialog built from a dialog template resource, with the calls the program
 // makes on its controls (texts, check marks, fonts) and the dialog's message result. Qt-free.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dialog template resources: the parser of the template text and loading by id.
 #include "platform/ui/DialogTemplate.h"
 

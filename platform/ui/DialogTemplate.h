@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dialog templates: the resource text that describes a dialog and its controls, read into a
 // record that the dialog code lays out in dialog units. Qt-free.
 #pragma once

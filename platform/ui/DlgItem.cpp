@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controls of a dialog: push and radio buttons, group boxes, statics and edits over the Qt
 // widgets, with the messages the program sends them and the notices they send their dialog.
 #include "platform/ui/qt/DlgItem.h"

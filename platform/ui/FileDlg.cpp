@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The choosers are Qt's own file dialog (not the desktop's), so that they look and behave the
 // same on every machine and on the offscreen platform.
 #include "platform/ui/FileDlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file and folder choosers: the platform's dialogs for picking a file to open or a folder.
 // Qt-free.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The font chooser over Qt's font dialog.
 #include "platform/ui/FontDlg.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The font chooser: the platform's font dialog on a LOGFONT record. Qt-free.
 #pragma once
 

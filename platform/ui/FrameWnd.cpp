@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CFrameWnd and the creation of plain child windows.
 #include "platform/ui/FrameWnd.h"
 

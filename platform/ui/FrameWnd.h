@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CFrameWnd: a frame window (a top-level window with a menu, or a child window of the same
 // kind), closed through its own close processing. Qt-free.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pens, brushes, fonts and bitmaps: handles in the platform's object table, and the kit's
 // wrapper objects that own one handle each. Qt-free.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CPoint, CSize and CRect: the geometry records with the helpers the windows use.
 // Qt-free, header-only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The help engine: the help file is an HTML page in the program's resources, shown in a
 // viewer window of its own.
 #include "platform/ui/Help.h"

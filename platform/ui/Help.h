@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The help engine: opens a help file in a viewer window and closes it again. Qt-free.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The heights of a list box's items and where each item lies, for lists of any length: finding
 // an item's top or the item at a given height costs about the same at a million items as at a
 // thousand. Qt-free.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CListBox: making the control over its store, measuring the items as the store reports them,
 // and the window procedure, which hands each kind of message to its part: the item calls
 // (ListBoxItems.cpp), the mouse, the keys and scrolling (ListBoxInput.cpp), the drawing

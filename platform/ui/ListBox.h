@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CListBox: the list box control. Its items live in a list store (its own, or one that the
 // program gives it, such as a report's list), in the store's order; owner-drawn lists ask
 // their owner for every item's height and drawing. Only the visible items are ever drawn, so

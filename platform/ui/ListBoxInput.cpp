@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CListBox: the mouse and the keys, the selection they move and the notices it sends, and
 // scrolling the view to keep the selected item in sight.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CListBox: the item calls, by member function and by LB_ message: adding, reading, selecting,
 // the top index, the items' rectangles and heights, the horizontal extent, tab stops, drives.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CListBox: drawing the items: the paint of what shows, one item at once when its selection or
 // focus changes, each through the owner's drawing or the list's own text.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list box's widgets: frame, view and scroll bars, and their layout.
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QTimer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CMDIChildWnd: the child windows of the MDI client.
 #include "platform/ui/MDIChildWnd.h"
 

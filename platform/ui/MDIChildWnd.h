@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CMDIChildWnd: a child window inside the MDI client, with a caption and a sizing frame that
 // Qt draws and that the window may paint over through its window context. Qt-free.
 #pragma once

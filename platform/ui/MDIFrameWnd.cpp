@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CMDIFrameWnd and its MDI client: the QMdiArea that holds the child windows.
 #include "platform/ui/MDIFrameWnd.h"
 

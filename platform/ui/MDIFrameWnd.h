@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CMDIFrameWnd: the multiple-document frame with its MDI client, which holds the child
 // windows and tiles, cascades and arranges them. Qt-free.
 #pragma once

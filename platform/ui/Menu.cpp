@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Menu resources: the parser of the menu text, loading by name, and the Qt menus built from it.
 #include "platform/ui/Menu.h"
 

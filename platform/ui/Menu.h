@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Menus from the program's menu resources: the menu text's format, read into a tree that the
 // frame turns into its menu bar. Qt-free.
 #pragma once

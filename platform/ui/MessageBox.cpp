@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message boxes over QMessageBox.
 #include "platform/ui/MessageBox.h"
 

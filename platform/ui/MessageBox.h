@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message boxes: a modal box with a text, a caption and buttons. Qt-free.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message maps: a static table per class of message -> member handler, searched from the
 // class's own table to its bases'. The ON_ macros bind the kit's handler signatures.
 // Qt-free.

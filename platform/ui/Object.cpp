@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/ui/Object.h"
 
 CObject* CObArray::GetAt(int nIndex) const {

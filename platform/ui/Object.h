@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CObject, the root of the class kit's objects, and CObArray, an owning-nothing array of
 // object pointers. Qt-free.
 #pragma once

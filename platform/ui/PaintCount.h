@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How often windows have painted: the benchmark's and the tests' measure of a window that keeps
 // repainting while long work runs. Qt-free.
 #pragma once

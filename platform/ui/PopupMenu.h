@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A pop-up menu shown where the user clicked, as the old TrackPopupMenu with TPM_RETURNCMD
 // showed one: the chosen command comes back to the caller. Qt-free.
 #pragma once

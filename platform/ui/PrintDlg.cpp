@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The print dialog over Qt's.
 #include "platform/ui/PrintDlg.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The print dialog: the platform's dialog for choosing a printer (or a PDF file), which gives
 // back a printer context. Qt-free.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printer contexts over QPrinter: pages begun lazily, so that a document ends with the page that
 // NEWFRAME ended and no empty one after it.
 #include "platform/ui/PrinterDC.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printer drawing contexts: a document of pages on a printer or a PDF file, drawn in the
 // printer's device pixels through the escapes that start a document, end a page and end the
 // document. Qt-free.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registered resource names and the resolution of an id field.
 #include "platform/ui/ResourceSymbols.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names for the numbers in the program's resource texts: a menu item's command id, a dialog's
 // template id and its controls' ids may be written as names, which the readers resolve
 // through the table the program registers. Qt-free.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small text helpers shared by the readers of the resource files (menus, dialog templates).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CString: the kit's 8-bit text with the few operations the program uses. Bytes, any length,
 // always NUL-terminated for callers that want a plain C text. Qt-free.
 #pragma once

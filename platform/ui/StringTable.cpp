@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt reads the compiled-in file; the parsing is Qt-free.
 #include "platform/ui/StringTable.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's string table: the lines of resources/strings/TARNWICK.str by id, as the old
 // platform's LoadString read a STRINGTABLE resource. Qt-free.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // System colours (the classic scheme, also given to the widgets), metrics and the beep.
 #include "platform/ui/SysInfo.h"
 

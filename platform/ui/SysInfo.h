@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // System colours and metrics as the old platform reported them. The colours are the classic
 // scheme and also colour the Qt widgets; the metrics are those Qt really draws with.
 // Qt-free.

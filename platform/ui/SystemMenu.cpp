@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system menu of an MDI child: the old platform's items, over Qt's sub-window menu.
 #include "platform/ui/qt/SystemMenu.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt widgets behind windows: events become messages, the default is Qt's own handling.
 #include "platform/ui/qt/Widgets.h"
 

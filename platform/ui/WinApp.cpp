@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object, start-up and shut-down of the window system, the message loop with
 // its quit flag, and the message pump.
 #include "platform/ui/WinApp.h"

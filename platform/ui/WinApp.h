@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CWinApp: the application object, the platform's start-up and shut-down around it, the
 // message loop with its quit flag, and the message pump for long work. Qt-free.
 #pragma once

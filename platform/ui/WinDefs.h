@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The old windowing platform's vocabulary as the program speaks it: handles, message
 // parameters, geometry records, message numbers, styles and the other named constants.
 // Qt-free; every handle is an opaque id that is never dereferenced.

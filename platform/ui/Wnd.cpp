@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CWnd's window functions, and the same functions on handles.
 #include "platform/ui/Wnd.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CWnd: a window with a handle in the platform's window table, its messages dispatched
 // through message maps, and the window functions the program calls. Qt-free.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window classes, standard cursors and the program's icon.
 #include "platform/ui/WndClass.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AfxRegisterWndClass: window classes, that is the class style, cursor, background brush and
 // icon that windows created with the class's name share. Qt-free.
 #pragma once

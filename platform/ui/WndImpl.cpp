@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform's side of a window: backing image, update region, size notices, layout.
 #include "platform/ui/qt/WndImpl.h"
 

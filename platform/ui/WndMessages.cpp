@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message dispatch: message maps, default processing, SendMessage and PostMessage.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window table: handles, the widgets' tags, creation and destruction of windows.
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The drawings of Tarnwick's bitmaps, as rows of palette keys (see make-bitmaps.py).
 
 Small shapes are drawn key by key; shapes that want an even outline (the question

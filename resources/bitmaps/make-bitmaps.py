@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws Tarnwick's bitmaps and writes them as XPM files beside this script.
 
 The tool bar images sit on the tool bar's light grey, the drive and folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Output files: what is no file to replace is refused untouched; a file is replaced only at
 // Commit, keeps its mode and its links, and nothing else ever shows in its folder, neither while
 // it is written nor after an interrupt (a kill included); standard output by any of its names.

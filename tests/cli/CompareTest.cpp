@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarnwick-report --compare against its own calculation: two trees that differ in every way a
 // tree changes (files grown, shrunk, added, removed; directories added, removed, renamed; hard
 // links added; names of any byte) are measured here by a plain readdir walk, and what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarnwick-report's options as du's users type them, on a tree of sparse files and hard links,
 // against figures worked out here from lstat, from numfmt and from the plain report.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two programs' entry points, run as a user runs them: --help and --version answer on
 // standard output with no display at all, and the window program started without
 // XDG_RUNTIME_DIR finds a private runtime folder of its own instead of Qt's complaint.

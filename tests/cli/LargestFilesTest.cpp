@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarnwick-report --largest against the test's own walk of the tree it made.
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line's lines come out whole and in the list's order however many threads make
 // them: blocks of lines made side by side are written one after another, never interleaved.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarnwick --map-to: the map of a folder and of its saved scan, written with no display; what
 // cannot be drawn or written is an error with status 2 that leaves nothing behind.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The output files of both programs (tarnwick-report --export, tarnwick --print-to), run as a
 // user runs them: standard output by any of its names, what is no file refused untouched, a
 // full disk and every interrupt (a kill included) leaving the old file as it was and nothing

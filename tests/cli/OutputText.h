@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the command-line tests read back from a report's output.
 #pragma once
 

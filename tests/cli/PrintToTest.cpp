@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarnwick --print-to: the printout of a folder and of its saved scan, made with no display,
 // read back from the PDF with pdftotext; what cannot be printed is an error with status 2.
 #include <gtest/gtest.h>

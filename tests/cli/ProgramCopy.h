@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A built program that a test runs as another user. The build may lie where that user cannot
 // go (a clone under root's 0700 home), so the test runs a private copy in a folder of its own
 // that anyone may enter.

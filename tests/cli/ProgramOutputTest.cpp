@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarnwick-report as a user runs it: the built program in a child process, its standard output,
 // standard error and exit status read back whole.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saved scans against the real peers: a tree with odd names, hard links, a sparse 5 GiB file,
 // an unreadable directory and a mount point is saved by ncdu -o, by gdu -o and by
 // tarnwick-report --export; each is reported by tarnwick-report --import, and ours is read by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A report after a folder is removed from it (deleted, or moved to the Trash) or walked again
 // reads exactly as a fresh report of the tree on disk, in every order; a folder changed after
 // the scan is never touched and the report is left as it was.

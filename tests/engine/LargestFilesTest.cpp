@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The largest files a report keeps when one of its sub-trees is walked again in place: the old
 // sub-tree's files go, the fresh one's come in, the others stay.
 #include <gtest/gtest.h>

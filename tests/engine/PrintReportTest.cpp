@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Report printing, printed to PDF files through the print dialog and read back with poppler's
 // pdfinfo and pdftotext: the dated and numbered headers, the paging, the columns of the fields,
 // what the report could not read after its lines, and the cancelled dialog.

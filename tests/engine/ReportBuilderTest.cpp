@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report builder fed by events alone, no file system: a report whose one directory's
 // sub-tree is replaced in place reads exactly as a fresh report of the changed tree, in every
 // order: its lines and their order, its totals, masks and every directory's figures.

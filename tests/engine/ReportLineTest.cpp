@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line layouts of every SortMode, the fields the readers take from a line's record, and
 // where the report lists put the lines.
 #include "engine/ReportLine.h"

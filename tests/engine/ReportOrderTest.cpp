@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sorted report lists order their lines' records exactly as the lines' texts order: the
 // texts sorted with the list's collation (by size: by figure value first), equal ones in the
 // order they came. Checked on random lines whose names run past their field, hold the bytes

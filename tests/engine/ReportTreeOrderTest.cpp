@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A walk's tree, read in path order off the tree itself, orders its lines exactly as their
 // texts order: the deferred order of a report list against the lines added in turn, on trees
 // the tree's order fits and on trees with what it does not fit (names that begin below the marks

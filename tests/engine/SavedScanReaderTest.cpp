@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The saved-scan reader on files made by hand: every kind of bad file gets its reason and the
 // byte offset, nothing hostile (deep nesting, huge numbers, NUL in a name) gets further, and
 // the fields a good file holds arrive as they were written.

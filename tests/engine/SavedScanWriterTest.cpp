@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving a scan and reading one back into a report: every byte of a name and every value of a
 // field survive the round trip, a write failure is told, and a walk saved and read back gives
 // the walk's own report in every order. Reports from hand-made files show how hard links,

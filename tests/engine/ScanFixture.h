@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixtures of the engine tests: a scratch folder to build trees in, a forked child for what a
 // test may only do as another user or in its own mount namespace, the scan seams as closures,
 // and the report lines as the layouts' own format strings write them.

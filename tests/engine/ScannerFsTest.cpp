@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scanner against what real file systems hold: hard and symbolic links, a mount point, an
 // unreadable directory, odd names, sparse files past 4 GiB, more than 32,767 files, long paths.
 #include "engine/Scanner.h"

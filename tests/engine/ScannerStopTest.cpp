@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stopping a scan: the quit message met in a pump, and the report destroyed during its own scan.
 // After either, no line is added and nothing of the report is touched (AddressSanitizer sees
 // any touch of the destroyed report or list).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two reports in one process: each scan has its own masks, sort mode, list and host, so two
 // scans on two threads at once come out exactly as each alone.
 #include <gtest/gtest.h>

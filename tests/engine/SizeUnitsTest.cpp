@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Figures in units against du -h and numfmt, the tools whose figures users compare them with.
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The map's layout on trees of known sizes, its picture, and the PNG it is written as.
 #include <gtest/gtest.h>
 #include <unistd.h>

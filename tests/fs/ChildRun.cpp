@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/fs/ChildRun.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running part of a test in a forked child that may change what it is (its open-file limit, a
 // private mount namespace, another user) and tells its findings through a pipe.
 #pragma once

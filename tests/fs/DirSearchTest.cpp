@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directory search against the file system's own view of the same directories: order as
 // readdir gives it, attributes and sizes as lstat gives them, and no way out of the tree.
 #include <gtest/gtest.h>

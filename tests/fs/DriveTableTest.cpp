@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drive table from mount tables given as text: which file systems get letters, in which
 // order, and how drive paths map to native ones.
 #include <gtest/gtest.h>

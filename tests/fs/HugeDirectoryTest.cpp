@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One directory of a million entries: its listing polls while it runs, on the scanner's thread
 // or on a worker's, and a stop asked for by the poll ends the search before the listing is
 // complete.

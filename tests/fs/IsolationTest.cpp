@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the search must not reach or must report: a file system mounted inside the tree, and a
 // directory the user may not read. Each runs in a forked child that may change what it is
 // (a private mount namespace, another user); the child tells its findings through a pipe.

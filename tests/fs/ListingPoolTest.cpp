@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The spare listings a worker gets back from the scanner: reused rather than made again, and
 // never more memory kept than the ring's bound, however many come back while none is taken.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A directory measured by helper threads beside its reader: the listing is the one its reader
 // alone makes, entries gone meanwhile are left out with their names, a stop ends it with
 // every descriptor given back, and a walk on sixteen descriptors is still whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Read-ahead against the plain search over one generated tree of a few thousand directories:
 // the same entries in the same order, also when a walk is dropped part way.
 #include <gtest/gtest.h>

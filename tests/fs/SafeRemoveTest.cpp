@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a removal may touch: only the folder it checked, through descriptors. A folder swapped
 // or renamed after the scan is never touched, a link inside goes as a link, a mount inside is
 // never entered, a tree deeper than the descriptors it may hold goes whole, and the Trash gets

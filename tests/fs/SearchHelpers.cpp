@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/fs/SearchHelpers.h"
 
 #include <dirent.h>

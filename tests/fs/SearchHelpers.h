@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small walks over the directory search shared by the search tests.
 #pragma once
 

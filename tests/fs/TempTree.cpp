@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/fs/TempTree.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A temporary folder for one test, with helpers to build entries in it and a removal that
 // copes with any depth and with directories the test made unreadable.
 #pragma once

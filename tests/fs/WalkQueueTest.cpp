@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read-ahead queue's order: walk keys built from positions must come out in depth-first
 // order whatever the size of the positions, or the workers read far ahead of the scanner while
 // it reads the directories it needs itself.

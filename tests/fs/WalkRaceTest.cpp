@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A tree that changes while it is walked, and a walk with almost no descriptors: the walk gives
 // the tree as it was listed, or names what it could not read; it never delivers a file from
 // outside the tree, and never loses a directory's files without naming the directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: a fuzzer's input as a saved scan's descriptor, and a sink that
 // records what the reader delivers and checks that it is the shape the reader promises.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The saved-scan reader on any bytes at all: it must end (read, refused with a reason and an
 // offset, or stopped), never crash, and deliver only the shape it promises.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every scan the reader takes, written again by the writer, reads back as the same entries:
 // what the program writes, it reads. Fields the writer leaves out by design (the inode of a
 // file with one link, a directory's link count) are left out of the comparison.

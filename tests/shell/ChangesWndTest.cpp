@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Changes window: File > Compare with Saved Scan... compares the active report (a walk or
 // a saved scan) with the saved scan chosen, and shows the comparison's own lines in its order,
 // growth in red, the totals in the message bar; a double-click opens the newer side's report of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The child windows' own frames: the pixels with a sizing border of 4 and of 1, the report
 // windows' notches, and the frame drawn again after each of its five messages and on screen
 // after activation.

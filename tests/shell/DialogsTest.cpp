@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's dialogs and their commands: About, Preferences (sort mode, masks, font), the
 // File Report at the end of a report job (its fields: FileReportDlgTest.cpp), the report
 // commands without a report window, and printing the active report with what it could not

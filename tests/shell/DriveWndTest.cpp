@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Drives window: where it opens, its drive items and their drawing, the selection frame,
 // one window at a time, and its list at every size.
 #include <QtWidgets/QScrollBar>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The File Report dialog: a report's masks, bytes per mask and files, each field showing its
 // whole text for the largest figures a report can hold on today's disks.
 #include <QtGui/QFontInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Largest Files window: the active report's kept files, largest first as CLargestFiles
 // gives them, their figures as the report writes its own; a double-click (or Enter) on a file
 // selects its folder's line in the report, scrolled into view, and activates the report.

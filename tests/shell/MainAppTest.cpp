@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application's start-up and shut-down: the font record, the masks, the bitmaps, the frame,
 // the tool bar and the banner; then Exit, the end of the loop with code 0 and the releases.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main frame: where it starts, its three bands at any size, its menu and its commands.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Map window: the picture it shows is the engine's picture of its report at the window's
 // client size, made off the window's thread and waited for by its arrival; it follows a resize
 // and a report that grows while it is open; the pointer over a tile tells its path and figure,

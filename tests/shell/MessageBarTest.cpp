@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message bar in the frame's standard layout: its lines and panes, what its setters
 // repaint, long texts, and WM_CLOSE.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Without a display the program says so and ends with an error code: no crash, no core dump.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reports of any folder and of saved scans: a double-click or Enter on a line opens a report of
 // that line's directory, named as the first report names it, from the saved scan for a saved
 // scan's report; a native folder and its saved scan give the engine's lines for that folder; a

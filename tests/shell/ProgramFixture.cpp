@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/shell/ProgramFixture.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the report window tests share: fixture trees in a scratch folder, the program started
 // as it starts with drives of the test's own, the scan's texts and pumps recorded on their way
 // to the message bar, and the engine's own lines for a tree to compare with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands on a report's line from the keyboard, its right-click menu and the File menu:
 // Ctrl+C copies its folder's path, Delete moves the folder to the Trash and Shift+Delete
 // deletes it, each after a confirmation that names the folder, its bytes and its files and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report job, from the double-click on a drive to "Finished.": the report's window and
 // lines, the message bar, the hidden drive list; and the job's faults: no selection, no report
 // window, the report window, the Drives window or the whole program gone during the scan.

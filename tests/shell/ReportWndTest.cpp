@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Report windows: the font and item height each takes at creation, the drawing of its lines at
 // their columns in both layouts, figures and names of any size, sub-tree lines in red with the
 // open folder, the selection, and the list at every size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The children's system menu and title-bar buttons, driven with the mouse as a user does: the
 // old items only, Escape closes the menu and the next click goes where it is aimed; a
 // maximised child always has a way back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool bar: a button's pixels raised and pressed, the press, drag and release rules, the
 // commands it posts, and the order of painting and hit tests.
 #include <gtest/gtest.h>

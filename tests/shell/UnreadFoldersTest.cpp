@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a report could not read is never hidden: when the scan ends the message bar says how
 // many folders (and other entries) could not be read, and File > Unread Folders lists each path,
 // its control bytes escaped, with its reason; for a walk and a saved scan alike. A report that

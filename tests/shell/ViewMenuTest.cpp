@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The View menu: each command shows the active report another way at once, its lines sorted
 // again in place with no new walk, also while its scan runs; the check marks follow the active
 // report, and with no report active the items are greyed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The font chooser on a LOGFONT, and printer contexts: pages as the escapes make them, text
 // aligned at its reference point, the starting font.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dialogs from templates: the template text, the controls and their dialog units, the auto radio
 // groups, the upper-case edits, the ways a dialog ends, the first focus, the colours that
 // WM_CTLCOLOR answers and the frame messages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing rules of the old platform, checked on the pixels of a bitmap in a memory context.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The item heights against a plain vector of heights: tops and the item at a height, across
 // uniform lists turning mixed and chunks that fill and split.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kit's small classes: CString's formatting, CObArray's order and its ends.
 #include <gtest/gtest.h>
 

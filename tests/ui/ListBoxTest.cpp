@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list box control: items in the store's order, the owner's measure and draw requests,
 // drawing only what shows at any length, selection, notifications, scrolling, the drive list.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message loop and the pump: the quit message ends the loop with its code, every pump
 // after it says stop, Qt's own quit counts as the quit message, and the pump is cheap.
 #include <gtest/gtest.h>

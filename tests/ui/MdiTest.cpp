@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The MDI frame, its client and children: placement, the active child, tiling and cascading,
 // the metrics of the frames Qt draws, and drawing over a child's frame.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu resource format: what it reads and what it refuses.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Driving modal dialogs from a test: the steps are queued before the dialog opens and run in
 // its nested loop once it is the active modal window, the window system shows it and it holds
 // the keyboard (until then its own start-up may still move the focus, and a dialog such as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pixels put into a context from a buffer: each lands where its row and column say, in its own
 // colour, and a block reaching past the surface puts what lies inside it.
 #include <gtest/gtest.h>

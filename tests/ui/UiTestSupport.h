@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window tests share: one window system for the whole run, a way to let queued
 // messages arrive, and a watcher that answers (and records) any modal box that opens.
 #pragma once

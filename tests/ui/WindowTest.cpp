@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows and messages: handles, creation and destruction order, message maps and default
 // processing, sent and posted messages, painting through the update region, mouse capture.
 #include <gtest/gtest.h>

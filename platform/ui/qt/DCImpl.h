@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private: what a drawing context draws on and the state it draws with.
 #pragma once
 

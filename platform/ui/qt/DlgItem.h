@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private: the controls of a dialog (buttons, statics, edits) as Qt widgets and windows.
 #pragma once
 

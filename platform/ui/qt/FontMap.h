@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private: a LOGFONT as the Qt font that draws it.
 #pragma once
 

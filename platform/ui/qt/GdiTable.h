@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private: the table behind every pen, brush, font and bitmap handle.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private: the widgets of a list box: its frame with the border, the view that shows the
 // window's backing image, and the scroll bars, with the layout that places them.
 #pragma once

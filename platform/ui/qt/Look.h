@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private: the classic look: Qt's "Windows" style, the classic colours, the dialog font.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private: a loaded menu as Qt menus.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private: a printer context on a QPrinter that the print dialog has set up.
 #pragma once
 

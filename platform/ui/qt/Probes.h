@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private: the platform's own state that its files and the tests read, and the change of the
 // colour scheme that tests make as a user would. The program calls none of it. Qt-free.
 #pragma once

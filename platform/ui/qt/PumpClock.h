@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clock that gates the message pump, which a test replaces to step time by hand.
 #pragma once
 

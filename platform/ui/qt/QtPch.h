@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt headers that the platform's sources share, precompiled once for the layer.
 #pragma once
 

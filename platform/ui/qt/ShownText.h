@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private: the one way the windows show the program's bytes (names, paths, lines) on screen
 // and on paper.
 #pragma once

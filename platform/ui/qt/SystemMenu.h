@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private: the system menu of an MDI child as the old platform had it, in place of Qt's.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private: the Qt widgets behind windows. Each turns its Qt events into the window's messages;
 // what the window's message map leaves alone gets the widget's own Qt behaviour.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private: the platform's side of a window: its widgets, its pixels, its update region, and
 // the window table that maps handles to it.
 #pragma once
