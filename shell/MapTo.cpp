@@ -22,36 +22,13 @@
 #include "platform/base/SafeOutput.h"
 #include "platform/fs/DirSearch.h"
 #include "shell/PrintTo.h"
-
-namespace {
-
-// Told on standard error with every control byte of a name as \xHH, as the printout tells it.
-void Tell(std::string_view text) {
-    std::string escaped;
-    if (EscapeControlBytes(text, &escaped)) {
-        text = escaped;
-    }
-    std::string line = "tarnwick: ";
-    line += text;
-    line += '\n';
-    std::fputs(line.c_str(), stderr);
-}
-
-class CMapHost : public CScanHost {
-public:
-    void ReadFailed(const char* path, int err) override { Unread(path, fs::ReadFailureText(err)); }
-    void Unread(const std::string& path, const char* pszReason) {
-        Tell("cannot read " + path + ": " + pszReason);
-    }
-};
-
-}  // namespace
+#include "shell/StderrHost.h"
 
 int RunMapTo(const ProgramRequest& request) {
     const std::string& path = request.paths.front();
     struct stat sb;
     if (stat(path.c_str(), &sb) != 0) {
-        Tell("cannot read " + path + ": " + std::strerror(errno));
+        TellOnStandardError("cannot read " + path + ": " + std::strerror(errno));
         return 2;
     }
     ExitAtOnceOnInterrupt("tarnwick: interrupted\n");
@@ -62,7 +39,7 @@ int RunMapTo(const ProgramRequest& request) {
     options.bWholeFirst = true;
     std::string why;
     if (!output.Open(request.mapTo, options, &why)) {
-        Tell("cannot write " + request.mapTo + ": " + why);
+        TellOnStandardError("cannot write " + request.mapTo + ": " + why);
         return 2;
     }
 
@@ -72,7 +49,7 @@ int RunMapTo(const ProgramRequest& request) {
     CReportList list(SORT_FLAT);
     list.KeepNoFigures();
     report.m_pList = &list;
-    CMapHost host;
+    CStderrHost host;
     if (S_ISDIR(sb.st_mode)) {
         std::string root = path;
         if (root.back() != '/') {
@@ -86,7 +63,7 @@ int RunMapTo(const ProgramRequest& request) {
                 host.Unread(p, "unreadable when the scan was saved");
             });
         if (result != SavedScanResult::Ok) {
-            Tell(path + " is not a saved scan that can be read: " + error);
+            TellOnStandardError(path + " is not a saved scan that can be read: " + error);
             return 2;
         }
     }
@@ -97,7 +74,7 @@ int RunMapTo(const ProgramRequest& request) {
     DrawTreemap(LayoutTreemap(tree, request.nMapWidth, request.nMapHeight), request.nMapWidth,
                 request.nMapHeight, &picture);
     if (!WritePng(output.Fd(), picture, &why) || !output.Commit(&why)) {
-        Tell("cannot write " + request.mapTo + ": " + why);
+        TellOnStandardError("cannot write " + request.mapTo + ": " + why);
         output.Discard();
         return 2;
     }

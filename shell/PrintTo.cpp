@@ -28,33 +28,9 @@
 #include "platform/ui/PrinterDC.h"
 #include "platform/ui/WinApp.h"
 #include "shell/Comparison.h"
+#include "shell/StderrHost.h"
 
 namespace {
-
-// What the program tells on standard error, each control byte of a name as \xHH, as
-// tarnwick-report writes it: a name from a disk or a saved scan cannot drive the terminal.
-void Tell(std::string_view text) {
-    std::string escaped;
-    if (EscapeControlBytes(text, &escaped)) {
-        text = escaped;
-    }
-    std::string line = "tarnwick: ";
-    line += text;
-    line += '\n';
-    std::fputs(line.c_str(), stderr);
-}
-
-// Read failures go to standard error, as tarnwick-report tells them; a printout is still made.
-class CStderrHost : public CScanHost {
-public:
-    void ReadFailed(const char* path, int err) override { Unread(path, fs::ReadFailureText(err)); }
-    // Told, and kept for the printout's end.
-    void Unread(const std::string& path, const char* pszReason) {
-        Tell("cannot read " + path + ": " + pszReason);
-        m_unread.push_back(ReadFailure{path, pszReason});
-    }
-    std::vector<ReadFailure> m_unread;
-};
 
 // Qt tells no failure to write its file: a PDF cut short by a full disk still "succeeds". A
 // whole one ends with its cross-reference offset, which points at its cross-reference table.
@@ -200,12 +176,12 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
     const std::string& path = request.paths.front();
     struct stat sb, older{};
     if (stat(path.c_str(), &sb) != 0) {
-        Tell("cannot read " + path + ": " + std::strerror(errno));
+        TellOnStandardError("cannot read " + path + ": " + std::strerror(errno));
         return 2;
     }
     const bool bCompare = !request.compareFile.empty();
     if (bCompare && stat(request.compareFile.c_str(), &older) != 0) {
-        Tell("cannot read " + request.compareFile + ": " + std::strerror(errno));
+        TellOnStandardError("cannot read " + request.compareFile + ": " + std::strerror(errno));
         return 2;
     }
     // Ctrl-C ends the printout at once, also when a measuring thread waits on a hung mount.
@@ -221,7 +197,7 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
     options.bWholeFirst = true;
     std::string why;
     if (!output.Open(request.printTo, options, &why)) {
-        Tell("cannot write " + request.printTo + ": " + why);
+        TellOnStandardError("cannot write " + request.printTo + ": " + why);
         return 2;
     }
     // The printer context is Qt's: it wants an application, which offscreen gives with no
@@ -246,14 +222,14 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
         std::string error;
         if (!ReadComparisonSide(request.compareFile, &then, host, &error) ||
             !ReadComparisonSide(path, &now, host, &error)) {
-            Tell(error);
+            TellOnStandardError(error);
             nStatus = 2;
         }
         // A walk's failures were told as they came; a saved scan's are told now.
         for (const ComparisonSide* pSide : {&then, &now}) {
             for (const ReadFailure& f :
                  pSide->savedScan.empty() ? std::vector<ReadFailure>() : pSide->unread) {
-                Tell(pSide->savedScan + ": cannot read " + f.path + ": " + f.reason);
+                TellOnStandardError(pSide->savedScan + ": cannot read " + f.path + ": " + f.reason);
             }
         }
     } else if (S_ISDIR(sb.st_mode)) {
@@ -269,7 +245,7 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
                 host.Unread(p, "unreadable when the scan was saved");
             });
         if (result != SavedScanResult::Ok) {
-            Tell(path + " is not a saved scan that can be read: " + error);
+            TellOnStandardError(path + " is not a saved scan that can be read: " + error);
             nStatus = 2;
         }
     }
@@ -277,7 +253,7 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
         // Qt wants a file name: it gets the unnamed file's, and writes nothing else.
         HDC hDC = CreateDC("PDF", nullptr, output.FdPath().c_str(), nullptr);
         if (hDC == nullptr) {
-            Tell("cannot print to " + request.printTo);
+            TellOnStandardError("cannot print to " + request.printTo);
             nStatus = 2;
         } else {
             if (bCompare) {
@@ -289,10 +265,11 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
             }
             DeleteDC(hDC);
             if (!IsWholePdf(output.Fd())) {
-                Tell("cannot write " + request.printTo + ": " + WhyNotWhole(output.Fd()));
+                TellOnStandardError("cannot write " + request.printTo + ": " +
+                                    WhyNotWhole(output.Fd()));
                 nStatus = 2;
             } else if (!output.Commit(&why)) {
-                Tell("cannot write " + request.printTo + ": " + why);
+                TellOnStandardError("cannot write " + request.printTo + ": " + why);
                 nStatus = 2;
             }
         }
