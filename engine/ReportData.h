@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/ByteTotal.h"
 #include "engine/LargestFiles.h"
@@ -46,6 +47,9 @@ struct ReportData {
     /// The lines, masks and totals count each file's bytes on disk (its blocks) instead of its
     /// apparent size. Set before the report's source starts.
     bool m_bOnDisk = false;
+    /// Shell patterns of names the report's walks leave out (neither entered nor counted), as
+    /// ScanDirectory's pExcludes; a walk given no patterns of its own takes these.
+    std::vector<std::string> m_excludes;
 
     /// Files with several hard links met so far, by device and inode: counted once per report,
     /// in the directory of the report's list given with each (none without a list).

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/ListStore.h"
 #include "platform/base/WinTypes.h"
@@ -111,6 +112,8 @@ struct CReportOptions {
     /// Slots 1 to 5; slot 0 is unused so that mask k is szMask[k]. Empty = no mask.
     std::string szMask[MASK_COUNT + 1];
     LOGFONT lfReport = StartupReportFont();
+    /// Shell patterns of names every report of the run leaves out (--exclude); none by default.
+    std::vector<std::string> excludes;
 
     /// The report font as start-up leaves it: Courier New, cell height 14, weight 1,
     /// pitch and family 0x12.

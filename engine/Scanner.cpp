@@ -272,6 +272,9 @@ ScanTotals ScanDirectory(const std::string& path, ReportData& report, CScanHost&
         // A letter without a drive reads as a drive that is not there.
         bResolved = fs::NativePathOfDrivePath(named, &native);
     }
+    if (pExcludes == nullptr && !report.m_excludes.empty()) {
+        pExcludes = &report.m_excludes;
+    }
     CScan scan(report, host, cSeparator, pListener, pExcludes);
     return scan.Run(named, native, bResolved);
 }
@@ -289,6 +292,7 @@ ScanTotals RescanDirectory(CReportList::DirId nDir, const std::string& nativePat
     if (native.empty() || native.back() != '/') {
         native += '/';
     }
-    CScan scan(report, host, cSeparator, nullptr, nullptr, nDir);
+    CScan scan(report, host, cSeparator, nullptr,
+               report.m_excludes.empty() ? nullptr : &report.m_excludes, nDir);
     return scan.Run(named, native, true, true);
 }

@@ -22,13 +22,15 @@ class CScanListener;
 /// 0. pListener (when given) is told every directory and entry as the walk meets it. An entry
 /// whose name one of pExcludes' shell patterns (fnmatch) matches (a pattern with "/": its native
 /// path, or a tail of it after a "/", as du matches) is neither entered nor counted, and told to
-/// pListener as excluded; the root is never left out.
+/// pListener as excluded; the root is never left out. Without pExcludes the report's own
+/// patterns (report.m_excludes) are taken.
 ScanTotals ScanDirectory(const std::string& path, ReportData& report, CScanHost& host,
                          CScanListener* pListener = nullptr,
                          const std::vector<std::string>* pExcludes = nullptr);
 
 /// Walks directory nDir of report's list again from nativePath (where it is on disk) and puts
 /// its fresh sub-tree in the old one's place: its ancestors' figures and the list's order
-/// follow, nothing else is walked. Returns the fresh sub-tree's totals (0 when stopped).
+/// follow, nothing else is walked; the report's own patterns (m_excludes) are left out again.
+/// Returns the fresh sub-tree's totals (0 when stopped).
 ScanTotals RescanDirectory(CReportList::DirId nDir, const std::string& nativePath,
                            ReportData& report, CScanHost& host);

@@ -12,6 +12,7 @@
 #include "engine/TextRoutines.h"
 #include "engine/print/PrintReport.h"
 #include "platform/fs/DirSearch.h"
+#include "shell/ProgramRefs.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ std::string SignedFiles(std::int64_t n) {
 bool ReadComparisonSide(const std::string& path, ComparisonSide* pSide, CScanHost& host,
                         std::string* pError) {
     pSide->report.m_pList = &pSide->list;
+    pSide->report.m_excludes = ReportOptions.excludes;
     CSideHost sideHost(host, pSide->unread);
     struct stat sb;
     if (stat(path.c_str(), &sb) != 0) {

@@ -46,6 +46,7 @@ int RunMapTo(const ProgramRequest& request) {
     // The map reads the lines in any order: a list that keeps the walk's needs no sorting, and
     // one that is never changed in place keeps no figures for a change.
     ReportData report;
+    report.m_excludes = request.excludes;
     CReportList list(SORT_FLAT);
     list.KeepNoFigures();
     report.m_pList = &list;

@@ -185,10 +185,12 @@ void SetStartupRequest(const ProgramRequest& request) {
 void OpenStartupReports() {
     const ProgramRequest request = g_startup;
     g_startup = ProgramRequest{};
-    if (request.paths.empty() && request.masks.empty() && request.nSortMode == SORT_ALPHA) {
+    if (request.paths.empty() && request.masks.empty() && request.excludes.empty() &&
+        request.nSortMode == SORT_ALPHA) {
         return;  // nothing asked: the options stay as start-up made them
     }
     ReportOptions.nSortMode = request.nSortMode;
+    ReportOptions.excludes = request.excludes;
     for (int k = 1; k <= MASK_COUNT; ++k) {
         ReportOptions.szMask[k] = k <= static_cast<int>(request.masks.size())
                                       ? StoredMaskText(request.masks[k - 1])

@@ -28,6 +28,7 @@
 #include "platform/ui/PrinterDC.h"
 #include "platform/ui/WinApp.h"
 #include "shell/Comparison.h"
+#include "shell/ProgramRefs.h"
 #include "shell/StderrHost.h"
 
 namespace {
@@ -128,6 +129,12 @@ bool ParseProgramArgs(int argc, const char* const* argv, ProgramRequest* pReques
                 return false;
             }
             pRequest->masks.emplace_back(mask);
+        } else if (!bOptionsEnd && arg.starts_with("--exclude=")) {
+            if (arg.size() == 10) {
+                *pError = "no PATTERN given to --exclude";
+                return false;
+            }
+            pRequest->excludes.emplace_back(arg.substr(10));
         } else if (!bOptionsEnd && arg.starts_with("--print-to=")) {
             pRequest->printTo = arg.substr(11);
             if (pRequest->printTo.empty()) {
@@ -180,6 +187,7 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
         return 2;
     }
     const bool bCompare = !request.compareFile.empty();
+    ReportOptions.excludes = request.excludes;  // the comparison's walks leave them out too
     if (bCompare && stat(request.compareFile.c_str(), &older) != 0) {
         TellOnStandardError("cannot read " + request.compareFile + ": " + std::strerror(errno));
         return 2;
@@ -213,6 +221,7 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
         masks[k + 1] = StoredMaskText(request.masks[k]);
     }
     ReportData report(masks);
+    report.m_excludes = request.excludes;
     CReportList list(request.nSortMode);
     report.m_pList = &list;
     CStderrHost host;

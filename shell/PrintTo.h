@@ -11,11 +11,12 @@
 /// What the window program's command line asked for.
 struct ProgramRequest {
     SortMode nSortMode = SORT_ALPHA;
-    std::vector<std::string> masks;  // as typed, at most five
-    std::string printTo;             // --print-to: the PDF file
-    std::string mapTo;               // --map-to: the PNG file
-    std::string compareFile;         // --compare: the older side, paths holding the newer
-    int nMapWidth = 1280;            // --map-size: the map's pixels
+    std::vector<std::string> masks;     // as typed, at most five
+    std::vector<std::string> excludes;  // --exclude: names the walks leave out
+    std::string printTo;                // --print-to: the PDF file
+    std::string mapTo;                  // --map-to: the PNG file
+    std::string compareFile;            // --compare: the older side, paths holding the newer
+    int nMapWidth = 1280;               // --map-size: the map's pixels
     int nMapHeight = 800;
     std::vector<std::string> paths;  // directories to scan, saved scans to read
 };

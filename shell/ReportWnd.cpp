@@ -26,6 +26,7 @@ constexpr DWORD kSortedListStyle = kUnsortedListStyle | LBS_SORT;
 }  // namespace
 
 CReportWnd::CReportWnd() : m_report(ReportOptions.szMask) {
+    m_report.m_excludes = ReportOptions.excludes;
     // The masks came with the report's data; the font and the SortMode are taken now, once.
     m_fontReport.CreateFontIndirect(&ReportOptions.lfReport);
     CSize extent;

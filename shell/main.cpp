@@ -25,7 +25,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: tarnwick [-iconic | -maximized] [--sort=alpha|size|flat] [--mask=TEXT]...\n"
-    "                [DIRECTORY | FILE]...\n"
+    "                [--exclude=PATTERN]... [DIRECTORY | FILE]...\n"
     "       tarnwick [--sort=alpha|size|flat] [--mask=TEXT]... --print-to=FILE.pdf\n"
     "                DIRECTORY | FILE\n"
     "       tarnwick --compare=OLD [--print-to=FILE.pdf] DIRECTORY | FILE\n"
@@ -38,6 +38,8 @@ constexpr char kUsage[] =
     "  -maximized     start with the main window maximised\n"
     "  --sort=...     the order of the reports made from now on, as Preferences sets it\n"
     "  --mask=TEXT    a file mask of those reports (up to five, of at most 8 characters)\n"
+    "  --exclude=PATTERN  leave out of every walk the entries whose names match the shell\n"
+    "                 pattern (a pattern with a / matches the path), as du --exclude does\n"
     "  DIRECTORY      open a report of the directory, beside the Drives window\n"
     "  FILE           open the report of a saved scan (tarnwick-report --export, ncdu -o,\n"
     "                 gdu -o; compressed with gzip or zstd, or not)\n"

@@ -97,6 +97,45 @@ TEST(PrintTo, AFolderAndItsSavedScanPrintTheSameWithoutADisplay) {
     EXPECT_NE(folder.find(tree + "/photos/"), std::string::npos) << "folders named natively";
 }
 
+// --exclude leaves the entries out of the walk as if they were not there: the printout equals
+// that of the same tree once they are gone.
+TEST(PrintTo, ExcludedEntriesArePrintedAsIfTheyWereGone) {
+    if (Shell("sh -c 'command -v pdftotext' >/dev/null") != 0) {
+        GTEST_SKIP() << "pdftotext is not installed (scripts/setup.sh installs poppler-utils)";
+    }
+    CScratchDir dir;
+    dir.Dir("tree");
+    dir.Dir("tree/keep");
+    dir.Dir("tree/keep/cache");
+    dir.Dir("tree/cache");
+    dir.File("tree/keep/a", 100);
+    dir.File("tree/keep/cache/b", 5000);
+    dir.File("tree/cache/c", 300);
+    dir.File("tree/x.tmp", 7);
+    dir.File("tree/y", 11);
+    const std::string tree = dir.At("tree");
+    std::string err;
+    ASSERT_EQ(Shell(std::string(TARNWICK_PATH) + " --exclude=cache '--exclude=*.tmp' --print-to=" +
+                        Quote(dir.At("ex.pdf")) + " " + Quote(tree) + " 2>&1",
+                    &err),
+              0)
+        << err;
+    ASSERT_EQ(Shell("rm -r " + Quote(tree + "/keep/cache") + " " + Quote(tree + "/cache") + " " +
+                    Quote(tree + "/x.tmp")),
+              0);
+    ASSERT_EQ(Shell(std::string(TARNWICK_PATH) + " --print-to=" + Quote(dir.At("gone.pdf")) + " " +
+                        Quote(tree) + " 2>&1",
+                    &err),
+              0)
+        << err;
+    const std::string gone = PdfText(dir.At("gone.pdf"));
+    EXPECT_EQ(PdfText(dir.At("ex.pdf")), gone);
+    EXPECT_NE(gone.find("111"), std::string::npos) << gone;  // 100 + 11: the whole tree left
+    EXPECT_EQ(Shell(std::string(TARNWICK_PATH) + " --exclude= --print-to=" +
+                    Quote(dir.At("no.pdf")) + " " + Quote(tree) + " 2>/dev/null"),
+              2);
+}
+
 TEST(PrintTo, WhatCannotBePrintedIsAnErrorWithStatusTwo) {
     CScratchDir dir;
     dir.Dir("tree");
