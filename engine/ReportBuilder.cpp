@@ -72,7 +72,7 @@ void CReportBuilder::Enter(CReportList::DirId nDir) {
 void CReportBuilder::DirectoryFailed(int nErr, bool bWhole) {
     m_host.ReadFailed(m_path.c_str(), nErr);
     m_levels.back().fig.state =
-        bWhole ? CReportList::ReadState::None : CReportList::ReadState::Part;
+        bWhole ? CReportList::ReadState::None : CReportList::ReadState::Partial;
 }
 
 void CReportBuilder::EntryFailed(std::string_view name, bool bDirectory, int nErr) {
@@ -84,7 +84,7 @@ void CReportBuilder::EntryFailed(std::string_view name, bool bDirectory, int nEr
     m_host.ReadFailed(m_scratch.c_str(), nErr);
     Level& level = m_levels.back();
     if (level.fig.state == CReportList::ReadState::Whole) {
-        level.fig.state = CReportList::ReadState::Part;
+        level.fig.state = CReportList::ReadState::Partial;
     }
 }
 

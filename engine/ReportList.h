@@ -35,7 +35,7 @@ public:
     DirId AddDirectory(DirId parent, std::string_view name);
     /// How much of a directory could be read: its listing whole, in part (the listing stopped
     /// short, or an entry could not be measured), or not at all.
-    enum class ReadState : std::uint8_t { Whole = 0, Part = 1, None = 2 };
+    enum class ReadState : std::uint8_t { Whole = 0, Partial = 1, None = 2 };
     /// What the report keeps of a directory beside its lines, so that its sub-tree can be
     /// replaced in place: the apparent bytes are its lines' figures; the files below it, its
     /// sub-tree's bytes on disk and its read state are kept here (own bytes on disk follow

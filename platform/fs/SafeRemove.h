@@ -81,9 +81,9 @@ struct TrashResult {
     std::string strTrashName;  // the folder's name in files/ (its info file adds .trashinfo)
 };
 
-/// Moves the checked folder into the Trash of its own file system, as the freedesktop Trash
-/// specification says: the home Trash ($XDG_DATA_HOME/Trash, else ~/.local/share/Trash) when
-/// it is on the folder's device, else $topdir/.Trash/$UID (when $topdir/.Trash is a sticky
+/// Moves the checked folder into the Trash of its own file system, as freedesktop.org lays out
+/// the Trash that desktops share: the home Trash ($XDG_DATA_HOME/Trash, else ~/.local/share/Trash)
+/// when it is on the folder's device, else $topdir/.Trash/$UID (when $topdir/.Trash is a sticky
 /// directory, not a link) or $topdir/.Trash-$UID. The info file is written first, with a name
 /// no other holds; then the folder is renamed from its checked parent, replacing nothing.
 /// A folder whose device has no Trash is refused, never copied. Closes the folder.

@@ -12,7 +12,7 @@
 namespace {
 
 // "BEGIN" and "END" are lines of their own; "STRINGTABLE" opens the table.
-enum class Part { Header, Begin, Lines, Done };
+enum class Section { Header, Begin, Lines, Done };
 
 // A double-quoted text making up all of s; "" inside it stands for one quote.
 bool WholeQuoted(std::string_view s, std::string& out) {
@@ -37,7 +37,7 @@ bool WholeQuoted(std::string_view s, std::string& out) {
 bool ParseStringTable(std::string_view text, std::vector<StringResource>& table, std::string& error,
                       std::span<const ResourceSymbol> symbols) {
     table.clear();
-    Part part = Part::Header;
+    Section section = Section::Header;
     int nLine = 0;
     auto fail = [&](const char* what) {
         error = "line " + std::to_string(nLine) + ": " + what;
@@ -50,22 +50,22 @@ bool ParseStringTable(std::string_view text, std::vector<StringResource>& table,
         if (line.empty() || line.substr(0, 2) == "//") {
             continue;
         }
-        switch (part) {
-            case Part::Header:
+        switch (section) {
+            case Section::Header:
                 if (line != "STRINGTABLE") {
                     return fail("expected STRINGTABLE");
                 }
-                part = Part::Begin;
+                section = Section::Begin;
                 break;
-            case Part::Begin:
+            case Section::Begin:
                 if (line != "BEGIN") {
                     return fail("expected BEGIN");
                 }
-                part = Part::Lines;
+                section = Section::Lines;
                 break;
-            case Part::Lines: {
+            case Section::Lines: {
                 if (line == "END") {
-                    part = Part::Done;
+                    section = Section::Done;
                     break;
                 }
                 const std::size_t nComma = line.find(',');
@@ -84,11 +84,11 @@ bool ParseStringTable(std::string_view text, std::vector<StringResource>& table,
                 table.push_back(std::move(s));
                 break;
             }
-            case Part::Done:
+            case Section::Done:
                 return fail("text after the table's END");
         }
     }
-    if (part != Part::Done) {
+    if (section != Section::Done) {
         return fail("the table has no END");
     }
     return true;

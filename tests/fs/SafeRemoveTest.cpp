@@ -330,7 +330,7 @@ TEST(SafeRemove, AMountInsideIsNeverEnteredAndAMountedFolderIsRefused) {
         << r.strOut;
 }
 
-// The info file as the Trash specification writes it, for the folder at path.
+// The info file as the desktops' shared Trash writes it, for the folder at path.
 void ExpectTrashInfo(const std::string& info, const std::string& path) {
     const std::regex form(
         "\\[Trash "
@@ -417,7 +417,7 @@ TEST(SafeRemove, AnotherFileSystemsFolderGoesToItsTopDirectorysTrash) {
     }
     ASSERT_EQ(r.nExit, 0) << r.strOut;
     const std::string uid = std::to_string(getuid());
-    // Relative to the top directory, as the specification asks of a top directory's Trash.
+    // Relative to the top directory, as a top directory's Trash keeps it.
     EXPECT_EQ(r.strOut, "/mnt/.Trash-" + uid + "|[Trash Info]\nPath=top/f\n|there|" +
                             "/mnt/.Trash/" + uid + "|[Trash Info]\nPath=top/f\n|there|")
         << r.strOut;
