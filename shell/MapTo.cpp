@@ -51,22 +51,8 @@ int RunMapTo(const ProgramRequest& request) {
     list.KeepNoFigures();
     report.m_pList = &list;
     CStderrHost host;
-    if (S_ISDIR(sb.st_mode)) {
-        std::string root = path;
-        if (root.back() != '/') {
-            root += '/';
-        }
-        ScanDirectory(root, report, host);
-    } else {
-        std::string error;
-        const SavedScanResult result =
-            ImportSavedScanFile(path, report, host, &error, [&host](const std::string& p) {
-                host.Unread(p, "unreadable when the scan was saved");
-            });
-        if (result != SavedScanResult::Ok) {
-            TellOnStandardError(path + " is not a saved scan that can be read: " + error);
-            return 2;
-        }
+    if (!ReadReportOf(path, S_ISDIR(sb.st_mode), report, host)) {
+        return 2;
     }
 
     CTreemapTree tree;

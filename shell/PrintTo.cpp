@@ -241,22 +241,8 @@ int RunPrintTo(const ProgramRequest& request, const char* argv0) {
                 TellOnStandardError(pSide->savedScan + ": cannot read " + f.path + ": " + f.reason);
             }
         }
-    } else if (S_ISDIR(sb.st_mode)) {
-        std::string root = path;
-        if (root.back() != '/') {
-            root += '/';
-        }
-        ScanDirectory(root, report, host);
-    } else {
-        std::string error;
-        const SavedScanResult result =
-            ImportSavedScanFile(path, report, host, &error, [&host](const std::string& p) {
-                host.Unread(p, "unreadable when the scan was saved");
-            });
-        if (result != SavedScanResult::Ok) {
-            TellOnStandardError(path + " is not a saved scan that can be read: " + error);
-            nStatus = 2;
-        }
+    } else if (!ReadReportOf(path, S_ISDIR(sb.st_mode), report, host)) {
+        nStatus = 2;
     }
     if (nStatus == 0) {
         // Qt wants a file name: it gets the unnamed file's, and writes nothing else.

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "engine/SavedScanReport.h"
+#include "engine/Scanner.h"
 #include "engine/TextRoutines.h"
 #include "platform/fs/DirSearch.h"
 
@@ -24,4 +26,24 @@ void CStderrHost::ReadFailed(const char* path, int err) {
 void CStderrHost::Unread(const std::string& path, const char* pszReason) {
     TellOnStandardError("cannot read " + path + ": " + pszReason);
     m_unread.push_back(ReadFailure{path, pszReason});
+}
+
+bool ReadReportOf(const std::string& path, bool bDirectory, ReportData& report, CStderrHost& host) {
+    if (bDirectory) {
+        std::string root = path;
+        if (root.back() != '/') {
+            root += '/';
+        }
+        ScanDirectory(root, report, host);
+        return true;
+    }
+    std::string error;
+    const SavedScanResult result = ImportSavedScanFile(
+        path, report, host, &error,
+        [&host](const std::string& p) { host.Unread(p, "unreadable when the scan was saved"); });
+    if (result != SavedScanResult::Ok) {
+        TellOnStandardError(path + " is not a saved scan that can be read: " + error);
+        return false;
+    }
+    return true;
 }

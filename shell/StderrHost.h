@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ReadFailure.h"
+#include "engine/ReportData.h"
 #include "engine/ScanHost.h"
 
 /// Writes "tarnwick: " and text on standard error, each control byte of a name as \xHH, as
@@ -23,3 +24,8 @@ public:
     void Unread(const std::string& path, const char* pszReason);
     std::vector<ReadFailure> m_unread;
 };
+
+/// Fills report from path: a directory (bDirectory) walked, any other file read as a saved
+/// scan, what cannot be read told through host. False, told, when the saved scan cannot be
+/// read at all.
+bool ReadReportOf(const std::string& path, bool bDirectory, ReportData& report, CStderrHost& host);
