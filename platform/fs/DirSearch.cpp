@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/fs/SearchWalk.h"
+#include "platform/fs/walk/SearchWalk.h"
 
 namespace fs {
 

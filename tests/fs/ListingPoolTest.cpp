@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/fs/ListingPool.h"
+#include "platform/fs/walk/ListingPool.h"
 
 namespace {
 

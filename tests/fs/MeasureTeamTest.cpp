@@ -17,7 +17,7 @@
 
 #include <fcntl.h>
 
-#include "platform/fs/DirListing.h"
+#include "platform/fs/walk/DirListing.h"
 #include "tests/fs/ChildRun.h"
 #include "tests/fs/SearchHelpers.h"
 #include "tests/fs/TempTree.h"

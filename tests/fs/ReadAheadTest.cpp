@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "platform/fs/DirSearch.h"
-#include "platform/fs/SearchWalk.h"
+#include "platform/fs/walk/SearchWalk.h"
 #include "tests/fs/SearchHelpers.h"
 #include "tests/fs/TempTree.h"
 

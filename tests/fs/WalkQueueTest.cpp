@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fs/WalkQueue.h"
+#include "platform/fs/walk/WalkQueue.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The walk itself and its workers: roots, reading a directory, making its sub-directories' nodes
 // and queueing them, in the order the scanner will want them.
-#include "platform/fs/SearchWalk.h"
+#include "platform/fs/walk/SearchWalk.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/fs/StableArray.h"
+#include "platform/fs/walk/StableArray.h"
 
 namespace fs::detail {
 

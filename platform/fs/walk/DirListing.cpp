@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/fs/DirListing.h"
+#include "platform/fs/walk/DirListing.h"
 
 #include <algorithm>
 #include <bit>
@@ -17,8 +17,8 @@
 #include <unistd.h>
 
 #include "platform/fs/DirSearch.h"
-#include "platform/fs/MeasureEntry.h"
-#include "platform/fs/MeasureTeam.h"
+#include "platform/fs/walk/MeasureEntry.h"
+#include "platform/fs/walk/MeasureTeam.h"
 
 namespace fs::detail {
 namespace {

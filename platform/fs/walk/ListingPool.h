@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/fs/DirListing.h"
+#include "platform/fs/walk/DirListing.h"
 
 namespace fs::detail {
 

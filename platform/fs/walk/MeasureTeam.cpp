@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "platform/fs/MeasureTeam.h"
+#include "platform/fs/walk/MeasureTeam.h"
 
-#include "platform/fs/MeasureEntry.h"
+#include "platform/fs/walk/MeasureEntry.h"
 
 #include <algorithm>
 #include <cerrno>

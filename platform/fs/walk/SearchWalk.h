@@ -28,13 +28,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/fs/DirListing.h"
 #include "platform/fs/DirSearch.h"
-#include "platform/fs/ListingPool.h"
-#include "platform/fs/NameBlocks.h"
-#include "platform/fs/SpinMutex.h"
-#include "platform/fs/StableArray.h"
-#include "platform/fs/WalkQueue.h"
+#include "platform/fs/walk/DirListing.h"
+#include "platform/fs/walk/ListingPool.h"
+#include "platform/fs/walk/NameBlocks.h"
+#include "platform/fs/walk/SpinMutex.h"
+#include "platform/fs/walk/StableArray.h"
+#include "platform/fs/walk/WalkQueue.h"
 
 namespace fs {
 

@@ -12,7 +12,7 @@
 #include <sys/sysmacros.h>
 
 #include "platform/fs/DirSearch.h"
-#include "platform/fs/MeasureTeam.h"
+#include "platform/fs/walk/MeasureTeam.h"
 
 #ifndef STATX_ATTR_MOUNT_ROOT
 #define STATX_ATTR_MOUNT_ROOT 0x00002000

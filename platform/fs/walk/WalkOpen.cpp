@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/fs/SearchWalk.h"
+#include "platform/fs/walk/SearchWalk.h"
 
 namespace fs {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/fs/WalkQueue.h"
+#include "platform/fs/walk/WalkQueue.h"
 
 #include <algorithm>
 #include <bit>

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/fs/DirListing.h"
+#include "platform/fs/walk/DirListing.h"
 
 namespace fs::detail {
 
