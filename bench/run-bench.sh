@@ -53,7 +53,8 @@ compile() {  # output, sources...
     local out=$1; shift
     local dep stale=0
     [ -x "$out" ] || stale=1
-    for dep in "$@" "$root"/platform/fs/*.h "$root"/platform/fs/walk/*.h "$0"; do
+    for dep in "$@" "$root"/platform/fs/*.h "$root"/platform/fs/walk/*.h \
+        "$root"/platform/base/Processors.h "$0"; do
         [ "$dep" -nt "$out" ] && stale=1
     done
     if [ "$stale" = 1 ]; then
@@ -65,7 +66,8 @@ compile() {  # output, sources...
 compile "$bin/make-tree" "$here/make-tree.cpp"
 compile "$bin/measure" "$here/measure.cpp"
 compile "$bin/limit-probe" "$here/limit-probe.cpp"
-compile "$bin/search-walk" "$here/search-walk.cpp" "$root"/platform/fs/*.cpp "$root"/platform/fs/walk/*.cpp
+compile "$bin/search-walk" "$here/search-walk.cpp" "$root"/platform/fs/*.cpp "$root"/platform/fs/walk/*.cpp \
+    "$root"/platform/base/Processors.cpp
 compile "$bin/off-processor" "$here/off-processor.cpp"
 
 # The program under test, built by the project's own build.

@@ -10,7 +10,7 @@
 
 #include "engine/ReportList.h"
 #include "engine/TextRoutines.h"
-#include "platform/fs/DirSearch.h"
+#include "platform/base/Processors.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ unsigned MakersFor(const CReportList& list, unsigned nWanted) {
 }  // namespace
 
 void WriteReportLines(std::FILE* out, const CReportList& list) {
-    WriteReportLines(out, list, fs::UsableProcessors());
+    WriteReportLines(out, list, UsableProcessors());
 }
 
 void WriteReportLines(std::FILE* out, const CReportList& list, unsigned nThreads) {

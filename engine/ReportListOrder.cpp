@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/ReportList.h"
-#include "platform/fs/DirSearch.h"
+#include "platform/base/Processors.h"
 
 namespace {
 
@@ -351,7 +351,7 @@ void CReportList::Settle(unsigned nThreads) {
         return;
     }
     m_bDeferred = false;
-    SortDeferred(nThreads == 0 ? fs::UsableProcessors() : nThreads);
+    SortDeferred(nThreads == 0 ? UsableProcessors() : nThreads);
     // In order now: the store takes the lines last, as they are.
     if (!m_store.AppendRun(std::move(m_deferred))) {
         for (std::size_t i = 0; i < m_deferred.Size(); ++i) {

@@ -33,9 +33,6 @@ constexpr int E_WALK_LOOP = 0x10002;
 /// The words for a reason: the walk's own, or the system's for an errno value.
 const char* ReadFailureText(int err);
 
-/// The processors this process may run on: its affinity, and its control group's quota.
-unsigned UsableProcessors();
-
 class CSearchWalk;
 
 /// Where a search looks: a directory the walk can open. Made from a native path for the root

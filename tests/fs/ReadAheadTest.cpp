@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "platform/base/Processors.h"
 #include "platform/fs/DirSearch.h"
 #include "platform/fs/walk/SearchWalk.h"
 #include "tests/fs/SearchHelpers.h"
@@ -129,7 +130,7 @@ TEST_P(ReadAheadTest, WorkersWaitingOnTheDiskAreJoinedByMore) {
         }
         setrlimit(RLIMIT_NOFILE, &saved);
         EXPECT_EQ(lines, s_plain) << "limit " << limit;
-        const unsigned nThreads = GetParam() != 0 ? GetParam() : fs::UsableProcessors();
+        const unsigned nThreads = GetParam() != 0 ? GetParam() : UsableProcessors();
         EXPECT_LE(nLast, std::max(nFirst, 2 * nThreads - 1)) << "limit " << limit;
         // 48 descriptors leave room for no more readers than there are.
         if (nFirst > 0 && limit == saved.rlim_cur && nFirst < 2 * nThreads - 1) {

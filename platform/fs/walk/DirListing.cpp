@@ -16,6 +16,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "platform/base/Processors.h"
 #include "platform/fs/DirSearch.h"
 #include "platform/fs/walk/MeasureEntry.h"
 #include "platform/fs/walk/MeasureTeam.h"

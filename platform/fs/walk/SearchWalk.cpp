@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/base/Processors.h"
+
 namespace fs {
 
 using detail::CDirListing;

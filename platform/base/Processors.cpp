@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// How many processors a walk may keep busy: not the machine's count, but what the process may
-// run on (its affinity) and what its control group lets it use (the cpu.max quota).
+// How many processors the program's threads may keep busy: not the machine's count, but what
+// the process may run on (its affinity) and what its control group lets it use (cpu.max).
+#include "platform/base/Processors.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -9,9 +11,6 @@
 
 #include <sched.h>
 
-#include "platform/fs/DirSearch.h"
-
-namespace fs {
 namespace {
 
 // The quota of the control group at path (cgroup v2 "max" or "QUOTA PERIOD"), in processors,
@@ -82,5 +81,3 @@ unsigned UsableProcessors() {
     }
     return n;
 }
-
-}  // namespace fs
