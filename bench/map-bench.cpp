@@ -77,8 +77,9 @@ int main(int argc, char** argv) {
     std::printf("largest files: %zu kept, %zu bytes of entries + %zu bytes of names\n",
                 largest.size(), largest.size() * sizeof(LargestFile), nameBytes);
 
-    std::vector<double> build, layout, draw;
-    std::size_t nTiles = 0, nNodes = 0;
+    std::vector<double> build, layout, draw, stream;
+    std::size_t nMostHeld = 0;
+    std::size_t nTiles = 0, nNodes = 0, nTreeBytes = 0;
     for (int r = 0; r < rounds; ++r) {
         const auto t0 = clock::now();
         CTreemapTree tree;
@@ -89,16 +90,40 @@ int main(int argc, char** argv) {
         TreemapPicture picture;
         DrawTreemap(tiles, w, h, &picture);
         const auto t3 = clock::now();
+        // As the window and --map-to draw it: laid out while drawn, no tiles kept.
+        TreemapPicture streamed;
+        DrawTreemap(tree, w, h, 0, &streamed);
+        const auto t4 = clock::now();
+        if (streamed.pixels != picture.pixels) {
+            std::fputs("map-bench: the picture drawn as laid out differs\n", stderr);
+            return 1;
+        }
+        CTreemapLayout held(tree, w, h);
+        for (TreemapTile t; held.Next(&t);) {
+            nMostHeld = std::max(nMostHeld, held.HeldTiles());
+        }
+        stream.push_back(Ms(t4 - t3));
         build.push_back(Ms(t1 - t0));
         layout.push_back(Ms(t2 - t1));
         draw.push_back(Ms(t3 - t2));
         nTiles = tiles.size();
         nNodes = tree.Nodes().size();
+        nTreeBytes = tree.HeldBytes();
     }
     std::printf(
         "map %dx%d of %zu directories (%zu nodes, %zu tiles): tree %.1f ms, layout %.1f "
         "ms, picture %.1f ms; layout + picture %.1f ms, all %.1f ms (medians of %d)\n",
         w, h, keptList.Paths().Size(), nNodes, nTiles, Median(build), Median(layout), Median(draw),
         Median(layout) + Median(draw), Median(build) + Median(layout) + Median(draw), rounds);
+    std::printf("layout and picture in one pass, as the window draws: %.1f ms\n", Median(stream));
+    // What an open map holds beside its report: the tree, and its pixels; while it is drawn,
+    // the tiles still to divide (bounded by the map's size, not the tree's).
+    const double nDirs = static_cast<double>(std::max<std::size_t>(keptList.Paths().Size(), 1));
+    std::printf(
+        "map memory: tree %zu bytes (%.1f a directory); while drawn, at most %zu tiles held "
+        "(%zu bytes, %.1f a directory; the whole layout is %zu bytes); picture %zu bytes\n",
+        nTreeBytes, nTreeBytes / nDirs, nMostHeld, nMostHeld * sizeof(TreemapTile),
+        nMostHeld * sizeof(TreemapTile) / nDirs, nTiles * sizeof(TreemapTile),
+        static_cast<std::size_t>(w) * h * 4);
     return 0;
 }

@@ -56,36 +56,59 @@ std::uint32_t TreemapHueColor(std::uint16_t hue) {
     return byte(r) << 16 | byte(g) << 8 | byte(b);
 }
 
-void DrawTreemap(const std::vector<TreemapTile>& tiles, int width, int height,
-                 TreemapPicture* pOut) {
+namespace {
+
+void DrawLeaf(const TreemapTile& t, TreemapPicture* pOut) {
+    const int x0 = Edge(t.x0, pOut->width), x1 = Edge(t.x1, pOut->width);
+    const int y0 = Edge(t.y0, pOut->height), y1 = Edge(t.y1, pOut->height);
+    const std::uint32_t color = TreemapHueColor(t.hue);
+    const float red = static_cast<float>(color >> 16 & 0xFF);
+    const float green = static_cast<float>(color >> 8 & 0xFF);
+    const float blue = static_cast<float>(color & 0xFF);
+    for (int y = y0; y < y1; ++y) {
+        const float fy = static_cast<float>(y) + 0.5f;
+        const float ny = -(2 * t.surface[2] * fy + t.surface[3]);
+        std::uint32_t* row = pOut->pixels.data() + static_cast<std::size_t>(y) * pOut->width;
+        for (int x = x0; x < x1; ++x) {
+            const float fx = static_cast<float>(x) + 0.5f;
+            const float nx = -(2 * t.surface[0] * fx + t.surface[1]);
+            const float cosine =
+                (nx * kLightX + ny * kLightY + kLightZ) / std::sqrt(nx * nx + ny * ny + 1);
+            const float light = kAmbient + kDiffuse * std::max(cosine, 0.0f);
+            auto channel = [light](float c) {
+                return static_cast<std::uint32_t>(std::min(c * light, 255.0f));
+            };
+            row[x] = channel(red) << 16 | channel(green) << 8 | channel(blue);
+        }
+    }
+}
+
+void Clear(int width, int height, TreemapPicture* pOut) {
     pOut->width = std::max(width, 0);
     pOut->height = std::max(height, 0);
     pOut->pixels.assign(static_cast<std::size_t>(pOut->width) * pOut->height, kBackground);
+}
+
+}  // namespace
+
+void DrawTreemap(const std::vector<TreemapTile>& tiles, int width, int height,
+                 TreemapPicture* pOut) {
+    Clear(width, height, pOut);
     for (const TreemapTile& t : tiles) {
-        if (!t.bLeaf) {
-            continue;
+        if (t.bLeaf) {
+            DrawLeaf(t, pOut);
         }
-        const int x0 = Edge(t.x0, pOut->width), x1 = Edge(t.x1, pOut->width);
-        const int y0 = Edge(t.y0, pOut->height), y1 = Edge(t.y1, pOut->height);
-        const std::uint32_t color = TreemapHueColor(t.hue);
-        const float red = static_cast<float>(color >> 16 & 0xFF);
-        const float green = static_cast<float>(color >> 8 & 0xFF);
-        const float blue = static_cast<float>(color & 0xFF);
-        for (int y = y0; y < y1; ++y) {
-            const float fy = static_cast<float>(y) + 0.5f;
-            const float ny = -(2 * t.surface[2] * fy + t.surface[3]);
-            std::uint32_t* row = pOut->pixels.data() + static_cast<std::size_t>(y) * pOut->width;
-            for (int x = x0; x < x1; ++x) {
-                const float fx = static_cast<float>(x) + 0.5f;
-                const float nx = -(2 * t.surface[0] * fx + t.surface[1]);
-                const float cosine =
-                    (nx * kLightX + ny * kLightY + kLightZ) / std::sqrt(nx * nx + ny * ny + 1);
-                const float light = kAmbient + kDiffuse * std::max(cosine, 0.0f);
-                auto channel = [light](float c) {
-                    return static_cast<std::uint32_t>(std::min(c * light, 255.0f));
-                };
-                row[x] = channel(red) << 16 | channel(green) << 8 | channel(blue);
-            }
+    }
+}
+
+void DrawTreemap(const CTreemapTree& tree, int width, int height, CTreemapTree::NodeId root,
+                 TreemapPicture* pOut) {
+    Clear(width, height, pOut);
+    CTreemapLayout layout(tree, width, height, root);
+    TreemapTile t;
+    while (layout.Next(&t)) {
+        if (t.bLeaf) {
+            DrawLeaf(t, pOut);
         }
     }
 }

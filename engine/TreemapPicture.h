@@ -22,6 +22,10 @@ struct TreemapPicture {
 /// their edge and no pixel is drawn twice. What no tile covers is the background.
 void DrawTreemap(const std::vector<TreemapTile>& tiles, int width, int height,
                  TreemapPicture* pOut);
+/// The same picture of tree from root, laid out as it is drawn: no more tiles are held than
+/// CTreemapLayout holds.
+void DrawTreemap(const CTreemapTree& tree, int width, int height, CTreemapTree::NodeId root,
+                 TreemapPicture* pOut);
 
 /// The colour of a sub-tree of the root, by its rank (0: the largest): hues far apart.
 std::uint32_t TreemapHueColor(std::uint16_t hue);

@@ -62,8 +62,7 @@ void CMapRender::Run() {
         const int width = m_nWidth, height = m_nHeight;
         m_bHasRequest = false;
         lock.unlock();
-        made.tiles = LayoutTreemap(*made.pTree, width, height, made.root);
-        DrawTreemap(made.tiles, width, height, &made.picture);
+        DrawTreemap(*made.pTree, width, height, made.root, &made.picture);
         lock.lock();
         // A newer request makes this picture stale; its own picture follows.
         if (!m_bHasRequest && !m_bQuit) {

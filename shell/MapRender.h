@@ -16,12 +16,12 @@
 #include "engine/TreemapPicture.h"
 #include "platform/ui/WinDefs.h"
 
-/// A finished map: the tree and size it was made for, its tiles and its pixels.
+/// A finished map: the tree and size it was made for and its pixels. Its tiles are not kept:
+/// they take more memory than the tree, and a point's tile is laid out again when asked for.
 struct MapPicture {
     std::shared_ptr<const CTreemapTree> pTree;
     CTreemapTree::NodeId root = 0;
     std::uint64_t nRequest = 0;
-    std::vector<TreemapTile> tiles;
     TreemapPicture picture;
 };
 

@@ -58,8 +58,7 @@ int RunMapTo(const ProgramRequest& request) {
     CTreemapTree tree;
     tree.BuildFromReport(list, report.m_largest.Sorted(list.Paths()));
     TreemapPicture picture;
-    DrawTreemap(LayoutTreemap(tree, request.nMapWidth, request.nMapHeight), request.nMapWidth,
-                request.nMapHeight, &picture);
+    DrawTreemap(tree, request.nMapWidth, request.nMapHeight, 0, &picture);
     if (!WritePng(output.Fd(), picture, &why) || !output.Commit(&why)) {
         TellOnStandardError("cannot write " + request.mapTo + ": " + why);
         output.Discard();

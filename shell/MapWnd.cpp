@@ -51,6 +51,22 @@ int Edge(float v) {
     return static_cast<int>(std::lround(v));
 }
 
+// A point of the window, for a layout that divides only the tiles that hold it.
+bool HoldsPoint(const TreemapTile& t, void* pCtx) {
+    const CPoint& pt = *static_cast<const CPoint*>(pCtx);
+    return pt.x >= Edge(t.x0) && pt.x < Edge(t.x1) && pt.y >= Edge(t.y0) && pt.y < Edge(t.y1);
+}
+
+// A directory's node and those of its ancestors, sorted, for a layout that divides only theirs.
+struct DirChain {
+    std::vector<CTreemapTree::NodeId> nodes;
+};
+bool OnChain(const TreemapTile& t, void* pCtx) {
+    const auto& nodes = static_cast<const DirChain*>(pCtx)->nodes;
+    return t.kind == CTreemapTree::Kind::Directory &&
+           std::binary_search(nodes.begin(), nodes.end(), t.node);
+}
+
 }  // namespace
 
 CMapWnd::CMapWnd(CReportWnd* pReport) {
@@ -137,7 +153,7 @@ void CMapWnd::Rebuild() {
         const auto& nodes = pTree->Nodes();
         root = CTreemapTree::kNoParent;
         for (CTreemapTree::NodeId i = 0; i < nodes.size(); ++i) {
-            if (nodes[i].kind == CTreemapTree::Kind::Directory && nodes[i].ref == m_nShownDir) {
+            if (!nodes[i].IsFile() && nodes[i].Ref() == m_nShownDir) {
                 root = i;
                 break;
             }
@@ -154,11 +170,16 @@ bool CMapWnd::HitTest(CPoint pt, MapHit* pHit) const {
     if (m_shown.pTree == nullptr) {
         return false;
     }
-    // Parents come before their children: the last tile that holds the point is the deepest.
+    // The map is laid out again down the tiles that hold the point only: the window keeps no
+    // tiles. Parents come before their children: the last tile that holds it is the deepest.
+    CTreemapLayout layout(*m_shown.pTree, m_shown.picture.width, m_shown.picture.height,
+                          m_shown.root, HoldsPoint, &pt);
+    TreemapTile t, found;
     const TreemapTile* pFound = nullptr;
-    for (const TreemapTile& t : m_shown.tiles) {
-        if (pt.x >= Edge(t.x0) && pt.x < Edge(t.x1) && pt.y >= Edge(t.y0) && pt.y < Edge(t.y1)) {
-            pFound = &t;
+    while (layout.Next(&t)) {
+        if (HoldsPoint(t, &pt)) {
+            found = t;
+            pFound = &found;
         }
     }
     if (pFound == nullptr) {
@@ -166,26 +187,27 @@ bool CMapWnd::HitTest(CPoint pt, MapHit* pHit) const {
     }
     const auto& tree = static_cast<const MapTree&>(*m_shown.pTree);
     const CTreemapTree::Node& node = tree.Nodes()[pFound->node];
+    const std::uint32_t ref = node.Ref();
     const CReportWnd* pReport = Report();
     if (pReport == nullptr || pReport->m_report.m_pList == nullptr) {
         return false;
     }
     const CDirPaths& paths = pReport->m_report.m_pList->Paths();
     MapHit hit;
-    hit.bytes = node.bytes;
-    if (node.kind == CTreemapTree::Kind::File) {
-        if (node.ref >= tree.largest.size()) {
+    hit.bytes = tree.BytesOf(pFound->node, pFound->kind);
+    if (pFound->kind == CTreemapTree::Kind::File) {
+        if (ref >= tree.largest.size()) {
             return false;
         }
-        const LargestFile& f = tree.largest[node.ref];
+        const LargestFile& f = tree.largest[ref];
         hit.nDir = f.nDir;
         if (hit.nDir > paths.Size()) {
             return false;
         }
         hit.path = CLargestFiles::PathOf(paths, f);
     } else {
-        hit.nDir = node.ref;
-        hit.bSubTree = node.kind == CTreemapTree::Kind::Directory;
+        hit.nDir = ref;
+        hit.bSubTree = pFound->kind == CTreemapTree::Kind::Directory;
         if (hit.nDir > paths.Size()) {
             return false;
         }
@@ -203,9 +225,27 @@ bool CMapWnd::SelectedTile(RECT* pRect) const {
         return false;
     }
     const CDirPaths::Id nDir = pList->Line(nSel).nDir;
-    for (const TreemapTile& t : m_shown.tiles) {
-        const CTreemapTree::Node& node = m_shown.pTree->Nodes()[t.node];
-        if (node.kind == CTreemapTree::Kind::Directory && node.ref == nDir) {
+    const auto& nodes = m_shown.pTree->Nodes();
+    // The folder's node and those above it: only their tiles are divided to find its tile.
+    DirChain chain;
+    for (CTreemapTree::NodeId i = 0; i < nodes.size() && chain.nodes.empty(); ++i) {
+        if (!nodes[i].IsFile() && nodes[i].Ref() == nDir) {
+            for (CTreemapTree::NodeId at = i; at != CTreemapTree::kNoParent;
+                 at = nodes[at].parent) {
+                chain.nodes.push_back(at);
+            }
+        }
+    }
+    if (chain.nodes.empty()) {
+        return false;
+    }
+    const CTreemapTree::NodeId target = chain.nodes.front();
+    std::sort(chain.nodes.begin(), chain.nodes.end());
+    CTreemapLayout layout(*m_shown.pTree, m_shown.picture.width, m_shown.picture.height,
+                          m_shown.root, OnChain, &chain);
+    TreemapTile t;
+    while (layout.Next(&t)) {
+        if (t.kind == CTreemapTree::Kind::Directory && t.node == target) {
             *pRect = RECT{Edge(t.x0), Edge(t.y0), Edge(t.x1), Edge(t.y1)};
             return pRect->left < pRect->right && pRect->top < pRect->bottom;
         }

@@ -46,16 +46,16 @@ void CheckLayout(const CTreemapTree& tree, const std::vector<TreemapTile>& tiles
         }
         ASSERT_LT(t.parentTile, i) << "a parent comes before its children";
         const TreemapTile& p = tiles[t.parentTile];
-        ASSERT_EQ(nodes[t.node].parent, p.node);
+        ASSERT_EQ(t.kind == Kind::OwnFiles ? t.node : nodes[t.node].parent, p.node);
         children[t.parentTile].push_back(i);
-        const double expected = Area(p) * nodes[t.node].bytes / nodes[p.node].bytes;
+        const double expected = Area(p) * tree.BytesOf(t.node, t.kind) / nodes[p.node].bytes;
         const double slack = std::max(0.01 * expected, double{std::max(t.x1 - t.x0, t.y1 - t.y0)});
         EXPECT_NEAR(Area(t), expected, slack) << "tile " << i;
         constexpr float eps = 1e-3f;
         EXPECT_TRUE(t.x0 >= p.x0 - eps && t.x1 <= p.x1 + eps && t.y0 >= p.y0 - eps &&
                     t.y1 <= p.y1 + eps && t.x0 <= t.x1 && t.y0 <= t.y1)
             << "tile " << i << " outside its parent";
-        EXPECT_FALSE(!t.bLeaf && nodes[t.node].kind != Kind::Directory);
+        EXPECT_FALSE(!t.bLeaf && t.kind != Kind::Directory);
     }
     for (auto& sibs : children) {
         std::sort(sibs.begin(), sibs.end(),
@@ -148,6 +148,11 @@ TEST(Treemap, TilesTakeTheirShareInsideTheirParentAndApart) {
         ASSERT_EQ(again.size(), tiles.size());
         EXPECT_EQ(std::memcmp(again.data(), tiles.data(), tiles.size() * sizeof tiles[0]), 0)
             << "not the same map twice";
+        // Laid out as it is drawn, the picture is the one of the whole layout.
+        TreemapPicture whole, streamed;
+        DrawTreemap(tiles, c.w, c.h, &whole);
+        DrawTreemap(c.tree, c.w, c.h, 0, &streamed);
+        EXPECT_EQ(streamed.pixels, whole.pixels);
         // Nothing smaller than the least side is divided.
         for (const TreemapTile& t : tiles) {
             if (!t.bLeaf) {
@@ -189,17 +194,17 @@ TEST(Treemap, AReportsTreeHoldsItsDirectoriesOwnFilesAndLargestFiles) {
     EXPECT_EQ(nodes[0].bytes, 5851);
     // Per directory: its sub-tree's bytes, its own files without the kept ones, the kept ones.
     std::vector<std::string> seen;
-    for (const auto& n : nodes) {
+    for (NodeId i = 0; i < nodes.size(); ++i) {
+        const CTreemapTree::Node& n = nodes[i];
         std::string path;
-        if (n.kind == Kind::File) {
-            path = CLargestFiles::PathOf(list.Paths(), largest[n.ref]);
+        if (n.IsFile()) {
+            path = CLargestFiles::PathOf(list.Paths(), largest[n.Ref()]);
         } else {
-            list.Paths().AppendPath(n.ref, &path);
+            list.Paths().AppendPath(n.Ref(), &path);
+            seen.push_back("own " + path.substr(dir.Root().size()) + " " +
+                           std::to_string(static_cast<long long>(tree.OwnBytes(i))));
         }
-        const char* kind = n.kind == Kind::Directory ? "dir "
-                           : n.kind == Kind::File    ? "file "
-                                                     : "own ";
-        seen.push_back(kind + path.substr(dir.Root().size()) + " " +
+        seen.push_back((n.IsFile() ? "file " : "dir ") + path.substr(dir.Root().size()) + " " +
                        std::to_string(static_cast<long long>(n.bytes)));
     }
     std::sort(seen.begin(), seen.end());

@@ -65,8 +65,8 @@ protected:
         for (CTreemapTree::NodeId i = 0; !rootDir.empty() && i < pOut->tree.Nodes().size(); ++i) {
             const CTreemapTree::Node& node = pOut->tree.Nodes()[i];
             std::string named;
-            if (node.kind == CTreemapTree::Kind::Directory) {
-                list.Paths().AppendPath(node.ref, &named);
+            if (!node.IsFile()) {
+                list.Paths().AppendPath(node.Ref(), &named);
             }
             if (named == rootDir) {
                 root = i;
@@ -110,14 +110,14 @@ protected:
                            const std::string& path) {
         for (const TreemapTile& t : want.tiles) {
             const CTreemapTree::Node& node = want.tree.Nodes()[t.node];
-            if (!t.bLeaf || node.kind != kind) {
+            if (!t.bLeaf || t.kind != kind) {
                 continue;
             }
             std::string named;
             if (kind == CTreemapTree::Kind::File) {
-                named = CLargestFiles::PathOf(paths, want.largest[node.ref]);
+                named = CLargestFiles::PathOf(paths, want.largest[node.Ref()]);
             } else {
-                paths.AppendPath(node.ref, &named);
+                paths.AppendPath(node.Ref(), &named);
             }
             if (named == path) {
                 return CPoint(static_cast<int>(std::lround((t.x0 + t.x1) / 2)),
@@ -133,8 +133,8 @@ protected:
         for (const TreemapTile& t : want.tiles) {
             const CTreemapTree::Node& node = want.tree.Nodes()[t.node];
             std::string named;
-            if (node.kind == CTreemapTree::Kind::Directory) {
-                paths.AppendPath(node.ref, &named);
+            if (t.kind == CTreemapTree::Kind::Directory) {
+                paths.AppendPath(node.Ref(), &named);
             }
             if (named != path) {
                 continue;
