@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/ReportData.h"
-#include "engine/ReportList.h"
-#include "engine/ScanHost.h"
-#include "engine/Scanner.h"
-#include "engine/Treemap.h"
-#include "engine/TreemapPicture.h"
+#include "engine/map/Treemap.h"
+#include "engine/map/TreemapPicture.h"
+#include "engine/report/ReportData.h"
+#include "engine/report/ReportList.h"
+#include "engine/report/ScanHost.h"
+#include "engine/walk/Scanner.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/Scanner.h"
+#include "engine/walk/Scanner.h"
 #include "platform/fs/DriveTable.h"
 #include "platform/ui/PaintCount.h"
 #include "platform/ui/WinApp.h"

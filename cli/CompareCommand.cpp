@@ -13,10 +13,10 @@
 
 #include "cli/ReportCommand.h"
 #include "cli/SavedScanCommand.h"
-#include "engine/ReportCompare.h"
-#include "engine/ReportData.h"
-#include "engine/Scanner.h"
-#include "engine/TextRoutines.h"
+#include "engine/report/ReportCompare.h"
+#include "engine/report/ReportData.h"
+#include "engine/report/TextRoutines.h"
+#include "engine/walk/Scanner.h"
 #include "platform/fs/DirSearch.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "cli/ReportCommand.h"
-#include "engine/ReportData.h"
-#include "engine/ReportLine.h"
-#include "engine/ReportList.h"
-#include "engine/SizeUnits.h"
-#include "engine/TextRoutines.h"
+#include "engine/report/ReportData.h"
+#include "engine/report/ReportLine.h"
+#include "engine/report/ReportList.h"
+#include "engine/report/SizeUnits.h"
+#include "engine/report/TextRoutines.h"
 
 void WriteLargestFiles(std::FILE* out, const ReportData& report, const CReportList& list,
                        bool bUnits) {

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/ReportList.h"
-#include "engine/TextRoutines.h"
+#include "engine/report/ReportList.h"
+#include "engine/report/TextRoutines.h"
 #include "platform/base/Processors.h"
 
 namespace {

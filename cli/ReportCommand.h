@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ReportOptions.h"
+#include "engine/report/ReportOptions.h"
 
 /// What the command line asked for.
 struct ReportRequest {

@@ -6,11 +6,11 @@
 #include <ctime>
 
 #include "cli/ReportCommand.h"
-#include "engine/SavedScanExport.h"
-#include "engine/SavedScanInput.h"
-#include "engine/SavedScanReader.h"
-#include "engine/SavedScanReport.h"
-#include "engine/SavedScanWriter.h"
+#include "engine/savedscan/SavedScanExport.h"
+#include "engine/savedscan/SavedScanInput.h"
+#include "engine/savedscan/SavedScanReader.h"
+#include "engine/savedscan/SavedScanReport.h"
+#include "engine/savedscan/SavedScanWriter.h"
 #include "platform/base/SafeOutput.h"
 
 int ImportSavedScan(const std::string& file, ReportData& report, CScanHost& host, std::FILE* err,

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/ReportData.h"
-#include "engine/ScanHost.h"
+#include "engine/report/ReportData.h"
+#include "engine/report/ScanHost.h"
 
 /// Reads the saved scan in file ("-": standard input; gzip-compressed or not) into report,
 /// with host's pump and progress as in a walk. onReadError is told each path the scan could not

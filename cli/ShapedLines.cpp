@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/ReportCommand.h"
-#include "engine/ReportList.h"
+#include "engine/report/ReportList.h"
 
 void WriteShapedLines(std::FILE* out, const CReportList& list, const LineShape& shape) {
     const int nLines = list.GetCount();

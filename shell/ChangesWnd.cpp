@@ -5,8 +5,8 @@
 #include <memory>
 #include <utility>
 
-#include "engine/ReportOptions.h"
-#include "engine/ScanHost.h"
+#include "engine/report/ReportOptions.h"
+#include "engine/report/ScanHost.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Menu.h"

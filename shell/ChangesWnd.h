@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ReportCompare.h"
-#include "engine/ReportFields.h"
-#include "engine/ReportLine.h"
+#include "draw/ReportFields.h"
+#include "engine/report/ReportCompare.h"
+#include "engine/report/ReportLine.h"
 #include "platform/ui/GdiObject.h"
 #include "platform/ui/ListBox.h"
 #include "shell/Comparison.h"

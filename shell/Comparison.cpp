@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/SavedScanReport.h"
-#include "engine/ScanHost.h"
-#include "engine/Scanner.h"
-#include "engine/TextRoutines.h"
-#include "engine/print/PrintReport.h"
+#include "draw/PrintReport.h"
+#include "engine/report/ScanHost.h"
+#include "engine/report/TextRoutines.h"
+#include "engine/savedscan/SavedScanReport.h"
+#include "engine/walk/Scanner.h"
 #include "platform/fs/DirSearch.h"
 #include "shell/ProgramRefs.h"
 

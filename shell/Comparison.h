@@ -9,11 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/ReadFailure.h"
-#include "engine/ReportCompare.h"
-#include "engine/ReportData.h"
-#include "engine/ReportLine.h"
-#include "engine/ReportList.h"
+#include "engine/report/ReadFailure.h"
+#include "engine/report/ReportCompare.h"
+#include "engine/report/ReportData.h"
+#include "engine/report/ReportLine.h"
+#include "engine/report/ReportList.h"
 #include "platform/ui/WinDefs.h"
 
 class CScanHost;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/TextRoutines.h"
+#include "engine/report/TextRoutines.h"
 #include "platform/fs/DriveTable.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/SysInfo.h"

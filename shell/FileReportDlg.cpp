@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shell/FileReportDlg.h"
 
-#include "engine/TextRoutines.h"
+#include "engine/report/TextRoutines.h"
 #include "shell/DialogIds.h"
 #include "shell/ProgramRefs.h"
 #include "shell/ReportJob.h"

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "engine/LargestFiles.h"
-#include "engine/ReportFields.h"
-#include "engine/ReportLine.h"
-#include "engine/ReportList.h"
+#include "draw/ReportFields.h"
+#include "engine/report/LargestFiles.h"
+#include "engine/report/ReportLine.h"
+#include "engine/report/ReportList.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/SysInfo.h"
 #include "shell/ChildFramePaint.h"

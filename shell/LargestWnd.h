@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ByteTotal.h"
-#include "engine/DirPaths.h"
+#include "engine/report/ByteTotal.h"
+#include "engine/report/DirPaths.h"
 #include "platform/ui/GdiObject.h"
 #include "platform/ui/ListBox.h"
 #include "shell/TaggedChildWnd.h"

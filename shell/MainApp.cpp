@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/ReportOptions.h"
+#include "engine/report/ReportOptions.h"
 #include "platform/ui/Ctl3d.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageBar.h"

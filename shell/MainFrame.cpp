@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/print/PrintReport.h"
+#include "draw/PrintReport.h"
 #include "platform/ui/Ctl3d.h"
 #include "platform/ui/FileDlg.h"
 #include "platform/ui/Help.h"

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Treemap.h"
-#include "engine/TreemapPicture.h"
+#include "engine/map/Treemap.h"
+#include "engine/map/TreemapPicture.h"
 #include "platform/ui/WinDefs.h"
 
 /// A finished map: the tree and size it was made for and its pixels. Its tiles are not kept:

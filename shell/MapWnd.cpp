@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/ReportLine.h"
-#include "engine/ReportList.h"
+#include "engine/report/ReportLine.h"
+#include "engine/report/ReportList.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/SysInfo.h"
 #include "shell/ChildFramePaint.h"

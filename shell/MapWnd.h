@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/LargestFiles.h"
+#include "engine/report/LargestFiles.h"
 #include "shell/MapRender.h"
 #include "shell/TaggedChildWnd.h"
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/SavedScanInput.h"
-#include "engine/SavedScanReader.h"
-#include "engine/SavedScanReport.h"
-#include "engine/Scanner.h"
+#include "engine/savedscan/SavedScanInput.h"
+#include "engine/savedscan/SavedScanReader.h"
+#include "engine/savedscan/SavedScanReport.h"
+#include "engine/walk/Scanner.h"
 #include "platform/fs/DriveTable.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shell/PreferencesDlg.h"
 
-#include "engine/ReportOptions.h"
+#include "engine/report/ReportOptions.h"
 #include "platform/ui/FontDlg.h"
 #include "shell/DialogIds.h"
 #include "shell/ProgramRefs.h"

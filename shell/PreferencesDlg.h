@@ -3,7 +3,7 @@
 // options for the reports made from now on: the sort mode, the five file masks, the report font.
 #pragma once
 
-#include "engine/ReportOptions.h"
+#include "engine/report/ReportOptions.h"
 #include "shell/3dDialog.h"
 
 /// The radio button of template 105 that stands for mode; 0 when it has none.

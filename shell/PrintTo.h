@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ReportOptions.h"
+#include "engine/report/ReportOptions.h"
 
 /// What the window program's command line asked for.
 struct ProgramRequest {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shell/ProgramRefs.h"
 
-#include "engine/ScanHost.h"
+#include "engine/report/ScanHost.h"
 #include "platform/ui/WinApp.h"
 #include "shell/MainApp.h"
 #include "shell/MessageBar.h"

@@ -4,7 +4,7 @@
 // handle, the host of the report job's scans.
 #pragma once
 
-#include "engine/ReportOptions.h"
+#include "engine/report/ReportOptions.h"
 #include "platform/ui/GdiObject.h"
 #include "platform/ui/WinDefs.h"
 

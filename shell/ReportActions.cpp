@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/FolderRemoval.h"
-#include "engine/SavedScanExport.h"
-#include "engine/SavedScanWriter.h"
-#include "engine/Scanner.h"
-#include "engine/TextRoutines.h"
+#include "engine/report/TextRoutines.h"
+#include "engine/savedscan/SavedScanExport.h"
+#include "engine/savedscan/SavedScanWriter.h"
+#include "engine/walk/FolderRemoval.h"
+#include "engine/walk/Scanner.h"
 #include "platform/base/SafeOutput.h"
 #include "platform/ui/DesktopServices.h"
 #include "platform/ui/FileDlg.h"

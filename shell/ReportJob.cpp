@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/Scanner.h"
+#include "engine/walk/Scanner.h"
 #include "platform/fs/DirSearch.h"
 #include "platform/fs/DriveTable.h"
 #include "platform/ui/Cursor.h"

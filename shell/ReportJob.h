@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ReadFailure.h"
-#include "engine/ScanHost.h"
+#include "engine/report/ReadFailure.h"
+#include "engine/report/ScanHost.h"
 
 class CReportWnd;
 struct ScanToken;

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ReportFields.h"
-#include "engine/ReportLine.h"
-#include "engine/ReportOptions.h"
+#include "draw/ReportFields.h"
+#include "engine/report/ReportLine.h"
+#include "engine/report/ReportOptions.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/SysInfo.h"
 #include "shell/Commands.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/ReportFields.h"
-#include "engine/ReportList.h"
+#include "draw/ReportFields.h"
+#include "engine/report/ReportList.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/ListBox.h"
 

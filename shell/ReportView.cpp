@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "shell/ReportView.h"
 
-#include "engine/ReportBuilder.h"
-#include "engine/ReportOptions.h"
+#include "engine/report/ReportBuilder.h"
+#include "engine/report/ReportOptions.h"
 #include "platform/ui/Menu.h"
 #include "shell/Commands.h"
 #include "shell/ReportListBox.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shell/ReportWnd.h"
 
-#include "engine/ReportOptions.h"
+#include "engine/report/ReportOptions.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/SysInfo.h"
 #include "shell/ChildFramePaint.h"

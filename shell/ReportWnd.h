@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ReadFailure.h"
-#include "engine/ReportData.h"
+#include "engine/report/ReadFailure.h"
+#include "engine/report/ReportData.h"
 #include "platform/ui/GdiObject.h"
 #include "shell/TaggedChildWnd.h"
 

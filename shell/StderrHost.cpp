@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "engine/SavedScanReport.h"
-#include "engine/Scanner.h"
-#include "engine/TextRoutines.h"
+#include "engine/report/TextRoutines.h"
+#include "engine/savedscan/SavedScanReport.h"
+#include "engine/walk/Scanner.h"
 #include "platform/fs/DirSearch.h"
 
 void TellOnStandardError(std::string_view text) {

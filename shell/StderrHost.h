@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ReadFailure.h"
-#include "engine/ReportData.h"
-#include "engine/ScanHost.h"
+#include "engine/report/ReadFailure.h"
+#include "engine/report/ReportData.h"
+#include "engine/report/ScanHost.h"
 
 /// Writes "tarnwick: " and text on standard error, each control byte of a name as \xHH, as
 /// tarnwick-report writes it: a name from a disk or a saved scan cannot drive the terminal.

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/TextRoutines.h"
+#include "engine/report/TextRoutines.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/DialogIds.h"

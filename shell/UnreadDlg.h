@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/ReadFailure.h"
+#include "engine/report/ReadFailure.h"
 #include "platform/ui/ListBox.h"
 #include "shell/3dDialog.h"
 

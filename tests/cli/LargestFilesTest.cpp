@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "cli/ReportCommand.h"
-#include "engine/TextRoutines.h"
+#include "engine/report/TextRoutines.h"
 #include "platform/base/ListStore.h"
 #include "tests/cli/OutputText.h"
 

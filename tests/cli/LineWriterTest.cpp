@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "cli/LineWriter.h"
-#include "engine/ReportList.h"
-#include "engine/TextRoutines.h"
+#include "engine/report/ReportList.h"
+#include "engine/report/TextRoutines.h"
 
 namespace {
 

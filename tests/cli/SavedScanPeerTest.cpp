@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "ScanFixture.h"
-#include "engine/SavedScanInput.h"
-#include "engine/SavedScanReader.h"
+#include "engine/savedscan/SavedScanInput.h"
+#include "engine/savedscan/SavedScanReader.h"
 #include "tests/cli/ProgramCopy.h"
 
 #ifndef TARNWICK_REPORT_PATH

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "ScanFixture.h"
-#include "engine/FolderRemoval.h"
-#include "engine/Scanner.h"
+#include "engine/walk/FolderRemoval.h"
+#include "engine/walk/Scanner.h"
 
 namespace {
 

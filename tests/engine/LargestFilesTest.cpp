@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ReportBuilder.h"
-#include "engine/ReportList.h"
+#include "engine/report/ReportBuilder.h"
+#include "engine/report/ReportList.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ReportLine.h"
-#include "engine/print/PrintReport.h"
+#include "draw/PrintReport.h"
+#include "engine/report/ReportLine.h"
 #include "platform/fs/Today.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/PrinterDC.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "ScanFixture.h"
-#include "engine/ReportBuilder.h"
-#include "engine/SavedScanReport.h"
-#include "engine/TextRoutines.h"
+#include "engine/report/ReportBuilder.h"
+#include "engine/report/TextRoutines.h"
+#include "engine/savedscan/SavedScanReport.h"
 
 namespace {
 

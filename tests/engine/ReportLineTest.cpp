@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The line layouts of every SortMode, the fields the readers take from a line's record, and
 // where the report lists put the lines.
-#include "engine/ReportLine.h"
+#include "engine/report/ReportLine.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "ScanFixture.h"
-#include "engine/ReportList.h"
-#include "engine/Scanner.h"
-#include "engine/TextRoutines.h"
+#include "engine/report/ReportList.h"
+#include "engine/report/TextRoutines.h"
+#include "engine/walk/Scanner.h"
 
 namespace {
 

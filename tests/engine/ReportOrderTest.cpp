@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ReportBuilder.h"
-#include "engine/ReportLine.h"
-#include "engine/ReportList.h"
+#include "engine/report/ReportBuilder.h"
+#include "engine/report/ReportLine.h"
+#include "engine/report/ReportList.h"
 #include "platform/base/ListStore.h"
 
 namespace {

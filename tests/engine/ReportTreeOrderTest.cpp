@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ReportList.h"
+#include "engine/report/ReportList.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "ScanFixture.h"
-#include "engine/SavedScanInput.h"
-#include "engine/SavedScanReader.h"
+#include "engine/savedscan/SavedScanInput.h"
+#include "engine/savedscan/SavedScanReader.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "ScanFixture.h"
-#include "engine/SavedScanExport.h"
-#include "engine/SavedScanInput.h"
-#include "engine/SavedScanReader.h"
-#include "engine/SavedScanReport.h"
-#include "engine/SavedScanWriter.h"
-#include "engine/Scanner.h"
+#include "engine/savedscan/SavedScanExport.h"
+#include "engine/savedscan/SavedScanInput.h"
+#include "engine/savedscan/SavedScanReader.h"
+#include "engine/savedscan/SavedScanReport.h"
+#include "engine/savedscan/SavedScanWriter.h"
+#include "engine/walk/Scanner.h"
 
 namespace {
 

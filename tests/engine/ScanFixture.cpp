@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/ReportList.h"
-#include "engine/Scanner.h"
-#include "engine/TextRoutines.h"
+#include "engine/report/ReportList.h"
+#include "engine/report/TextRoutines.h"
+#include "engine/walk/Scanner.h"
 
 namespace {
 

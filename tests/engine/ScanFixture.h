@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ReportData.h"
-#include "engine/ReportLine.h"
-#include "engine/ScanHost.h"
+#include "engine/report/ReportData.h"
+#include "engine/report/ReportLine.h"
+#include "engine/report/ScanHost.h"
 
 /// A fresh folder under $TMPDIR (or /tmp), removed with everything in it when destroyed.
 class CScratchDir {

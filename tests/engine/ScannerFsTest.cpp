@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The scanner against what real file systems hold: hard and symbolic links, a mount point, an
 // unreadable directory, odd names, sparse files past 4 GiB, more than 32,767 files, long paths.
-#include "engine/Scanner.h"
+#include "engine/walk/Scanner.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "ScanFixture.h"
-#include "engine/ReportLine.h"
-#include "engine/TextRoutines.h"
+#include "engine/report/ReportLine.h"
+#include "engine/report/TextRoutines.h"
 #include "platform/base/ListStore.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // Stopping a scan: the quit message met in a pump, and the report destroyed during its own scan.
 // After either, no line is added and nothing of the report is touched (AddressSanitizer sees
 // any touch of the destroyed report or list).
-#include "engine/Scanner.h"
+#include "engine/walk/Scanner.h"
 
 #include <gtest/gtest.h>
 

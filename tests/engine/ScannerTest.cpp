@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The scanner on small real trees: totals, the three orders, progress texts and message pumps,
 // masks, hidden entries, empty directories, drive paths, a scan inside another's pump.
-#include "engine/Scanner.h"
+#include "engine/walk/Scanner.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ScanFixture.h"
-#include "engine/ReportList.h"
-#include "engine/Scanner.h"
+#include "engine/report/ReportList.h"
+#include "engine/walk/Scanner.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/SizeUnits.h"
+#include "engine/report/SizeUnits.h"
 
 namespace {
 

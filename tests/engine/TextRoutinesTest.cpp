@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "engine/TextRoutines.h"
+#include "engine/report/TextRoutines.h"
 
 #include <gtest/gtest.h>
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "ScanFixture.h"
-#include "engine/ReportBuilder.h"
-#include "engine/ReportList.h"
-#include "engine/Scanner.h"
-#include "engine/Treemap.h"
-#include "engine/TreemapPicture.h"
+#include "engine/map/Treemap.h"
+#include "engine/map/TreemapPicture.h"
+#include "engine/report/ReportBuilder.h"
+#include "engine/report/ReportList.h"
+#include "engine/walk/Scanner.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/SavedScanInput.h"
+#include "engine/savedscan/SavedScanInput.h"
 
 int FuzzFile(const std::uint8_t* data, std::size_t n) {
     const int fd = memfd_create("savedscan-fuzz", MFD_CLOEXEC);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/SavedScanReader.h"
+#include "engine/savedscan/SavedScanReader.h"
 
 /// A descriptor holding the n bytes at data, at its beginning (a memory file); -1 on failure.
 int FuzzFile(const std::uint8_t* data, std::size_t n);

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "FuzzInput.h"
-#include "engine/SavedScanInput.h"
-#include "engine/SavedScanWriter.h"
+#include "engine/savedscan/SavedScanInput.h"
+#include "engine/savedscan/SavedScanWriter.h"
 
 namespace {
 

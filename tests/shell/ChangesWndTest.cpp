@@ -10,12 +10,12 @@
 #include <QtWidgets/QMenuBar>
 #include <fstream>
 
-#include "engine/ReportCompare.h"
-#include "engine/SavedScanExport.h"
-#include "engine/SavedScanReport.h"
-#include "engine/SavedScanWriter.h"
-#include "engine/ScanHost.h"
-#include "engine/Scanner.h"
+#include "engine/report/ReportCompare.h"
+#include "engine/report/ScanHost.h"
+#include "engine/savedscan/SavedScanExport.h"
+#include "engine/savedscan/SavedScanReport.h"
+#include "engine/savedscan/SavedScanWriter.h"
+#include "engine/walk/Scanner.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/qt/WndImpl.h"
 #include "shell/ChangesWnd.h"

@@ -16,7 +16,7 @@
 #include <map>
 #include <set>
 
-#include "engine/ReportOptions.h"
+#include "engine/report/ReportOptions.h"
 #include "platform/ui/Ctl3dDialog.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogTemplate.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ByteTotal.h"
+#include "engine/report/ByteTotal.h"
 #include "shell/Commands.h"
 #include "shell/DialogIds.h"
 #include "shell/MainFrame.h"

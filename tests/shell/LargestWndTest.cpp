@@ -2,12 +2,12 @@
 // The Largest Files window: the active report's kept files, largest first as CLargestFiles
 // gives them, their figures as the report writes its own; a double-click (or Enter) on a file
 // selects its folder's line in the report, scrolled into view, and activates the report.
-#include "engine/LargestFiles.h"
-#include "engine/ReportData.h"
-#include "engine/ReportList.h"
-#include "engine/ReportOptions.h"
-#include "engine/ScanHost.h"
-#include "engine/Scanner.h"
+#include "engine/report/LargestFiles.h"
+#include "engine/report/ReportData.h"
+#include "engine/report/ReportList.h"
+#include "engine/report/ReportOptions.h"
+#include "engine/report/ScanHost.h"
+#include "engine/walk/Scanner.h"
 #include "shell/Commands.h"
 #include "shell/LargestWnd.h"
 #include "shell/MainFrame.h"

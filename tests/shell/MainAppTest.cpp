@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/ReportOptions.h"
+#include "engine/report/ReportOptions.h"
 #include "platform/ui/qt/Probes.h"
 #include "shell/Commands.h"
 #include "shell/MainApp.h"

@@ -6,10 +6,10 @@
 // outlined.
 #include <cmath>
 
-#include "engine/LargestFiles.h"
-#include "engine/ReportOptions.h"
-#include "engine/Treemap.h"
-#include "engine/TreemapPicture.h"
+#include "engine/map/Treemap.h"
+#include "engine/map/TreemapPicture.h"
+#include "engine/report/LargestFiles.h"
+#include "engine/report/ReportOptions.h"
 #include "shell/Commands.h"
 #include "shell/MainFrame.h"
 #include "shell/MapWnd.h"

@@ -9,11 +9,11 @@
 
 #include <fstream>
 
-#include "engine/ReadFailure.h"
-#include "engine/SavedScanExport.h"
-#include "engine/SavedScanWriter.h"
-#include "engine/ScanHost.h"
-#include "engine/Scanner.h"
+#include "engine/report/ReadFailure.h"
+#include "engine/report/ScanHost.h"
+#include "engine/savedscan/SavedScanExport.h"
+#include "engine/savedscan/SavedScanWriter.h"
+#include "engine/walk/Scanner.h"
 #include "shell/Commands.h"
 #include "shell/DriveListBox.h"
 #include "shell/DriveSpace.h"

@@ -8,10 +8,10 @@
 
 #include <cstdlib>
 
-#include "engine/ReportData.h"
-#include "engine/ReportOptions.h"
-#include "engine/ScanHost.h"
-#include "engine/Scanner.h"
+#include "engine/report/ReportData.h"
+#include "engine/report/ReportOptions.h"
+#include "engine/report/ScanHost.h"
+#include "engine/walk/Scanner.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/qt/WndImpl.h"
 #include "shell/DriveListBox.h"

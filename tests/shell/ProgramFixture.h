@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ReportOptions.h"
+#include "engine/report/ReportOptions.h"
 #include "platform/fs/DriveTable.h"
 #include "platform/ui/Geometry.h"
 #include "tests/ui/UiTestSupport.h"

@@ -17,9 +17,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "engine/SavedScanExport.h"
-#include "engine/SavedScanWriter.h"
-#include "engine/Scanner.h"
+#include "engine/savedscan/SavedScanExport.h"
+#include "engine/savedscan/SavedScanWriter.h"
+#include "engine/walk/Scanner.h"
 #include "platform/ui/Menu.h"
 #include "shell/Commands.h"
 #include "shell/MainFrame.h"

@@ -4,7 +4,7 @@
 // window, the report window, the Drives window or the whole program gone during the scan.
 #include <algorithm>
 
-#include "engine/ReportOptions.h"
+#include "engine/report/ReportOptions.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/qt/Probes.h"
 #include "platform/ui/qt/WndImpl.h"

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/ReportLine.h"
-#include "engine/ReportOptions.h"
-#include "engine/Scanner.h"
+#include "engine/report/ReportLine.h"
+#include "engine/report/ReportOptions.h"
+#include "engine/walk/Scanner.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/SysInfo.h"
 #include "platform/ui/qt/WndImpl.h"

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <functional>
 
-#include "engine/ReadFailure.h"
+#include "engine/report/ReadFailure.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/qt/WndImpl.h"
 #include "shell/Commands.h"

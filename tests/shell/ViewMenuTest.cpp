@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "engine/ReportLine.h"
-#include "engine/ReportOptions.h"
+#include "engine/report/ReportLine.h"
+#include "engine/report/ReportOptions.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/qt/WndImpl.h"
 #include "shell/Commands.h"
