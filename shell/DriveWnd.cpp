@@ -1,13 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "shell/DriveWnd.h"
 
+#include <memory>
+#include <string>
+
+#include "engine/walk/Scanner.h"
+#include "platform/fs/DriveTable.h"
+#include "platform/ui/Cursor.h"
 #include "platform/ui/SysInfo.h"
+#include "platform/ui/WinApp.h"
 #include "shell/ChildFramePaint.h"
 #include "shell/DriveListBox.h"
 #include "shell/DriveSpace.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageBar.h"
 #include "shell/ProgramRefs.h"
+#include "shell/ReportJob.h"
+#include "shell/ReportWnd.h"
 
 CDriveWnd::CDriveWnd() {
     WindowKind = WINDOWKIND_DRIVES;
@@ -65,6 +74,62 @@ void CDriveWnd::OnDriveListSelChange() {
         m_pList->GetText(nSel, item);
     }
     TheMessageBar->SetRightText(DriveSpaceTextOfItem(item.Str()).c_str());
+}
+
+void CDriveWnd::OnDriveListDblClk() {
+    // The scan hands control to the window system before every entry: this window, its list,
+    // the new report window and the whole program may be gone when it returns. Past the scan
+    // the job knows them only by their handles, and this object not at all.
+    const HWND hList = m_hListWnd;
+    if (!m_bListCreated || !IsWindow(hList)) {
+        return;
+    }
+    ::ShowWindow(hList, SW_HIDE);
+    const int nSel = m_pList->GetCurSel();
+    CString item;
+    if (nSel != LB_ERR) {
+        m_pList->GetText(nSel, item);
+    }
+    const std::string root = RootPathOfDriveItem(item.Str());
+    if (root.empty()) {
+        ::ShowWindow(hList, SW_SHOWNORMAL);
+        return;
+    }
+    CString title;
+    title.Format("Report for : %s", root.c_str());
+
+    auto* pReport = new CReportWnd;
+    const HWND hReport = pReport->m_hWnd;
+    if (!IsWindow(hReport)) {
+        // The window told the user with its beep; a report without a window is nobody's.
+        delete pReport;
+        ::ShowWindow(hList, SW_SHOWNORMAL);
+        return;
+    }
+    pReport->SetWindowText(title);
+
+    const HCURSOR hPrevious = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    ShowCursor(TRUE);
+    pReport->m_report.m_nFileCount = 0;
+    // Outlives the report: tells, after the scan, whether closing the window stopped it.
+    const std::shared_ptr<ScanToken> pToken = pReport->m_report.m_pScanToken;
+    CReportScanHost host(pReport);
+    // A drive is a whole file system: its used inodes are what the walk will meet.
+    if (const auto native = fs::TheDriveTable().NativePath(root)) {
+        host.ExpectEntries(UsedEntriesOfDrive(*native));
+    }
+    ScanDirectory(root, pReport->m_report, host);
+    ShowCursor(FALSE);
+    SetCursor(hPrevious);
+
+    if (IsQuitPosted()) {
+        // The program is ending: what it destroyed stays untouched, and the quit goes on.
+        return;
+    }
+    EndReportJob(pReport, pToken->bStopped || !IsWindow(hReport));
+    if (IsWindow(hList)) {
+        ::ShowWindow(hList, SW_SHOWNORMAL);
+    }
 }
 
 BEGIN_MESSAGE_MAP(CDriveWnd, CTaggedChildWnd)

@@ -28,9 +28,9 @@ protected:
     /// WM_PAINT, WM_NCPAINT, WM_SETFOCUS, WM_KILLFOCUS, WM_ACTIVATE: the default processing,
     /// then the window's own frame (Drives variant: no notches); returns 1.
     afx_msg LRESULT OnFramePaint(WPARAM wParam, LPARAM lParam);
-    /// The report job for the selected drive (ReportJob.cpp): hides the list, reports the drive
-    /// into a new report window, shows the list again. Safe when this window, the report window
-    /// or the whole program goes away while the drive is scanned.
+    /// The report job for the selected drive: hides the list, reports the drive into a new
+    /// report window, shows the list again. Safe when this window, the report window or the
+    /// whole program goes away while the drive is scanned.
     afx_msg void OnDriveListDblClk();
     /// A drive selected: its mount point and free and total space in the message bar's right
     /// pane.

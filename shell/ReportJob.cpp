@@ -1,19 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The report job: a double-click on a drive becomes a finished report in a new window.
+// The report job's parts that every report shares, whether a drive, a folder or a saved scan is
+// reported: the host of its scan or reading, its end in the message bar and the File Report
+// step, and the root path of a drive item. A drive's job itself starts in CDriveWnd.
 #include "shell/ReportJob.h"
 
 #include <cinttypes>
 #include <cstdio>
-#include <memory>
 
-#include "engine/walk/Scanner.h"
 #include "platform/fs/DirSearch.h"
-#include "platform/fs/DriveTable.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/WinApp.h"
-#include "shell/DriveListBox.h"
 #include "shell/DriveSpace.h"
-#include "shell/DriveWnd.h"
 #include "shell/MessageBar.h"
 #include "shell/ProgramRefs.h"
 #include "shell/ReportWnd.h"
@@ -91,60 +86,4 @@ std::string RootPathOfDriveItem(std::string_view item) {
     }
     // The item carries the letter in lower case: 32 less is its upper case.
     return std::string{static_cast<char>(item[2] - 32), ':', '\\'};
-}
-
-void CDriveWnd::OnDriveListDblClk() {
-    // The scan hands control to the window system before every entry: this window, its list,
-    // the new report window and the whole program may be gone when it returns. Past the scan
-    // the job knows them only by their handles, and this object not at all.
-    const HWND hList = m_hListWnd;
-    if (!m_bListCreated || !IsWindow(hList)) {
-        return;
-    }
-    ::ShowWindow(hList, SW_HIDE);
-    const int nSel = m_pList->GetCurSel();
-    CString item;
-    if (nSel != LB_ERR) {
-        m_pList->GetText(nSel, item);
-    }
-    const std::string root = RootPathOfDriveItem(item.Str());
-    if (root.empty()) {
-        ::ShowWindow(hList, SW_SHOWNORMAL);
-        return;
-    }
-    CString title;
-    title.Format("Report for : %s", root.c_str());
-
-    auto* pReport = new CReportWnd;
-    const HWND hReport = pReport->m_hWnd;
-    if (!IsWindow(hReport)) {
-        // The window told the user with its beep; a report without a window is nobody's.
-        delete pReport;
-        ::ShowWindow(hList, SW_SHOWNORMAL);
-        return;
-    }
-    pReport->SetWindowText(title);
-
-    const HCURSOR hPrevious = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    ShowCursor(TRUE);
-    pReport->m_report.m_nFileCount = 0;
-    // Outlives the report: tells, after the scan, whether closing the window stopped it.
-    const std::shared_ptr<ScanToken> pToken = pReport->m_report.m_pScanToken;
-    CReportScanHost host(pReport);
-    // A drive is a whole file system: its used inodes are what the walk will meet.
-    if (const auto native = fs::TheDriveTable().NativePath(root)) {
-        host.ExpectEntries(UsedEntriesOfDrive(*native));
-    }
-    ScanDirectory(root, pReport->m_report, host);
-    ShowCursor(FALSE);
-    SetCursor(hPrevious);
-
-    if (IsQuitPosted()) {
-        // The program is ending: what it destroyed stays untouched, and the quit goes on.
-        return;
-    }
-    EndReportJob(pReport, pToken->bStopped || !IsWindow(hReport));
-    if (IsWindow(hList)) {
-        ::ShowWindow(hList, SW_SHOWNORMAL);
-    }
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The report job's own parts beside CDriveWnd::OnDriveListDblClk: the root path and caption it
-// makes of a drive item, and its File Report step.
+// The report job's parts that CDriveWnd::OnDriveListDblClk shares with the other reports: the
+// root path it makes of a drive item, the host of the scan, and the job's end.
 #pragma once
 
 #include <cstdint>
