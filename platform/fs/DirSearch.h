@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fs/WalkOptions.h"
+
 namespace fs {
 
 // Attribute bits, as the old search reported them.
@@ -63,8 +65,9 @@ struct FindData {
 /// every directory it opens against what its parent's listing measured.
 class CSearchWalk {
 public:
-    /// nThreads 0 picks the processors the process may use; 1 reads nothing ahead.
-    explicit CSearchWalk(unsigned nThreads = 0);
+    /// nThreads 0 picks the processors the process may use; 1 reads nothing ahead. The walk
+    /// reads and measures by options (the defaults, but in tests).
+    explicit CSearchWalk(unsigned nThreads = 0, const WalkOptions& options = {});
     ~CSearchWalk();
     CSearchWalk(const CSearchWalk&) = delete;
     CSearchWalk& operator=(const CSearchWalk&) = delete;

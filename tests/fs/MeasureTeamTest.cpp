@@ -29,13 +29,13 @@ using fs::detail::CFdBudget;
 using fs::detail::CPoller;
 using fs::detail::ListedEntry;
 
-// The team forced on (or left to its defaults) for one scope.
-struct TeamForced {
-    TeamForced(std::size_t nFrom, unsigned nHelpers) {
-        CDirListing::SetMeasureTeam(nFrom, nHelpers);
-    }
-    ~TeamForced() { CDirListing::SetMeasureTeam(0, 0); }
-};
+// A walk's options with the team forced on: nHelpers helpers from nFrom entries on.
+fs::WalkOptions ForceTeam(std::size_t nFrom, unsigned nHelpers) {
+    fs::WalkOptions options;
+    options.nTeamFrom = nFrom;
+    options.nTeamHelpers = nHelpers;
+    return options;
+}
 
 // How many descriptors a budget still has (it is left as it was).
 int Left(CFdBudget& budget) {
@@ -50,6 +50,7 @@ int Left(CFdBudget& budget) {
 }
 
 CDirListing ReadListing(const std::string& path, CFdBudget& budget,
+                        const fs::WalkOptions& options = {},
                         const std::atomic<bool>* pStop = nullptr, CPoller* pPoller = nullptr) {
     CDirListing l;
     int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -57,7 +58,7 @@ CDirListing ReadListing(const std::string& path, CFdBudget& budget,
     struct stat sb;
     EXPECT_EQ(fstat(fd, &sb), 0);
     std::vector<char> buf(64 * 1024);
-    l.Read(fd, sb.st_dev, buf, budget, pStop, pPoller);
+    l.Read(fd, sb.st_dev, options, buf, budget, pStop, pPoller);
     close(fd);
     return l;
 }
@@ -120,8 +121,7 @@ TEST(MeasureTeam, ListingEqualsTheReaderAlonesFieldByField) {
         std::vector<std::string> want = AllFields(alone);
         CloseAll(alone, budget);
         for (unsigned helpers : {1u, 3u, 8u}) {
-            TeamForced forced(1, helpers);
-            CDirListing l = ReadListing(tree.Path(), budget);
+            CDirListing l = ReadListing(tree.Path(), budget, ForceTeam(1, helpers));
             EXPECT_EQ(AllFields(l), want) << nBudget << " descriptors, " << helpers << " helpers";
             for (const ListedEntry& e : l.m_aEntries) {
                 struct stat sb;
@@ -149,7 +149,6 @@ TEST(MeasureTeam, EntriesGoneMeanwhileAreLeftOutWithTheirNames) {
         ASSERT_EQ(lstat(tree.At(name).c_str(), &sb), 0);
         inoOf[name] = sb.st_ino;
     }
-    TeamForced forced(1, 2);
     CFdBudget budget;
     std::thread remover([&] {
         for (int i = 0; i < kFiles; i += 2) {
@@ -157,7 +156,7 @@ TEST(MeasureTeam, EntriesGoneMeanwhileAreLeftOutWithTheirNames) {
             i % 10 == 0 ? rmdir(path.c_str()) : unlink(path.c_str());
         }
     });
-    CDirListing l = ReadListing(tree.Path(), budget);
+    CDirListing l = ReadListing(tree.Path(), budget, ForceTeam(1, 2));
     remover.join();
     EXPECT_EQ(l.m_nErr, 0);
     std::size_t nEnd = 0;
@@ -207,7 +206,6 @@ TEST(MeasureTeam, AStopMidListingEndsItWithEveryDescriptorBack) {
         i % 40 == 0 ? tree.Dir(name) : tree.File(name, 1);
     }
     const int nOpen = OpenDescriptors();
-    TeamForced forced(1, 3);
     for (bool bByFlag : {false, true}) {
         CFdBudget budget;
         const int nLeft = Left(budget);
@@ -215,7 +213,7 @@ TEST(MeasureTeam, AStopMidListingEndsItWithEveryDescriptorBack) {
         StopAt at{0, 2, bByFlag ? &stop : nullptr};
         CPoller poller;
         poller.Set(&PollAndStop, &at);
-        CDirListing l = ReadListing(tree.Path(), budget, &stop, &poller);
+        CDirListing l = ReadListing(tree.Path(), budget, ForceTeam(1, 3), &stop, &poller);
         EXPECT_EQ(l.m_nErr, ECANCELED) << bByFlag;
         EXPECT_EQ(at.nPolls, 2) << bByFlag;
         EXPECT_TRUE(l.m_aEntries.empty()) << bByFlag;
@@ -249,8 +247,7 @@ TEST(MeasureTeam, SixteenDescriptorsStillGiveTheWholeWalk) {
                 *code = kSkipChild;
                 return "cannot lower the open-file limit";
             }
-            CDirListing::SetMeasureTeam(8, 3);
-            fs::CSearchWalk walk(threads);
+            fs::CSearchWalk walk(threads, ForceTeam(8, 3));
             std::string out;
             for (const std::string& line : PathLines(walk, walk.Root(tree.Path()))) {
                 out += line + "\n";

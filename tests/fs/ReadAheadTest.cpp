@@ -69,12 +69,13 @@ std::vector<std::string> ReadAheadTest::s_plain;
 TEST_P(ReadAheadTest, WholeWalkEqualsThePlainWalk) {
     ASSERT_GT(s_plain.size(), 3000u);
     // A small limit keeps the workers stopping and starting again all through the walk.
-    for (std::size_t limit : {std::size_t{0}, std::size_t{0}, std::size_t{4096}, std::size_t{1}}) {
-        fs::CSearchWalk::Impl::SetHeldLimit(limit);
-        fs::CSearchWalk walk(GetParam());
+    const std::size_t kDefault = fs::WalkOptions{}.nHeldLimit;
+    for (std::size_t limit : {kDefault, kDefault, std::size_t{4096}, std::size_t{1}}) {
+        fs::WalkOptions options;
+        options.nHeldLimit = limit;
+        fs::CSearchWalk walk(GetParam(), options);
         EXPECT_EQ(WalkLines(walk, walk.Root(s_pTree->Path())), s_plain) << "limit " << limit;
     }
-    fs::CSearchWalk::Impl::SetHeldLimit(0);
 }
 
 TEST_P(ReadAheadTest, WalkDroppedPartWayGaveThePlainBeginning) {
@@ -94,13 +95,13 @@ TEST_P(ReadAheadTest, StalledWorkersAreWaitedFor) {
     // Every worker stalls after each directory: the scanner sleeps until what it needs is read,
     // each directory is read once, and nothing is left open.
     const int before = OpenDescriptors();
-    fs::CSearchWalk::Impl::SetWorkerPause(std::chrono::milliseconds(2));
+    fs::WalkOptions options;
+    options.workerPause = std::chrono::milliseconds(2);
     std::vector<std::string> lines;
     {
-        fs::CSearchWalk walk(GetParam());
+        fs::CSearchWalk walk(GetParam(), options);
         lines = WalkLines(walk, walk.Root(s_pTree->Path()));
     }
-    fs::CSearchWalk::Impl::SetWorkerPause(std::chrono::microseconds(0));
     EXPECT_EQ(lines, s_plain);
     EXPECT_EQ(OpenDescriptors(), before);
 }
@@ -111,9 +112,10 @@ TEST_P(ReadAheadTest, WorkersWaitingOnTheDiskAreJoinedByMore) {
     // with nothing left open. With few descriptors, the budget holds the count down.
     using Impl = fs::CSearchWalk::Impl;
     const int before = OpenDescriptors();
-    Impl::SetWorkerPause(std::chrono::milliseconds(1));
-    Impl::SetThreadStateReader(
-        +[](int) { return 'D'; }, 0);
+    fs::WalkOptions options;
+    options.workerPause = std::chrono::milliseconds(1);
+    options.pfnThreadState = +[](int) { return 'D'; };
+    options.nDiskLookNs = 0;
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     for (rlim_t limit : {saved.rlim_cur, std::min<rlim_t>(saved.rlim_cur, 48)}) {
@@ -123,7 +125,7 @@ TEST_P(ReadAheadTest, WorkersWaitingOnTheDiskAreJoinedByMore) {
         std::vector<std::string> lines;
         unsigned nFirst = 0, nLast = 0;
         {
-            fs::CSearchWalk walk(GetParam());
+            fs::CSearchWalk walk(GetParam(), options);
             nFirst = Impl::Of(walk).Workers();
             lines = WalkLines(walk, walk.Root(s_pTree->Path()));
             nLast = Impl::Of(walk).Workers();
@@ -137,8 +139,6 @@ TEST_P(ReadAheadTest, WorkersWaitingOnTheDiskAreJoinedByMore) {
             EXPECT_GT(nLast, nFirst);
         }
     }
-    Impl::SetThreadStateReader(nullptr, -1);
-    Impl::SetWorkerPause(std::chrono::microseconds(0));
     EXPECT_EQ(OpenDescriptors(), before);
 }
 
@@ -200,8 +200,9 @@ TEST_P(ReadAheadTest, TinyDirectoriesReadAheadHoldNoMoreThanTheLimit) {
         }
     }
     constexpr std::size_t kLimit = 16 * 1024;
-    fs::CSearchWalk::Impl::SetHeldLimit(kLimit);
-    fs::CSearchWalk walk(GetParam());
+    fs::WalkOptions options;
+    options.nHeldLimit = kLimit;
+    fs::CSearchWalk walk(GetParam(), options);
     fs::CSearchWalk::Impl& inside = fs::CSearchWalk::Impl::Of(walk);
     {
         fs::CDirSearch search(walk);
@@ -222,7 +223,6 @@ TEST_P(ReadAheadTest, TinyDirectoriesReadAheadHoldNoMoreThanTheLimit) {
     }
     // What was held back is read still.
     EXPECT_EQ(WalkLines(walk, walk.Root(tree.Path())).size(), 16u * 60 * 2);
-    fs::CSearchWalk::Impl::SetHeldLimit(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ReadAheadTest, ::testing::Values(2u, 8u, 0u));
@@ -285,11 +285,12 @@ std::vector<std::string> HugeReadAheadTest::s_plain;
 
 TEST_P(HugeReadAheadTest, WhatWaitsStaysWithinTheLimitAndAFewListings) {
     constexpr std::size_t kLimit = 16 * 1024;  // a huge directory's listing is over twice this
-    fs::CSearchWalk::Impl::SetHeldLimit(kLimit);
+    fs::WalkOptions options;
+    options.nHeldLimit = kLimit;
     // 600 names take 12 KB or more on the common file systems, a chain's directory less.
-    fs::CSearchWalk::Impl::SetHugeDirSize(8 * 1024);
-    fs::CSearchWalk::Impl::CountWaiting(true);
-    fs::CSearchWalk walk(GetParam());
+    options.nHugeDirSize = 8 * 1024;
+    options.bCountWaiting = true;
+    fs::CSearchWalk walk(GetParam(), options);
     fs::CSearchWalk::Impl& inside = fs::CSearchWalk::Impl::Of(walk);
     {
         // The scanner takes the root only: the workers read on until the rule stops them.
@@ -316,9 +317,6 @@ TEST_P(HugeReadAheadTest, WhatWaitsStaysWithinTheLimitAndAFewListings) {
                               2 * readers * (kLimit / fs::CSearchWalk::Impl::kBigShare) +
                               (fs::CSearchWalk::Impl::kHugeAhead + 1) * largest;
     EXPECT_LE(most, bound) << readers << " readers, largest listing " << largest;
-    fs::CSearchWalk::Impl::SetHeldLimit(0);
-    fs::CSearchWalk::Impl::SetHugeDirSize(0);
-    fs::CSearchWalk::Impl::CountWaiting(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, HugeReadAheadTest, ::testing::Values(2u, 8u, 0u));

@@ -120,21 +120,15 @@ bool WouldMove(const V& v, std::size_t n) {
     return (v.empty() && v.capacity() > 2 * n + 16) || v.size() + n > v.capacity();
 }
 
-// Below this many entries a directory is measured on its reader's thread alone: starting
-// helpers costs more than they save.
-constexpr std::size_t kTeamFrom = 4096;
-std::atomic<std::size_t> g_nTeamFrom{0};
-std::atomic<unsigned> g_nTeamHelpers{0};
-
-// *pUsable: the usable processors, looked up once per listing (0: not yet).
+// nHelpers as WalkOptions::nTeamHelpers; *pUsable: the usable processors, looked up once per
+// listing (0: not yet).
 std::unique_ptr<CMeasureTeam> StartTeam(const MeasureJob& job, std::size_t nFirst,
-                                        unsigned* pUsable) {
+                                        unsigned nHelpers, unsigned* pUsable) {
     if (*pUsable == 0) {
         *pUsable = UsableProcessors();
     }
     const unsigned nUsable = *pUsable;
-    const unsigned nForced = g_nTeamHelpers.load(std::memory_order_relaxed);
-    const unsigned nWant = nForced != 0 ? nForced : nUsable - 1;
+    const unsigned nWant = nHelpers != 0 ? nHelpers : nUsable - 1;
     if (nWant == 0) {
         return nullptr;
     }
@@ -348,15 +342,11 @@ std::size_t CDirListing::Footprint() const {
     return n;
 }
 
-void CDirListing::SetMeasureTeam(std::size_t nFrom, unsigned nHelpers) {
-    g_nTeamFrom = nFrom;
-    g_nTeamHelpers = nHelpers;
-}
-
-void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CFdBudget& budget,
-                       const std::atomic<bool>* pStop, CPoller* pPoller) {
+void CDirListing::Read(int fd, std::uint64_t walkDev, const WalkOptions& options,
+                       std::vector<char>& buf, CFdBudget& budget, const std::atomic<bool>* pStop,
+                       CPoller* pPoller) {
     const MeasureJob job{fd, walkDev, &budget, pStop, pPoller};
-    const std::size_t nTeamFrom = g_nTeamFrom.load() != 0 ? g_nTeamFrom.load() : kTeamFrom;
+    const std::size_t nTeamFrom = options.nTeamFrom;
     std::unique_ptr<CMeasureTeam> pTeam;
     std::size_t nTeamFirst = 0;
     std::size_t nNamesFirst = 0;
@@ -400,7 +390,7 @@ void CDirListing::Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CF
             // A huge directory: helpers measure while this thread goes on reading names.
             nTeamFirst = m_aEntries.size();
             nNamesFirst = m_strNames.size();
-            pTeam = StartTeam(job, nTeamFirst, &nUsable);
+            pTeam = StartTeam(job, nTeamFirst, options.nTeamHelpers, &nUsable);
         }
         const bool bMove =
             pTeam && (WouldMove(m_aEntries, nEntries) || WouldMove(m_strNames, nNameBytes));

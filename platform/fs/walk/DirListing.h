@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/WalkOptions.h"
+
 namespace fs::detail {
 
 /// One entry of a listing; its name lives in the listing's name buffer.
@@ -119,14 +121,11 @@ struct CDirListing {
     /// caller's scratch space for the raw records. When *pStop turns true, or pPoller says
     /// stop, the reading ends early with ECANCELED (and what it holds is to be thrown away).
     /// An entry that cannot be measured is kept with its reason and its type as the listing
-    /// gave it. The entries of a huge directory are measured by helper threads too, on the
-    /// processors the process may use; the listing is the same.
-    void Read(int fd, std::uint64_t walkDev, std::vector<char>& buf, CFdBudget& budget,
-              const std::atomic<bool>* pStop, CPoller* pPoller);
-
-    /// For tests: listings read from now on are measured with nHelpers helper threads once
-    /// they hold nFrom entries (0: the defaults, a few thousand and the usable processors).
-    static void SetMeasureTeam(std::size_t nFrom, unsigned nHelpers);
+    /// gave it. The entries of a huge directory (options.nTeamFrom or more) are measured by
+    /// helper threads too (options.nTeamHelpers, or the processors the process may use); the
+    /// listing is the same.
+    void Read(int fd, std::uint64_t walkDev, const WalkOptions& options, std::vector<char>& buf,
+              CFdBudget& budget, const std::atomic<bool>* pStop, CPoller* pPoller);
 };
 
 /// Opens the sub-directory name of the directory open as dirFd, one component, never through a

@@ -18,9 +18,6 @@ using detail::CWalkQueue;
 
 namespace {
 
-std::atomic<char (*)(int)> g_pfnThreadState{nullptr};
-std::atomic<std::int64_t> g_nDiskLookNs{-1};
-
 // The state letter of one of this process's threads, from the third field of its stat line
 // (after the name in parentheses, which may hold anything); '?' when it cannot be read.
 char ThreadStateFromProc(int tid) {
@@ -66,7 +63,7 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
         // because enough small listings wait: then the scanner reads what it needs itself.
         // Big ones waiting never stop it: they come after it in the walk.
         if (state == Queued && !bHanded && m_nIdle.load(std::memory_order_relaxed) > 0 &&
-            m_nNearHeld.load(std::memory_order_relaxed) < m_nHeldLimit) {
+            m_nNearHeld.load(std::memory_order_relaxed) < m_options.nHeldLimit) {
             {
                 std::lock_guard lk(m_mutex);
                 m_queue.Push(CWalkQueue::MakeTask(NextUrgentKey(), nNode));
@@ -94,7 +91,7 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
         if (state == Ready) {
             node.state.store(Taken, std::memory_order_relaxed);
             std::unique_ptr<CDirListing> p = std::move(node.pListing);
-            if (m_bCountWaiting) {
+            if (m_options.bCountWaiting) {
                 m_nWaitingNow -= p->m_nHeld;
             }
             TakenOff(*p, nNode);
@@ -125,26 +122,17 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::Take(std::uint32_t nNode) {
     return p;
 }
 
-void CSearchWalk::Impl::SetThreadStateReader(char (*pfn)(int tid), std::int64_t nLookNs) {
-    g_pfnThreadState = pfn;
-    g_nDiskLookNs = nLookNs;
-}
-
 void CSearchWalk::Impl::LookForDiskWaits() {
     if (m_aWorkers.empty() || m_aWorkers.size() >= m_nMaxWorkers) {
         return;
     }
     const std::int64_t now = detail::CoarseNowNs();
-    const std::int64_t nSet = g_nDiskLookNs.load();
-    const std::int64_t nPeriod = nSet >= 0 ? nSet : kDiskLookNs;
-    if (now - m_nLastDiskLookNs < nPeriod) {
+    if (now - m_nLastDiskLookNs < m_options.nDiskLookNs) {
         return;
     }
     m_nLastDiskLookNs = now;
-    char (*pfn)(int) = g_pfnThreadState.load();
-    if (pfn == nullptr) {
-        pfn = &ThreadStateFromProc;
-    }
+    char (*const pfn)(int) =
+        m_options.pfnThreadState != nullptr ? m_options.pfnThreadState : &ThreadStateFromProc;
     // Idle workers, or nothing queued, and more readers would not read more.
     bool bWork;
     {
@@ -267,7 +255,7 @@ void CSearchWalk::Impl::TakenOff(const CDirListing& listing, std::uint32_t nNode
     const bool bThrottled = m_bThrottled.load(std::memory_order_relaxed);
     const bool bSmallFull = bThrottled && m_bSmallFull.load(std::memory_order_relaxed);
     bool bWake = false;
-    if (bytes >= m_nHeldLimit / kBigShare) {
+    if (bytes >= m_options.nHeldLimit / kBigShare) {
         // Every directory after it in the walk may have waited for it alone.
         std::lock_guard lk(m_mutex);
         for (auto it = m_aBigAhead.begin(); it != m_aBigAhead.end(); ++it) {
@@ -287,7 +275,7 @@ void CSearchWalk::Impl::TakenOff(const CDirListing& listing, std::uint32_t nNode
         (listing.m_bNear ? m_nReleasedNear : m_nReleased) += bytes;
         // The counts that every worker adds to are touched once per batch of entries, not
         // once per directory: their cache lines are the busiest of the walk.
-        if (m_nReleased + m_nReleasedNear < m_nHeldLimit / 16 && !bSmallFull) {
+        if (m_nReleased + m_nReleasedNear < m_options.nHeldLimit / 16 && !bSmallFull) {
             return;
         }
         m_nHeld.fetch_sub(m_nReleased);
@@ -295,8 +283,9 @@ void CSearchWalk::Impl::TakenOff(const CDirListing& listing, std::uint32_t nNode
         m_nReleased = 0;
         m_nReleasedNear = 0;
         // Wake the workers only once there is room for a good batch, not for every directory.
-        if (bSmallFull && (SmallHeld() < m_nHeldLimit / 4 * 3 ||
-                           m_nNearHeld.load(std::memory_order_relaxed) < m_nHeldLimit / 4 * 3)) {
+        if (bSmallFull &&
+            (SmallHeld() < m_options.nHeldLimit / 4 * 3 ||
+             m_nNearHeld.load(std::memory_order_relaxed) < m_options.nHeldLimit / 4 * 3)) {
             std::lock_guard lk(m_mutex);
             m_bThrottled = false;
             bWake = true;

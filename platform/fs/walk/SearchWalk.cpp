@@ -43,31 +43,15 @@ void LeaveProcessor(int nCpu) {
     }
 }
 
-std::atomic<std::size_t> g_nHeldLimit{0};
-std::atomic<std::uint64_t> g_nHugeDirSize{0};
-std::atomic<bool> g_bCountWaiting{false};
-
 void RaiseTo(std::atomic<std::size_t>& most, std::size_t n) {
     for (std::size_t m = most.load(); m < n && !most.compare_exchange_weak(m, n);) {
     }
 }
-std::atomic<std::int64_t> g_nWorkerPauseUs{0};
 
 }  // namespace
 
-void CSearchWalk::Impl::SetHeldLimit(std::size_t limit) {
-    g_nHeldLimit = limit;
-}
-
-void CSearchWalk::Impl::SetHugeDirSize(std::uint64_t size) {
-    g_nHugeDirSize = size;
-}
-
-void CSearchWalk::Impl::SetWorkerPause(std::chrono::microseconds pause) {
-    g_nWorkerPauseUs = pause.count();
-}
-
-CSearchWalk::CSearchWalk(unsigned nThreads) : m_pImpl(std::make_unique<Impl>(nThreads)) {}
+CSearchWalk::CSearchWalk(unsigned nThreads, const WalkOptions& options)
+    : m_pImpl(std::make_unique<Impl>(nThreads, options)) {}
 
 CSearchWalk::~CSearchWalk() = default;
 
@@ -75,7 +59,7 @@ DirRef CSearchWalk::Root(const std::string& nativePath) {
     return DirRef{m_pImpl->AddRoot(nativePath)};
 }
 
-CSearchWalk::Impl::Impl(unsigned nThreads) {
+CSearchWalk::Impl::Impl(unsigned nThreads, const WalkOptions& options) : m_options(options) {
     static_assert(sizeof(Node) <= 40, "one node per directory of the walk: keep it small");
     if (nThreads == 0) {
         nThreads = UsableProcessors();
@@ -93,13 +77,6 @@ CSearchWalk::Impl::Impl(unsigned nThreads) {
             : std::max(nWorkers, std::min(kReadersPerProcessorOnDisk * nThreads - 1, nFdReaders));
     m_fdBudget.Reserve(2 * static_cast<int>(nWorkers + 1));
     m_fdBudget.GrowTable();  // once, before any of the walk's readers opens a descriptor
-    if (std::size_t limit = g_nHeldLimit.load()) {
-        m_nHeldLimit = limit;
-    }
-    if (std::uint64_t size = g_nHugeDirSize.load()) {
-        m_nHugeDirSize = size;
-    }
-    m_bCountWaiting = g_bCountWaiting.load();
     std::uint32_t none;
     m_aNodes.Add(1, &none);  // node 0 is "none"
     m_apPools.resize(m_nMaxWorkers);
@@ -227,8 +204,8 @@ void CSearchWalk::Impl::WorkerMain(std::uint32_t nPool) {
             if (!m_queue.Empty() || !m_hugeQueue.Empty()) {
                 m_bThrottled = true;
                 // Else a big listing stops it, and only the taking of one can let it go on.
-                m_bSmallFull = SmallHeld() >= m_nHeldLimit ||
-                               m_nNearHeld.load(std::memory_order_relaxed) >= m_nHeldLimit;
+                m_bSmallFull = SmallHeld() >= m_options.nHeldLimit ||
+                               m_nNearHeld.load(std::memory_order_relaxed) >= m_options.nHeldLimit;
             }
             ++m_nIdle;
             m_cvWork.wait(lk);
@@ -304,17 +281,17 @@ bool CSearchWalk::Impl::ReadQueued(const CWalkQueue::Task& task, std::uint32_t n
     }
     CWalkQueue::KeyInto(task, &scratch.key);
     auto p = ReadNode(n, scratch.key, scratch, nPool);
-    if (std::int64_t pause = g_nWorkerPauseUs.load(std::memory_order_relaxed); pause && nPool) {
-        std::this_thread::sleep_for(std::chrono::microseconds(pause));
+    if (m_options.workerPause.count() != 0 && nPool != 0) {
+        std::this_thread::sleep_for(m_options.workerPause);
     }
     p->m_nHeld = p->Footprint();
-    if (m_bCountWaiting) {
+    if (m_options.bCountWaiting) {
         RaiseTo(m_nWaitingMost, m_nWaitingNow += p->m_nHeld);
         RaiseTo(m_nLargestWaiting, p->m_nHeld);
     }
     // Counted before the scanner can take it, so that what it takes off was added.
     p->m_bNear = CWalkQueue::IsNear(task);
-    const bool bBig = p->m_nHeld >= m_nHeldLimit / kBigShare;
+    const bool bBig = p->m_nHeld >= m_options.nHeldLimit / kBigShare;
     if (bHuge) {
         HugeRead(n, true, p->m_nHeld, p->m_bNear);
     } else if (bBig) {
@@ -348,11 +325,11 @@ std::size_t CSearchWalk::Impl::SmallHeld() const {
 bool CSearchWalk::Impl::MayReadLocked(const CWalkQueue::Task& task) const {
     std::size_t before =
         CWalkQueue::IsNear(task) ? m_nNearHeld.load(std::memory_order_relaxed) : SmallHeld();
-    if (before >= m_nHeldLimit) {
+    if (before >= m_options.nHeldLimit) {
         return false;
     }
     for (const BigAhead& big : m_aBigAhead) {
-        if (CWalkQueue::Before(big.task, task) && (before += big.nBytes) >= m_nHeldLimit) {
+        if (CWalkQueue::Before(big.task, task) && (before += big.nBytes) >= m_options.nHeldLimit) {
             return false;
         }
     }
@@ -363,7 +340,7 @@ bool CSearchWalk::Impl::MayRead(const CWalkQueue::Task& task) {
     if (m_nBigCount.load(std::memory_order_relaxed) == 0) {
         const std::size_t small =
             CWalkQueue::IsNear(task) ? m_nNearHeld.load(std::memory_order_relaxed) : SmallHeld();
-        return small < m_nHeldLimit;
+        return small < m_options.nHeldLimit;
     }
     std::lock_guard lk(m_mutex);
     return MayReadLocked(task);
@@ -376,7 +353,7 @@ bool CSearchWalk::Impl::MayStartLocked(const CWalkQueue::Task& task) const {
 void CSearchWalk::Impl::StandFor(const CWalkQueue::Task& task) {
     std::string key;
     CWalkQueue::KeyInto(task, &key);
-    m_aBigAhead.push_back(BigAhead{CWalkQueue::MakeTask(key, task.nNode), m_nHeldLimit});
+    m_aBigAhead.push_back(BigAhead{CWalkQueue::MakeTask(key, task.nNode), m_options.nHeldLimit});
     m_nBigCount.store(m_aBigAhead.size(), std::memory_order_relaxed);
 }
 
@@ -397,7 +374,7 @@ bool CSearchWalk::Impl::TakeHuge(CWalkQueue::Task* pTask) {
 }
 
 void CSearchWalk::Impl::HugeRead(std::uint32_t nNode, bool bRead, std::size_t nBytes, bool bNear) {
-    const bool bBig = bRead && nBytes >= m_nHeldLimit / kBigShare;
+    const bool bBig = bRead && nBytes >= m_options.nHeldLimit / kBigShare;
     if (bRead && !bBig) {
         (bNear ? m_nNearHeld : m_nHeld) += nBytes;  // it did not look as it was
     } else if (bBig) {
@@ -450,10 +427,6 @@ std::size_t CSearchWalk::Impl::WaitingFootprint() {
         }
     }
     return n;
-}
-
-void CSearchWalk::Impl::CountWaiting(bool bCount) {
-    g_bCountWaiting = bCount;
 }
 
 std::size_t CSearchWalk::Impl::MostWaiting(std::size_t* pLargest) const {

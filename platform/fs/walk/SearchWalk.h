@@ -19,7 +19,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -40,8 +39,8 @@ namespace fs {
 
 struct CSearchWalk::Impl {
     /// nThreads counts the scanner's own thread: nThreads - 1 workers read ahead (fewer when
-    /// the process has few descriptors to spare).
-    explicit Impl(unsigned nThreads);
+    /// the process has few descriptors to spare). The walk keeps its options.
+    Impl(unsigned nThreads, const WalkOptions& options);
     /// Stops the workers; a directory being read when asked is left unfinished.
     ~Impl();
 
@@ -54,40 +53,16 @@ struct CSearchWalk::Impl {
     /// The scanner is done with a listing it took; read-ahead may go further.
     void Release(std::unique_ptr<detail::CDirListing> pListing);
 
-    /// The bytes of listings read ahead and waiting for the scanner beyond which the workers
-    /// wait. Counted in bytes, not entries: a tree of small directories holds many listings
-    /// per entry. What the scanner has taken does not count: a walk without read-ahead holds
-    /// it too. A big listing (kBigShare of the limit or more) counts only against the
-    /// directories after it in the walk: one read far ahead (a huge mail folder, while the
-    /// scanner is still in a chain of small directories that the others could not share)
-    /// must not stop the reading of what the scanner needs before it.
-    static constexpr std::size_t kHeldLimit = 4 << 20;
+    /// A listing of the held limit (WalkOptions::nHeldLimit) over this or more is big: it counts
+    /// only against the directories after it in the walk.
     static constexpr std::size_t kBigShare = 16;
-    /// A sub-directory whose own size (st_size) is at least this looks huge: thousands of
-    /// entries on every common file system. It is read as soon as no big listing waits before
-    /// it, rather than when the walk's order reaches it: one reader takes a long while over it,
-    /// which the others and the scanner spend on the directories before it.
-    static constexpr std::uint64_t kHugeDirSize = 64 << 10;
     /// At most this many big listings wait or are being read when a looking-huge one starts.
     static constexpr std::size_t kHugeAhead = 2;
-    /// Walks made from now on hold at most limit bytes ahead (0: kHeldLimit); for tests that
-    /// need the limit reached in a small tree.
-    static void SetHeldLimit(std::size_t limit);
-    /// Walks made from now on take a sub-directory of at least size bytes for a huge one (0:
-    /// kHugeDirSize); for tests of huge directories that are not huge.
-    static void SetHugeDirSize(std::uint64_t size);
-    /// Workers pause this long after reading each directory, as if they had lost their
-    /// processor; for tests of a scanner that waits. 0: no pause.
-    static void SetWorkerPause(std::chrono::microseconds pause);
 
     /// The scanner's poll, for the searches' waits and its own readings.
     detail::CPoller m_poller;
     /// How many workers read ahead.
     unsigned Workers() const { return m_nWorkers.load(std::memory_order_relaxed); }
-    /// For tests: how a worker's state is read (a letter as in /proc/PID/task/TID/stat; 'D'
-    /// for waiting on the disk), and how often, in nanoseconds; nullptr and -1: from /proc,
-    /// every kDiskLookNs.
-    static void SetThreadStateReader(char (*pfn)(int tid), std::int64_t nLookNs);
     /// For tests: the thread id of worker i (below Workers()), once it has settled on where it
     /// runs; 0 before.
     int WorkerTid(unsigned i) const { return m_aTids[i].load(std::memory_order_acquire); }
@@ -98,10 +73,8 @@ struct CSearchWalk::Impl {
     /// listings read ahead and not yet taken hold. Only while the scanner takes nothing.
     bool Resting();
     std::size_t WaitingFootprint();
-    /// For tests: walks made from now on count, as their listings are made ready and taken,
-    /// the most bytes that ever waited at once and the largest listing that waited; read at
-    /// any time by MostWaiting.
-    static void CountWaiting(bool bCount);
+    /// For tests: with WalkOptions::bCountWaiting, the most bytes that ever waited at once and
+    /// the largest listing that waited, so far; read at any time.
     std::size_t MostWaiting(std::size_t* pLargest) const;
 
 private:
@@ -172,12 +145,11 @@ private:
     /// Workers follow the processors the process may use, one reader each, while they keep
     /// their processors busy. A cold tree has them wait on the disk instead, and the disk
     /// answers more requests at once than there are processors: then more are started, up to
-    /// this many readers a processor. How often the scanner looks, and how many readers it
-    /// adds at a time.
+    /// this many readers a processor. How many readers the scanner adds at a time (how often
+    /// it looks is WalkOptions::nDiskLookNs).
     static constexpr unsigned kReadersPerProcessorOnDisk = 2;
-    static constexpr std::int64_t kDiskLookNs = 100'000'000;
     static constexpr unsigned kAddAtOnce = 4;
-    /// The scanner's: at most every kDiskLookNs, whether half the workers wait on the disk
+    /// The scanner's: at most every nDiskLookNs, whether half the workers wait on the disk
     /// with work queued, twice running; then starts more.
     void LookForDiskWaits();
     /// Starts one more worker when the descriptors allow; false when they do not.
@@ -252,10 +224,8 @@ private:
     // Under m_mutex: the looking-huge tasks again, read first, as soon as they may start.
     detail::CWalkQueue m_hugeQueue;
     std::uint32_t m_nUrgent = 0;  // the scanner's: directories it needed before they were read
-    alignas(64) std::size_t m_nHeldLimit = kHeldLimit;  // from here on mostly read
-    std::uint64_t m_nHugeDirSize = kHugeDirSize;
-    bool m_bCountWaiting = false;
-    alignas(64) std::atomic<std::size_t> m_nWaitingNow{0};  // these three for CountWaiting
+    alignas(64) const WalkOptions m_options;                // from here on mostly read
+    alignas(64) std::atomic<std::size_t> m_nWaitingNow{0};  // these three for bCountWaiting
     std::atomic<std::size_t> m_nWaitingMost{0};
     std::atomic<std::size_t> m_nLargestWaiting{0};
     std::atomic<bool> m_bThrottled{false};

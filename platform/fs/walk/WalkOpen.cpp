@@ -123,7 +123,7 @@ std::unique_ptr<CDirListing> CSearchWalk::Impl::ReadNode(std::uint32_t nNode,
             return p;
         }
     }
-    p->Read(fd, root.dev, scratch.aBuf, m_fdBudget, nPool != 0 ? &m_bStop : nullptr,
+    p->Read(fd, root.dev, m_options, scratch.aBuf, m_fdBudget, nPool != 0 ? &m_bStop : nullptr,
             nPool != 0 ? nullptr : &m_poller);
     bool bKept = false;
     if (p->m_nErr != ECANCELED) {
@@ -226,7 +226,7 @@ bool CSearchWalk::Impl::MakeChildren(std::uint32_t nNode, CDirListing& listing,
             child.state.store(Queued, std::memory_order_relaxed);
             CWalkQueue::ChildKeyInto(key, pos, &scratch.childKey);
             scratch.aFound.push_back(CWalkQueue::MakeTask(scratch.childKey, c));
-            if (e.size >= m_nHugeDirSize) {
+            if (e.size >= m_options.nHugeDirSize) {
                 scratch.aFound.back().bLooksHuge = true;
                 scratch.aFoundHuge.push_back(CWalkQueue::MakeTask(scratch.childKey, c));
                 scratch.aFoundHuge.back().bLooksHuge = true;
