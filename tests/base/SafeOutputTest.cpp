@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/base/InterruptExit.h"
-#include "tests/fs/TempTree.h"
+#include "tests/support/TempTree.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tests/cli/OutputText.h"
-#include "tests/fs/TempTree.h"
+#include "tests/support/TempTree.h"
 
 extern char** environ;
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "ScanFixture.h"
+#include "tests/support/ScanFixture.h"
 
 #ifndef TARNWICK_PATH
 #error "the paths of the built programs come from CMake"
@@ -85,7 +85,7 @@ protected:
                                   .c_str()),
                   0);
     }
-    CScratchDir m_dir;
+    CTempTree m_dir;
 };
 
 TEST_F(MapTo, AFolderAndItsSavedScanDrawTheSameMapWithoutADisplay) {

@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/fs/TempTree.h"
+#include "tests/support/TempTree.h"
 
 extern char** environ;
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ScanFixture.h"
+#include "tests/support/ScanFixture.h"
 
 #ifndef TARNWICK_PATH
 #error "the paths of the built programs come from CMake"
@@ -62,7 +62,7 @@ TEST(PrintTo, AFolderAndItsSavedScanPrintTheSameWithoutADisplay) {
     if (Shell("sh -c 'command -v pdftotext' >/dev/null") != 0) {
         GTEST_SKIP() << "pdftotext is not installed (scripts/setup.sh installs poppler-utils)";
     }
-    CScratchDir dir;
+    CTempTree dir;
     dir.Dir("tree");
     dir.Dir("tree/photos");
     dir.File("tree/photos/a.jpg", 123456);
@@ -103,7 +103,7 @@ TEST(PrintTo, ExcludedEntriesArePrintedAsIfTheyWereGone) {
     if (Shell("sh -c 'command -v pdftotext' >/dev/null") != 0) {
         GTEST_SKIP() << "pdftotext is not installed (scripts/setup.sh installs poppler-utils)";
     }
-    CScratchDir dir;
+    CTempTree dir;
     dir.Dir("tree");
     dir.Dir("tree/keep");
     dir.Dir("tree/keep/cache");
@@ -137,7 +137,7 @@ TEST(PrintTo, ExcludedEntriesArePrintedAsIfTheyWereGone) {
 }
 
 TEST(PrintTo, WhatCannotBePrintedIsAnErrorWithStatusTwo) {
-    CScratchDir dir;
+    CTempTree dir;
     dir.Dir("tree");
     std::ofstream(dir.At("cut.json")) << R"([1,2,{},[{"name":"/r"},{"name":"a")";
     // A link to a printout not made yet: it stays a link to nothing when nothing is printed.
@@ -179,7 +179,7 @@ TEST(PrintTo, WhatCannotBePrintedIsAnErrorWithStatusTwo) {
 // is written as \xHH, as tarnwick-report writes it, so no name drives the terminal; what could
 // not be read is printed after the lines, written so as well.
 TEST(PrintTo, ControlBytesOfNamesOnStandardErrorAreWrittenAsHex) {
-    CScratchDir dir;
+    CTempTree dir;
     std::ofstream(dir.At("unread.json"))
         << R"([1,2,{},[{"name":"/r"},[{"name":"a\u001b[31mb\u0007","read_error":true}]]])";
     std::ofstream(dir.At("bad\x1b]0;x\x07.json")) << "[1,2,{},";
@@ -242,7 +242,7 @@ TEST(PrintTo, AComparisonPrintsTheLinesAndTotalsOfTheCommandLine) {
     if (Shell("sh -c 'command -v pdftotext' >/dev/null") != 0) {
         GTEST_SKIP() << "pdftotext is not installed (scripts/setup.sh installs poppler-utils)";
     }
-    CScratchDir dir;
+    CTempTree dir;
     dir.Dir("tree");
     dir.Dir("tree/a");
     dir.Dir("tree/a/deep");

@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "ScanFixture.h"
 #include "engine/savedscan/SavedScanInput.h"
 #include "engine/savedscan/SavedScanReader.h"
 #include "tests/cli/ProgramCopy.h"
+#include "tests/support/ScanFixture.h"
 
 #ifndef TARNWICK_REPORT_PATH
 #error "the path of the built tarnwick-report comes from CMake"
@@ -152,7 +152,7 @@ TEST(SavedScanPeers, EachSavedScanGivesTheWalksReportAndTheyReadEachOthers) {
     const CProgramCopy program(bRoot ? TARNWICK_REPORT_PATH : "");
     const std::string report = bRoot ? program.Path() : TARNWICK_REPORT_PATH;
     ASSERT_FALSE(report.empty()) << "cannot copy " << TARNWICK_REPORT_PATH;
-    CScratchDir work;
+    CTempTree work;
     chmod(work.Root().c_str(), 0777);
     const std::string tree = work.At("t");
     const std::string out = work.At("out/");
@@ -327,7 +327,7 @@ TEST(SavedScanPeers, TheRootIsNamedAsNcduAndGduNameIt) {
     if (!HaveProgram("ncdu") || !HaveProgram("gdu")) {
         GTEST_SKIP() << "ncdu or gdu is not installed (scripts/setup.sh installs them)";
     }
-    CScratchDir work;
+    CTempTree work;
     work.Dir("t");
     work.Dir("t/x");
     work.Dir("t/tiny");
@@ -355,7 +355,7 @@ TEST(SavedScanPeers, ADeepTreeAndADelInANameGoBothWays) {
         GTEST_SKIP() << "ncdu is not installed (scripts/setup.sh installs them)";
     }
     constexpr int kDepth = 5000;
-    CScratchDir work;
+    CTempTree work;
     work.Dir("t");
     work.File("t/del\x7fname", 3);
     MakeChain(work.At("t"), "d", kDepth);
@@ -440,7 +440,7 @@ TEST(SavedScanPeers, ZstdIsReadAndWhatCannotBeReadEndsWithTwoAndNoLine) {
          " is not a saved scan that can be read: at byte 0: ncdu's binary export format"
          " (ncdu -O), which is not read here; export the scan as JSON with ncdu -o\n"},
     };
-    CScratchDir work;
+    CTempTree work;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         std::ofstream(work.At(c.file), std::ios::binary) << c.bytes;

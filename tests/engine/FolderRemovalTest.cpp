@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "ScanFixture.h"
 #include "engine/walk/FolderRemoval.h"
 #include "engine/walk/Scanner.h"
+#include "tests/support/ScanFixture.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ private:
 };
 
 // A file of size bytes that take room on disk (the fixture's files are sparse).
-void Filled(const CScratchDir& s, const std::string& rel, std::size_t size) {
+void Filled(const CTempTree& s, const std::string& rel, std::size_t size) {
     std::FILE* f = std::fopen(s.At(rel).c_str(), "wb");
     ASSERT_NE(f, nullptr) << rel;
     const std::string bytes(size, 'x');
@@ -113,7 +113,7 @@ void Filled(const CScratchDir& s, const std::string& rel, std::size_t size) {
 }
 
 // Nested folders of uneven sizes, masked files, an empty folder, links inside pointing out.
-void BuildTree(const CScratchDir& s, const CScratchDir& outside) {
+void BuildTree(const CTempTree& s, const CTempTree& outside) {
     outside.File("target.txt", 777);
     s.File("top.txt", 3);
     s.Dir("a");
@@ -140,7 +140,7 @@ TEST(FolderRemoval, TheReportAfterwardsIsAFreshReportOfTheTree) {
         const char* pszWhat;
         Act act;
         const char* pszFolder;
-        void (*change)(const CScratchDir&);  // made on disk before a refresh
+        void (*change)(const CTempTree&);  // made on disk before a refresh
     };
     const Case cases[] = {
         {"a folder deep down deleted", Act::Delete, "a/deep", nullptr},
@@ -148,20 +148,20 @@ TEST(FolderRemoval, TheReportAfterwardsIsAFreshReportOfTheTree) {
         {"a folder that holds all the rest's bytes moved to the Trash", Act::Trash, "a", nullptr},
         {"an empty folder moved to the Trash", Act::Trash, "a/empty", nullptr},
         {"a folder that grew and shrank walked again", Act::Refresh, "a",
-         [](const CScratchDir& s) {
+         [](const CTempTree& s) {
              s.Dir("a/new");
              Filled(s, "a/new/n.txt", 4444);
              s.File("a/deep/more", 10);
              ASSERT_EQ(unlink(s.At("a/deep/er/most").c_str()), 0);
          }},
         {"a folder emptied walked again", Act::Refresh, "c",
-         [](const CScratchDir& s) { ASSERT_EQ(unlink(s.At("c/c1/f.txt").c_str()), 0); }},
+         [](const CTempTree& s) { ASSERT_EQ(unlink(s.At("c/c1/f.txt").c_str()), 0); }},
     };
     for (const Case& c : cases) {
         for (const SortMode mode : {SORT_ALPHA, SORT_SIZE, SORT_FLAT}) {
             SCOPED_TRACE(std::string(c.pszWhat) + ", mode " +
                          std::to_string(static_cast<int>(mode)));
-            CScratchDir s, outside, data;
+            CTempTree s, outside, data;
             BuildTree(s, outside);
             CEnvSet xdg("XDG_DATA_HOME", data.Root());
             Report changed(mode);
@@ -190,18 +190,18 @@ TEST(FolderRemoval, TheReportAfterwardsIsAFreshReportOfTheTree) {
 }
 
 TEST(FolderRemoval, AFolderChangedAfterTheScanIsNotTouchedAndTheReportStays) {
-    const std::pair<const char*, void (*)(const CScratchDir&, const CScratchDir&)> changes[] = {
+    const std::pair<const char*, void (*)(const CTempTree&, const CTempTree&)> changes[] = {
         {"renamed",
-         [](const CScratchDir& s, const CScratchDir&) {
+         [](const CTempTree& s, const CTempTree&) {
              ASSERT_EQ(rename(s.At("a/deep").c_str(), s.At("a/moved").c_str()), 0);
          }},
         {"swapped for a link to a folder outside",
-         [](const CScratchDir& s, const CScratchDir& outside) {
+         [](const CTempTree& s, const CTempTree& outside) {
              ASSERT_EQ(rename(s.At("a/deep").c_str(), s.At("a/moved").c_str()), 0);
              s.Link(outside.Root(), "a/deep");
          }},
         {"its parent swapped for a link",
-         [](const CScratchDir& s, const CScratchDir&) {
+         [](const CTempTree& s, const CTempTree&) {
              ASSERT_EQ(rename(s.At("a").c_str(), s.At("moved").c_str()), 0);
              s.Link(s.At("moved"), "a");
          }},
@@ -209,7 +209,7 @@ TEST(FolderRemoval, AFolderChangedAfterTheScanIsNotTouchedAndTheReportStays) {
     for (const auto& [pszWhat, change] : changes) {
         for (const Act act : {Act::Delete, Act::Trash}) {
             SCOPED_TRACE(std::string(pszWhat) + (act == Act::Trash ? ", to the Trash" : ""));
-            CScratchDir s, outside, data;
+            CTempTree s, outside, data;
             BuildTree(s, outside);
             CEnvSet xdg("XDG_DATA_HOME", data.Root());
             Report r(SORT_ALPHA);
@@ -232,31 +232,14 @@ TEST(FolderRemoval, AFolderChangedAfterTheScanIsNotTouchedAndTheReportStays) {
     }
 }
 
-// A private mount namespace for this child; without root, inside a user namespace of its own.
-bool PrivateMounts() {
-    if (geteuid() != 0) {
-        const uid_t uid = geteuid();
-        const gid_t gid = getegid();
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-            return false;
-        }
-        std::ofstream("/proc/self/setgroups") << "deny";
-        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-    } else if (unshare(CLONE_NEWNS) != 0) {
-        return false;
-    }
-    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
-
 // A deletion that must leave a mount point inside names it, and the report shows what is left
 // as a fresh report of the tree does; the mounted files are never touched.
 TEST(FolderRemoval, WhatADeletionLeavesIsWhatTheReportShows) {
-    CScratchDir s, outside;
+    CTempTree s, outside;
     BuildTree(s, outside);
     s.Dir("a/deep/er/mnt");
     const ChildResult r = RunInChild([&] {
-        if (!PrivateMounts()) {
+        if (!EnterPrivateMounts()) {
             SkipChild("no private mount namespace here");
         }
         if (mount("tmpfs", s.At("a/deep/er/mnt").c_str(), "tmpfs", 0, "size=64k") != 0) {
@@ -278,7 +261,7 @@ TEST(FolderRemoval, WhatADeletionLeavesIsWhatTheReportShows) {
         return said + (SeenOf(changed) == SeenOf(fresh) ? "|same" : "|differs") +
                (bMountKept ? "|mount kept" : "|mount touched");
     });
-    if (r.nExit == 77) {
+    if (r.nExit == kSkipChild) {
         GTEST_SKIP() << r.strOut;
     }
     ASSERT_EQ(r.nExit, 0) << r.strOut;
@@ -292,7 +275,7 @@ TEST(FolderRemoval, WhatADeletionLeavesIsWhatTheReportShows) {
 TEST(FolderRemoval, AFileOfSeveralNamesInTheFolderIsTold) {
     for (const bool bOtherNameOutside : {false, true}) {
         SCOPED_TRACE(bOtherNameOutside ? "another name outside" : "every name inside");
-        CScratchDir s, outside, data;
+        CTempTree s, outside, data;
         BuildTree(s, outside);
         CEnvSet xdg("XDG_DATA_HOME", data.Root());
         s.Dir("a/deep/er/linked");
@@ -319,7 +302,7 @@ TEST(FolderRemoval, AFileOfSeveralNamesInTheFolderIsTold) {
 }
 
 TEST(FolderRemoval, TheRootAndASavedScansFoldersAreRefused) {
-    CScratchDir s, outside;
+    CTempTree s, outside;
     BuildTree(s, outside);
     Report r(SORT_ALPHA);
     ScanDirectory(s.Root(), r.data, r.quiet);

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "ScanFixture.h"
 #include "engine/report/ReportBuilder.h"
 #include "engine/report/TextRoutines.h"
 #include "engine/savedscan/SavedScanReport.h"
+#include "tests/support/ScanFixture.h"
 
 namespace {
 
@@ -274,7 +274,7 @@ TEST(ReportBuilder, AListThatKeepsNoFiguresIsLeftAsItWasByAReplacement) {
 
 // A saved scan is one more source: its disk sizes and read errors become the same figures.
 TEST(ReportBuilder, AnImportKeepsTheSavedDiskSizesAndReadStates) {
-    CScratchDir s;
+    CTempTree s;
     std::ofstream(s.At("scan.json"))
         << R"([1,2,{"progname":"ncdu","progver":"1.18","timestamp":0},)"
         << R"([{"name":"/r","asize":4096,"dsize":4096,"dev":1,"ino":1},)"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "ScanFixture.h"
 #include "engine/report/ReportList.h"
 #include "engine/report/TextRoutines.h"
 #include "engine/walk/Scanner.h"
+#include "tests/support/ScanFixture.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "ScanFixture.h"
 #include "engine/savedscan/SavedScanInput.h"
 #include "engine/savedscan/SavedScanReader.h"
+#include "tests/support/ScanFixture.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ ReadResult ReadFile(const std::string& path) {
 }
 
 ReadResult ReadText(const std::string& text) {
-    CScratchDir dir;
+    CTempTree dir;
     std::ofstream(dir.At("scan.json"), std::ios::binary) << text;
     return ReadFile(dir.At("scan.json"));
 }
@@ -259,7 +259,7 @@ TEST(SavedScanReader, ReadsWhatThePeersAcceptAndNestsToAnyDepth) {
 }
 
 TEST(SavedScanReader, ReadsGzipAndZstdAndTellsTheirFaults) {
-    CScratchDir dir;
+    CTempTree dir;
     const std::string text = kHead + "[{\"name\":\"/r\"},{\"name\":\"a\",\"asize\":5}]]";
     for (auto* compress : {&GzipMember, &ZstdFrame}) {
         const std::string bytes = compress(text);
@@ -298,7 +298,7 @@ TEST(SavedScanReader, ReadsGzipAndZstdAndTellsTheirFaults) {
 TEST(SavedScanReader, AStringOfFourGibibytesIsRefusedAtItsBeginning) {
     // 4 GiB and a little of one name in 4 MB: a gzip member of 1 MiB, many times over. The
     // reader's own string length has 32 bits; under a memory cap its buffer cannot grow.
-    CScratchDir dir;
+    CTempTree dir;
     {
         std::ofstream f(dir.At("huge.gz"), std::ios::binary);
         f << GzipMember(kHead + "[{\"name\":\"/r\"},{\"name\":\"");
@@ -326,7 +326,7 @@ TEST(SavedScanReader, AScanLargerThanTheMemoryItMayTakeIsRefusedNotCrashedOn) {
 #else
     // 21 million directories, each in the one before, in 300 KB of gzip: the reader's nesting
     // grows until the process's cap stops it, and that is a refusal like any other.
-    CScratchDir dir;
+    CTempTree dir;
     {
         std::ofstream f(dir.At("deep.gz"), std::ios::binary);
         f << GzipMember(kHead + "[{\"name\":\"/r\"},");
@@ -369,7 +369,7 @@ TEST(SavedScanReader, StopsWhenTheSinkSaysSo) {
             return false;
         }
     } sink;
-    CScratchDir dir;
+    CTempTree dir;
     std::ofstream(dir.At("s.json"))
         << kHead + "[{\"name\":\"/r\"},{\"name\":\"a\"},{\"name\":\"b\"}]]";
     CSavedScanInput in;
@@ -380,7 +380,7 @@ TEST(SavedScanReader, StopsWhenTheSinkSaysSo) {
 }
 
 TEST(SavedScanReader, ADirectoryOrMissingFileCannotBeOpened) {
-    CScratchDir dir;
+    CTempTree dir;
     EXPECT_EQ(ReadFile(dir.Root()).error, "open: Is a directory");
     EXPECT_EQ(ReadFile(dir.At("none")).error, "open: No such file or directory");
 }

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "ScanFixture.h"
 #include "engine/savedscan/SavedScanExport.h"
 #include "engine/savedscan/SavedScanInput.h"
 #include "engine/savedscan/SavedScanReader.h"
 #include "engine/savedscan/SavedScanReport.h"
 #include "engine/savedscan/SavedScanWriter.h"
 #include "engine/walk/Scanner.h"
+#include "tests/support/ScanFixture.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ TEST(SavedScanWriter, EveryByteOfANameAndEveryValueComesBack) {
     other.dev = 11;
     other.excluded = "otherfs";
 
-    CScratchDir dir;
+    CTempTree dir;
     const int fd = open(dir.At("w.json").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     CSavedScanWriter writer(fd);
@@ -140,7 +140,7 @@ TEST(SavedScanWriter, WritesEachByteAsNcduReadsIt) {
         {"q\"\\", "q\\\"\\\\"},
         {"\xc3\xa9\xff\x80~", "\xc3\xa9\xff\x80~"},
     };
-    CScratchDir dir;
+    CTempTree dir;
     for (const Case& c : cases) {
         const int fd = open(dir.At("w.json").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
@@ -203,7 +203,7 @@ ScanResult ImportTree(const std::string& path, SortMode nSortMode,
 }
 
 TEST(SavedScanExport, AWalkSavedAndReadBackGivesTheWalksReport) {
-    CScratchDir tree;
+    CTempTree tree;
     tree.Dir("a");
     tree.Dir("a/deep");
     tree.Dir(".hidden");
@@ -296,7 +296,7 @@ TEST(SavedScanReport, CountsLinksOnceLeavesOutOtherFileSystemsAndTellsReadErrors
          1,
          {"/r/locked/", "/r/gone"}},
     };
-    CScratchDir dir;
+    CTempTree dir;
     for (const Case& c : cases) {
         std::ofstream(dir.At("c.json"), std::ios::trunc) << R"([1,2,{"progname":")" + c.progname +
                                                                 R"("},[{"name":"/r","dev":1},)" +

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "ScanFixture.h"
 #include "engine/report/ReportLine.h"
 #include "engine/report/TextRoutines.h"
 #include "platform/base/ListStore.h"
+#include "tests/support/ScanFixture.h"
 
 namespace {
 
@@ -44,28 +44,11 @@ Lines SortedByText(Lines lines) {
     return lines;
 }
 
-// A private mount namespace for this child; without root, inside a user namespace of its own.
-bool PrivateMounts() {
-    if (geteuid() != 0) {
-        const uid_t uid = geteuid();
-        const gid_t gid = getegid();
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-            return false;
-        }
-        std::ofstream("/proc/self/setgroups") << "deny";
-        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-    } else if (unshare(CLONE_NEWNS) != 0) {
-        return false;
-    }
-    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
-
 }  // namespace
 
 // A file with several names counts once, bytes and count and masks, where the walk meets it.
 TEST(ScannerFs, HardLinksCountOnce) {
-    CScratchDir s;
+    CTempTree s;
     s.Dir("d");
     s.File("LINK1", 100);
     s.HardLink("LINK1", "d/LINK2");
@@ -89,7 +72,7 @@ TEST(ScannerFs, HardLinksCountOnce) {
 // A symbolic link is a file of its own size, never followed: to a file, to a directory, in a
 // loop, or up the tree.
 TEST(ScannerFs, SymbolicLinksAreFilesOfTheirOwnSize) {
-    CScratchDir s;
+    CTempTree s;
     s.File("target", 10);
     s.Link("target", "tofile");  // 6
     s.Dir("realdir");
@@ -107,11 +90,11 @@ TEST(ScannerFs, SymbolicLinksAreFilesOfTheirOwnSize) {
 
 // A file system mounted inside the tree belongs to another drive: not walked, not counted.
 TEST(ScannerFs, AMountPointIsNotWalked) {
-    CScratchDir s;
+    CTempTree s;
     s.File("a", 1);
     s.Dir("mnt");
     const ChildResult r = RunInChild([&] {
-        if (!PrivateMounts()) {
+        if (!EnterPrivateMounts()) {
             SkipChild("no private mount namespace here");
         }
         if (mount("tmpfs", s.At("mnt").c_str(), "tmpfs", 0, "size=64k") != 0) {
@@ -121,7 +104,7 @@ TEST(ScannerFs, AMountPointIsNotWalked) {
         (void)!truncate(s.At("mnt/on-the-mount").c_str(), 1000);
         return JoinLines(ScanTree(s.Root(), SORT_ALPHA).lines);
     });
-    if (r.nExit == 77) {
+    if (r.nExit == kSkipChild) {
         GTEST_SKIP() << r.strOut;
     }
     ASSERT_EQ(r.nExit, 0) << r.strOut;
@@ -143,7 +126,7 @@ void BecomeNobody(const std::string& root) {
 // A directory that cannot be read gets its zero line, and the failure is told with its reason.
 // As root every directory can be read, so the scan runs as nobody in a child.
 TEST(ScannerFs, AnUnreadableDirectoryCountsAsEmpty) {
-    CScratchDir s;
+    CTempTree s;
     s.File("a", 1);
     s.Dir("locked");
     s.File("locked/x", 5);
@@ -158,7 +141,7 @@ TEST(ScannerFs, AnUnreadableDirectoryCountsAsEmpty) {
         }
         return out;
     });
-    if (r.nExit == 77) {
+    if (r.nExit == kSkipChild) {
         GTEST_SKIP() << r.strOut;
     }
     ASSERT_EQ(r.nExit, 0) << r.strOut;
@@ -171,7 +154,7 @@ TEST(ScannerFs, AnUnreadableDirectoryCountsAsEmpty) {
 // its files' blocks, and how much of it could be read: here a file of data, a sparse one, a
 // directory read whole and one not at all (as nobody, in a child).
 TEST(ScannerFs, EachDirectoryKeepsItsBytesOnDiskAndItsReadState) {
-    CScratchDir s;
+    CTempTree s;
     s.Dir("d");
     s.Dir("locked");
     s.File("locked/x", 5);
@@ -207,7 +190,7 @@ TEST(ScannerFs, EachDirectoryKeepsItsBytesOnDiskAndItsReadState) {
         }
         return out;
     });
-    if (r.nExit == 77) {
+    if (r.nExit == kSkipChild) {
         GTEST_SKIP() << r.strOut;
     }
     ASSERT_EQ(r.nExit, 0) << r.strOut;
@@ -233,7 +216,7 @@ TEST(ScannerFs, EachDirectoryKeepsItsBytesOnDiskAndItsReadState) {
 // Names are bytes: blanks, "\", "*", "**", "(", a newline and invalid UTF-8 all stay as they
 // are in the lines, and "**" in a name makes no sub-tree line.
 TEST(ScannerFs, OddNamesStayAsTheyAre) {
-    CScratchDir s;
+    CTempTree s;
     const Lines names = {"with blank", "back\\slash", "star*",      "two**",
                          "paren(",     "new\nline",   "bad\xff\xfe"};
     Lines want = ExpectedLines(SORT_ALPHA, s.Root(), 0, 0, 7, 7);
@@ -252,7 +235,7 @@ TEST(ScannerFs, OddNamesStayAsTheyAre) {
 
 // Sizes and totals past 32 bits, as sparse files.
 TEST(ScannerFs, SparseFilesPastFourGiB) {
-    CScratchDir s;
+    CTempTree s;
     const std::uint64_t big = 3ull << 30;
     for (const char* name : {"big1", "big2"}) {
         int fd = open(s.At(name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
@@ -271,7 +254,7 @@ TEST(ScannerFs, SparseFilesPastFourGiB) {
 
 // More files than a 16-bit count holds.
 TEST(ScannerFs, MoreThan32767Files) {
-    CScratchDir s;
+    CTempTree s;
     s.Dir("many");
     const int dirFd = open(s.At("many").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(dirFd, 0);
@@ -293,7 +276,7 @@ TEST(ScannerFs, MoreThan32767Files) {
 
 // Paths far past the old 200-character buffers; the fields read back whole.
 TEST(ScannerFs, PathsPast200Bytes) {
-    CScratchDir s;
+    CTempTree s;
     const std::string a(100, 'a'), b(100, 'b');
     s.Dir(a);
     s.Dir(a + "/" + b);

@@ -8,12 +8,12 @@
 
 #include <memory>
 
-#include "ScanFixture.h"
+#include "tests/support/ScanFixture.h"
 
 namespace {
 
 // Three levels with files at each: twelve entries in all.
-void BuildTree(const CScratchDir& s) {
+void BuildTree(const CTempTree& s) {
     s.File("a", 1);
     s.File("b", 2);
     s.Dir("d");
@@ -32,7 +32,7 @@ constexpr int kEntries = 12;
 }  // namespace
 
 TEST(ScannerStop, QuitInAPumpAddsNoFurtherLine) {
-    CScratchDir s;
+    CTempTree s;
     BuildTree(s);
     for (SortMode mode : {SORT_ALPHA, SORT_FLAT}) {
         for (int nQuitAt = 1; nQuitAt <= kEntries; ++nQuitAt) {
@@ -59,7 +59,7 @@ TEST(ScannerStop, QuitInAPumpAddsNoFurtherLine) {
 }
 
 TEST(ScannerStop, AReportDestroyedDuringItsScanIsNotTouched) {
-    CScratchDir s;
+    CTempTree s;
     BuildTree(s);
     for (int nCloseAt = 1; nCloseAt <= kEntries; ++nCloseAt) {
         SCOPED_TRACE(testing::Message() << "closed at pump " << nCloseAt);

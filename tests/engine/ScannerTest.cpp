@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ScanFixture.h"
 #include "platform/fs/DriveTable.h"
+#include "tests/support/ScanFixture.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ Lines Join(std::initializer_list<Lines> parts) {
 
 // Root with files of 60 and 40 bytes and a sub-directory holding 50 bytes in one file.
 TEST(Scanner, TotalsAndLinesOfATwoLevelTree) {
-    CScratchDir s;
+    CTempTree s;
     s.File("a", 60);
     s.File("b", 40);
     s.Dir("sub");
@@ -56,7 +56,7 @@ TEST(Scanner, TotalsAndLinesOfATwoLevelTree) {
 // R holds A and B, A holds A1; every directory holds a file. The flat order shows each
 // directory followed by its sub-tree, sub-directories in the reverse of the listed order.
 TEST(Scanner, TheThreeOrdersOfTheFlatExample) {
-    CScratchDir s;
+    CTempTree s;
     s.File("r", 1);
     s.Dir("A");
     s.File("A/a", 10);
@@ -98,7 +98,7 @@ TEST(Scanner, TheThreeOrdersOfTheFlatExample) {
 // A pump before each entry (and more while the walk waits for a slow listing, so at least one
 // per entry); per directory its path, then the file count met so far.
 TEST(Scanner, ProgressTextsAndAPumpBeforeEachEntry) {
-    CScratchDir s;
+    CTempTree s;
     s.File("f1", 1);
     s.File("f2", 1);
     s.Dir("d");
@@ -126,7 +126,7 @@ TEST(Scanner, ProgressTextsAndAPumpBeforeEachEntry) {
 
 // Masks meet the name with its letters upper-cased; every matching mask adds the size.
 TEST(Scanner, MasksAddTheSizesOfMatchingNames) {
-    CScratchDir s;
+    CTempTree s;
     s.File("PROG.EXE", 100);
     s.File("EXEC.BAT", 20);
     s.File("clip.mp4", 3);
@@ -145,7 +145,7 @@ TEST(Scanner, MasksAddTheSizesOfMatchingNames) {
 // Hidden files count and hidden directories are walked; empty directories and directories
 // whose sub-directories hold no bytes get the single line with their own count.
 TEST(Scanner, HiddenEntriesAndEmptyDirectories) {
-    CScratchDir s;
+    CTempTree s;
     s.File(".hid", 7);
     s.Dir(".hdir");
     s.File(".hdir/x", 3);
@@ -166,7 +166,7 @@ TEST(Scanner, HiddenEntriesAndEmptyDirectories) {
 // A drive path goes through the drive table and names its sub-directories with "\"; a letter
 // without a drive reads as a directory that cannot be read.
 TEST(Scanner, DrivePathsAreMappedAndNamedWithBackslashes) {
-    CScratchDir s;
+    CTempTree s;
     s.File("one", 1);
     s.Dir("Sub");
     s.File("Sub/five", 5);
@@ -191,7 +191,7 @@ TEST(Scanner, DrivePathsAreMappedAndNamedWithBackslashes) {
 // A scan started inside another scan's message handling runs to its end; each keeps its own
 // working values and report.
 TEST(Scanner, AScanInsideAnothersPumpLeavesBothWhole) {
-    CScratchDir outer, inner;
+    CTempTree outer, inner;
     outer.File("o", 3);
     outer.Dir("d");
     outer.File("d/p", 4);

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "ScanFixture.h"
 #include "engine/report/ReportList.h"
 #include "engine/walk/Scanner.h"
+#include "tests/support/ScanFixture.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ void RunOne(OneReport& r, CScanHost& host) {
 }
 
 // A tree of 3 x 40 directories with a few files each, names that the masks tell apart.
-void BuildTree(const CScratchDir& s, const char* ext, int nSize) {
+void BuildTree(const CTempTree& s, const char* ext, int nSize) {
     for (int a = 0; a < 3; ++a) {
         const std::string top = "t" + std::to_string(a);
         s.Dir(top);
@@ -83,10 +83,10 @@ void BuildTree(const CScratchDir& s, const char* ext, int nSize) {
 }  // namespace
 
 TEST(ScannerTwoReports, TwoScansAtOnceEachGetTheirOwnMasksOrderAndHost) {
-    CScratchDir one, two;
+    CTempTree one, two;
     BuildTree(one, "exe", 7);
     BuildTree(two, "txt", 11);
-    auto make = [](const CScratchDir& s, SortMode mode, const char* mask) {
+    auto make = [](const CTempTree& s, SortMode mode, const char* mask) {
         OneReport r;
         r.root = s.Root();
         r.nSortMode = mode;

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "ScanFixture.h"
 #include "engine/map/Treemap.h"
 #include "engine/map/TreemapPicture.h"
 #include "engine/report/ReportBuilder.h"
 #include "engine/report/ReportList.h"
 #include "engine/walk/Scanner.h"
+#include "tests/support/ScanFixture.h"
 
 namespace {
 
@@ -171,7 +171,7 @@ TEST(Treemap, TilesAreSquarishNotSlices) {
 }
 
 TEST(Treemap, AReportsTreeHoldsItsDirectoriesOwnFilesAndLargestFiles) {
-    CScratchDir dir;
+    CTempTree dir;
     dir.Dir("a");
     dir.Dir("a/b");
     dir.Dir("z");

@@ -19,7 +19,7 @@
 
 #include "platform/fs/DirSearch.h"
 #include "tests/fs/SearchHelpers.h"
-#include "tests/fs/TempTree.h"
+#include "tests/support/TempTree.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "platform/fs/DirSearch.h"
-#include "tests/fs/TempTree.h"
+#include "tests/support/TempTree.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <string>
 
 #include "platform/fs/DirSearch.h"
-#include "tests/fs/ChildRun.h"
 #include "tests/fs/SearchHelpers.h"
-#include "tests/fs/TempTree.h"
+#include "tests/support/ChildRun.h"
+#include "tests/support/TempTree.h"
 
 namespace {
 
@@ -41,11 +41,10 @@ TEST(Isolation, MountedFileSystemIsNotDelivered) {
     tree.Dir("sub");
     tree.File("sub/after", 3);
     for (unsigned threads : {1u, 0u}) {
-        ChildResult r = RunInChild([&](int* code) -> std::string {
+        ChildResult r = RunInChild([&]() -> std::string {
             if (!EnterPrivateMounts() ||
                 mount("tmpfs", tree.At("mnt").c_str(), "tmpfs", 0, "size=64k") != 0) {
-                *code = kSkip;
-                return "no private mount: " + std::to_string(errno);
+                SkipChild("no private mount: " + std::to_string(errno));
             }
             close(open(tree.At("mnt/on-the-mount").c_str(), O_CREAT | O_WRONLY, 0644));
             fs::CSearchWalk walk(threads);
@@ -74,19 +73,18 @@ TEST(Isolation, UnreadableDirectoryFailsWithItsErrno) {
     ASSERT_EQ(chmod(tree.Path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(tree.At("locked").c_str(), 0), 0);
     for (unsigned threads : {1u, 0u}) {
-        ChildResult r = RunInChild([&](int* code) -> std::string {
+        ChildResult r = RunInChild([&]() -> std::string {
             // Root reads everything: become nobody for the search.
             if (geteuid() == 0 &&
                 (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
-                *code = kSkip;
-                return "cannot drop to nobody";
+                SkipChild("cannot drop to nobody");
             }
             fs::CSearchWalk walk(threads);
             int err = -1;
             std::vector<fs::FindData> top = ListAll(walk, walk.Root(tree.Path()), 0x37, &err);
             if (top.empty()) {
-                *code = kSkip;  // the temporary folder's parents are closed to nobody
-                return "fixture unreachable: " + std::to_string(err);
+                // The temporary folder's parents are closed to nobody.
+                SkipChild("fixture unreachable: " + std::to_string(err));
             }
             std::string out;
             for (const fs::FindData& e : top) {
@@ -122,11 +120,10 @@ TEST(Isolation, ListableButNotSearchableDirectoryTellsEveryEntry) {
     ASSERT_EQ(chmod(tree.Path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(tree.At("listable").c_str(), 0444), 0);
     for (unsigned threads : {1u, 0u}) {
-        ChildResult r = RunInChild([&](int* code) -> std::string {
+        ChildResult r = RunInChild([&]() -> std::string {
             if (geteuid() == 0 &&
                 (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
-                *code = kSkip;
-                return "cannot drop to nobody";
+                SkipChild("cannot drop to nobody");
             }
             fs::CSearchWalk walk(threads);
             std::string out;
@@ -135,7 +132,8 @@ TEST(Isolation, ListableButNotSearchableDirectoryTellsEveryEntry) {
                 out += (l[0] == 'D' ? l.substr(0, l.rfind(' ')) : l) + "|";
             }
             if (out.starts_with("E . ")) {
-                *code = kSkip;  // the temporary folder's parents are closed to nobody
+                // The temporary folder's parents are closed to nobody.
+                SkipChild(out);
             }
             return out;
         });

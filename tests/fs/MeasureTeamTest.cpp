@@ -18,9 +18,9 @@
 #include <fcntl.h>
 
 #include "platform/fs/walk/DirListing.h"
-#include "tests/fs/ChildRun.h"
 #include "tests/fs/SearchHelpers.h"
-#include "tests/fs/TempTree.h"
+#include "tests/support/ChildRun.h"
+#include "tests/support/TempTree.h"
 
 namespace {
 
@@ -242,10 +242,9 @@ TEST(MeasureTeam, SixteenDescriptorsStillGiveTheWholeWalk) {
     }
     ASSERT_GT(plain.size(), 400u);
     for (unsigned threads : {1u, 0u}) {
-        ChildResult r = RunInChild([&](int* code) -> std::string {
+        ChildResult r = RunInChild([&]() -> std::string {
             if (!LimitOpenFiles(16)) {
-                *code = kSkipChild;
-                return "cannot lower the open-file limit";
+                SkipChild("cannot lower the open-file limit");
             }
             fs::CSearchWalk walk(threads, ForceTeam(8, 3));
             std::string out;

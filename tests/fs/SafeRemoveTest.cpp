@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "platform/fs/SafeRemove.h"
-#include "tests/fs/ChildRun.h"
-#include "tests/fs/TempTree.h"
+#include "tests/support/ChildRun.h"
+#include "tests/support/TempTree.h"
 
 namespace {
 
@@ -241,17 +241,16 @@ TEST(SafeRemove, WhatCannotBeRemovedIsNamedAndTheRestGoes) {
         }
     }
     ASSERT_EQ(chmod(tree.At("a/f/sub").c_str(), 0500), 0);
-    ChildResult r = RunInChild([&](int* code) -> std::string {
+    ChildResult r = RunInChild([&]() -> std::string {
         if (geteuid() == 0 &&
             (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
-            *code = kSkipChild;
-            return "cannot drop to nobody";
+            SkipChild("cannot drop to nobody");
         }
         fs::CCheckedFolder folder;
         std::string why;
         if (!OpenSeen(tree, seen, &folder, &why)) {
-            *code = kSkipChild;  // the temporary folder's parents are closed to nobody
-            return why;
+            // The temporary folder's parents are closed to nobody.
+            SkipChild(why);
         }
         const fs::RemoveResult removed = fs::RemoveCheckedTree(folder);
         std::string out = removed.bRemoved ? "removed|" : "kept|";
@@ -285,14 +284,13 @@ TEST(SafeRemove, AMountInsideIsNeverEnteredAndAMountedFolderIsRefused) {
     tree.Dir("a/m");
     const std::vector<fs::PathStep> folderSeen = StepsTo(tree.Path(), "a/f");
     const std::vector<fs::PathStep> mountSeen = StepsTo(tree.Path(), "a/m");
-    ChildResult r = RunInChild([&](int* code) -> std::string {
+    ChildResult r = RunInChild([&]() -> std::string {
         if (!EnterPrivateMounts() ||
             mount("tmpfs", tree.At("a/f/mnt").c_str(), "tmpfs", 0, "size=64k") != 0 ||
             mount(tree.At("outside").c_str(), tree.At("a/f/bound").c_str(), nullptr, MS_BIND,
                   nullptr) != 0 ||
             mount("tmpfs", tree.At("a/m").c_str(), "tmpfs", 0, "size=64k") != 0) {
-            *code = kSkipChild;
-            return "no private mount: " + std::to_string(errno);
+            SkipChild("no private mount: " + std::to_string(errno));
         }
         close(open(tree.At("a/f/mnt/on-the-mount").c_str(), O_CREAT | O_WRONLY, 0644));
         std::string out;
@@ -378,11 +376,10 @@ TEST(SafeRemove, AnotherFileSystemsFolderGoesToItsTopDirectorysTrash) {
     CTempTree tree;
     tree.Dir("mnt");
     tree.Dir("data");
-    ChildResult r = RunInChild([&](int* code) -> std::string {
+    ChildResult r = RunInChild([&]() -> std::string {
         if (!EnterPrivateMounts() ||
             mount("tmpfs", tree.At("mnt").c_str(), "tmpfs", 0, "size=256k") != 0) {
-            *code = kSkipChild;
-            return "no private mount: " + std::to_string(errno);
+            SkipChild("no private mount: " + std::to_string(errno));
         }
         CEnvSet data("XDG_DATA_HOME", tree.At("data"));
         const std::string uid = std::to_string(getuid());

@@ -23,9 +23,9 @@
 #include <unistd.h>
 
 #include "platform/fs/DirSearch.h"
-#include "tests/fs/ChildRun.h"
 #include "tests/fs/SearchHelpers.h"
-#include "tests/fs/TempTree.h"
+#include "tests/support/ChildRun.h"
+#include "tests/support/TempTree.h"
 
 namespace {
 
@@ -145,10 +145,9 @@ std::vector<std::vector<std::string>> WalksWhile(const std::string& root, unsign
             mutate();
         }
     }
-    ChildResult r = RunInChild([&](int* code) -> std::string {
+    ChildResult r = RunInChild([&]() -> std::string {
         if (!LimitOpenFiles(nFiles)) {
-            *code = kSkipChild;
-            return "";
+            SkipChild("cannot lower the open-file limit");
         }
         std::string out;
         for (int i = 0; i < nWalks; ++i) {
@@ -259,18 +258,16 @@ TEST(WalkRace, ABindMountInsideItselfIsWalkedOnceAndNamed) {
                              : l);
     }
     for (const WalkCase& wc : kCases) {
-        ChildResult r = RunInChild([&](int* code) -> std::string {
+        ChildResult r = RunInChild([&]() -> std::string {
             if (!EnterPrivateMounts() ||
                 mount(tree.Path().c_str(), tree.At("d0/loop").c_str(), nullptr, MS_BIND, nullptr) !=
                     0 ||
                 mount(tree.At("d1").c_str(), tree.At("d1/d0/loop").c_str(), nullptr, MS_BIND,
                       nullptr) != 0) {
-                *code = kSkipChild;
-                return "no private bind mounts: " + std::to_string(errno);
+                SkipChild("no private bind mounts: " + std::to_string(errno));
             }
             if (!LimitOpenFiles(wc.nFiles)) {
-                *code = kSkipChild;
-                return "no limit";
+                SkipChild("no limit");
             }
             fs::CSearchWalk walk(wc.nThreads);
             return Joined(PathLines(walk, walk.Root(tree.Path())));
@@ -312,16 +309,14 @@ TEST(WalkRace, ABindMountOfAnAncestorOfTheRootIsWalkedOnceAndNamed) {
     };
     for (const BindCase& bc : binds) {
         for (const WalkCase& wc : kCases) {
-            ChildResult r = RunInChild([&](int* code) -> std::string {
+            ChildResult r = RunInChild([&]() -> std::string {
                 const std::string source = *bc.source ? tree.At(bc.source) : tree.Path();
                 if (!EnterPrivateMounts() || mount(source.c_str(), tree.At(bc.target).c_str(),
                                                    nullptr, MS_BIND, nullptr) != 0) {
-                    *code = kSkipChild;
-                    return "no private bind mounts: " + std::to_string(errno);
+                    SkipChild("no private bind mounts: " + std::to_string(errno));
                 }
                 if (!LimitOpenFiles(wc.nFiles)) {
-                    *code = kSkipChild;
-                    return "no limit";
+                    SkipChild("no limit");
                 }
                 fs::CSearchWalk walk(wc.nThreads);
                 std::set<std::string> lines;

@@ -130,7 +130,7 @@ protected:
         return false;
     }
 
-    CFixtureTree m_tree, m_scans;
+    CTempTree m_tree, m_scans;
     std::string m_then, m_now;
 };
 

@@ -68,7 +68,7 @@ protected:
                 << e.where << " at (" << e.x << ", " << e.y << ")";
         }
     }
-    CFixtureTree m_tree;
+    CTempTree m_tree;
 };
 
 TEST_F(ChildFrameTest, WithABorderOfFourBothWindowsPaintTheirFrameTheReportWithNotches) {

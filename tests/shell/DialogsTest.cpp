@@ -94,7 +94,7 @@ protected:
         Command(IDM_PREFERENCES);
         EXPECT_TRUE(drive.Ran());
     }
-    CFixtureTree m_tree;
+    CTempTree m_tree;
 };
 
 TEST_F(DialogsTest, AboutShowsTheProductAndItsVersionInTheThreeDLookAndClosesWithOk) {

@@ -35,7 +35,7 @@ protected:
         c.OffsetRect(-origin.x, -origin.y);
         return c;
     }
-    CFixtureTree m_c, m_e, m_h;
+    CTempTree m_c, m_e, m_h;
 };
 
 TEST_F(DriveWndTest, OpensAtItsPlaceListingTheDrivesInLetterOrder) {

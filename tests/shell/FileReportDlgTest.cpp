@@ -25,7 +25,7 @@ protected:
         ProgramTest::SetUp();
         StartProgram({{'D', m_tree.Root()}});
     }
-    CFixtureTree m_tree;
+    CTempTree m_tree;
 };
 
 QString TextOf(QWidget* pDialog, int nID) {

@@ -45,7 +45,7 @@ protected:
     static CLargestWnd* ActiveLargest() {
         return dynamic_cast<CLargestWnd*>(TheMainFrame->MDIGetActive());
     }
-    CFixtureTree m_tree;
+    CTempTree m_tree;
 };
 
 TEST_F(LargestWndTest, ListsTheKeptFilesAsTheEngineKeepsThemAndFollowsTheFigures) {

@@ -149,7 +149,7 @@ protected:
         }
         ADD_FAILURE() << "no tile of " << path;
     }
-    CFixtureTree m_tree;
+    CTempTree m_tree;
 };
 
 TEST_F(MapWndTest, ShowsTheEnginesPictureOfItsReportAtItsSizeAndAfterAResize) {

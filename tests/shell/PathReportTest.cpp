@@ -51,7 +51,7 @@ protected:
         }
         return -1;
     }
-    CFixtureTree m_tree;
+    CTempTree m_tree;
 };
 
 TEST_F(PathReportTest, ADoubleClickOrEnterOnALineReportsItsDirectory) {

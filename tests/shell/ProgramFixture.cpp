@@ -1,13 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tests/shell/ProgramFixture.h"
 
-#include <fcntl.h>
-#include <ftw.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include "engine/report/ReportData.h"
 #include "engine/report/ReportOptions.h"
 #include "engine/report/ScanHost.h"
@@ -28,10 +21,6 @@ int ProgramTest::s_nPumps = 0;
 std::function<void(int)> ProgramTest::s_onPump;
 
 namespace {
-
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-    return ::remove(path);
-}
 
 // The program's own host, with a look on the way.
 class CRecordingHost final : public CScanHost {
@@ -59,31 +48,6 @@ public:
 CRecordingHost g_recorder;
 
 }  // namespace
-
-CFixtureTree::CFixtureTree() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tarnwick-shell-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "no scratch folder";
-    }
-    m_strRoot = pattern + "/";
-}
-
-CFixtureTree::~CFixtureTree() {
-    ::nftw(m_strRoot.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
-void CFixtureTree::Dir(const std::string& rel) const {
-    EXPECT_EQ(::mkdir((m_strRoot + rel).c_str(), 0755), 0) << rel;
-}
-
-void CFixtureTree::File(const std::string& rel, std::uint64_t size) const {
-    const int fd = ::open((m_strRoot + rel).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0) << rel;
-    EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0) << rel;
-    ::close(fd);
-}
 
 void ProgramTest::SetUp() {
     ReportOptions.nSortMode = SORT_ALPHA;

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// What the report window tests share: fixture trees in a scratch folder, the program started
-// as it starts with drives of the test's own, the scan's texts and pumps recorded on their way
-// to the message bar, and the engine's own lines for a tree to compare with.
+// What the report window tests share: fixture trees in a temporary folder (CTempTree), the
+// program started as it starts with drives of the test's own, the scan's texts and pumps
+// recorded on their way to the message bar, and the engine's own lines for a tree to compare
+// with.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,29 +14,12 @@
 #include "engine/report/ReportOptions.h"
 #include "platform/fs/DriveTable.h"
 #include "platform/ui/Geometry.h"
+#include "tests/support/TempTree.h"
 #include "tests/ui/UiTestSupport.h"
 
 class CDriveWnd;
 class CDriveListBox;
 class CReportWnd;
-
-/// A fresh folder under $TMPDIR (or /tmp), removed with everything in it when destroyed.
-class CFixtureTree {
-public:
-    CFixtureTree();
-    ~CFixtureTree();
-    CFixtureTree(const CFixtureTree&) = delete;
-    CFixtureTree& operator=(const CFixtureTree&) = delete;
-
-    /// The folder's path, ending in "/".
-    const std::string& Root() const { return m_strRoot; }
-    /// A directory, or a file of the given size (sparse), below the folder.
-    void Dir(const std::string& rel) const;
-    void File(const std::string& rel, std::uint64_t size) const;
-
-private:
-    std::string m_strRoot;
-};
 
 /// The program as InitInstance starts it, with the given drives in place of the machine's, and
 /// its seams wrapped so that the test sees every text and pump on its way.

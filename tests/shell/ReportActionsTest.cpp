@@ -133,8 +133,8 @@ protected:
         DeliverPosted();
         return !pDriver || pDriver->Ran();
     }
-    CFixtureTree m_tree;
-    CFixtureTree m_data;
+    CTempTree m_tree;
+    CTempTree m_data;
     std::string m_strOldData;
     bool m_bHadData = false;
 };

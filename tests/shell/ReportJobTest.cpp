@@ -52,7 +52,7 @@ protected:
         return std::vector<CReportWnd*>(
             all.begin() + static_cast<std::ptrdiff_t>(std::min(nBefore, all.size())), all.end());
     }
-    CFixtureTree m_tree, m_other;
+    CTempTree m_tree, m_other;
 };
 
 TEST_F(ReportJobTest, ADoubleClickReportsTheDriveLineForLineInEverySortMode) {

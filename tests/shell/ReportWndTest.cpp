@@ -119,7 +119,7 @@ protected:
         }
         return -1;
     }
-    CFixtureTree m_tree;
+    CTempTree m_tree;
 };
 
 TEST_F(ReportWndTest, TakesTheOptionsOfItsMomentAndKeepsThem) {

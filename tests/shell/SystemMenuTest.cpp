@@ -70,7 +70,7 @@ protected:
         StartProgram({{'C', m_c.Root()}, {'E', m_e.Root()}});
         WaitExposed(TheMainFrame->m_pImpl->outer);
     }
-    CFixtureTree m_c, m_e;
+    CTempTree m_c, m_e;
 };
 
 TEST_F(SystemMenuTest, TheDrivesMenuHoldsTheOldItemsAndTheNextClickGoesToTheDrive) {

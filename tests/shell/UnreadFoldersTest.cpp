@@ -117,7 +117,7 @@ protected:
         std::sort(shown.lines.begin(), shown.lines.end());
         return shown;
     }
-    CFixtureTree m_tree;
+    CTempTree m_tree;
 };
 
 TEST(UnreadFolders, TheMessageBarCountsFoldersAndFilesApart) {

@@ -97,7 +97,7 @@ protected:
                          [&](const auto& a, const auto& b) { return figure(a) > figure(b); });
         return lines;
     }
-    CFixtureTree m_tree;
+    CTempTree m_tree;
 };
 
 TEST_F(ViewMenuTest, EachCommandReSortsTheActiveReportInPlace) {

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-/// Made fresh under $TMPDIR (or /tmp); removed with everything in it when destroyed.
+/// Made fresh under $TMPDIR (or /tmp), or under a folder of the test's choosing; removed with
+/// everything in it when destroyed. When it cannot be made the test fails, and its paths lead
+/// nowhere (below /nonexistent), so that nothing is built or removed outside it.
 class CTempTree {
 public:
     CTempTree();
@@ -18,19 +21,26 @@ public:
 
     /// The folder's native path, without a trailing "/".
     const std::string& Path() const { return m_strPath; }
+    /// The folder's path ending in "/": the root a scan is given.
+    std::string Root() const { return m_strPath + "/"; }
     /// Path() + "/" + rel.
     std::string At(const std::string& rel) const;
 
-    /// A directory, a file of the given apparent size (sparse), a symbolic link (to target).
-    /// Each fails the running test when the call fails.
+    /// A directory, a file of the given apparent size (sparse), a symbolic link (to target), a
+    /// second name (rel) of the file at existing. Each fails the running test when it fails.
     void Dir(const std::string& rel) const;
     void File(const std::string& rel, std::uint64_t size = 0) const;
     void Link(const std::string& target, const std::string& rel) const;
+    void HardLink(const std::string& existing, const std::string& rel) const;
 
 private:
     std::string m_strPath;
+    bool m_bMade = false;
 };
 
 /// Removes the entry at name below dirFd and everything in it, whatever its depth; directories
-/// without permissions are opened up first.
+/// without permissions are opened up first. Links are removed, never followed.
 void RemoveBelow(int dirFd, const char* name);
+
+/// The names in a directory, "." and ".." left out, in the order the file system lists them.
+std::vector<std::string> ListedNames(const std::string& dir);

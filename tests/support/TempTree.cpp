@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "tests/fs/TempTree.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,21 +19,20 @@ CTempTree::CTempTree()
       }()) {}
 
 CTempTree::CTempTree(const std::string& base) {
-    std::string tmpl = base + "/tarnwick-fs-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+    std::string tmpl = base + "/tarnwick-test-XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) {
+        ADD_FAILURE() << "mkdtemp below " << base << ": " << std::strerror(errno);
+        m_strPath = "/nonexistent";
         return;
     }
-    m_strPath = buf.data();
+    m_strPath = tmpl;
+    m_bMade = true;
 }
 
 CTempTree::~CTempTree() {
-    if (m_strPath.empty()) {
-        return;
+    if (m_bMade) {
+        RemoveBelow(AT_FDCWD, m_strPath.c_str());
     }
-    RemoveBelow(AT_FDCWD, m_strPath.c_str());
 }
 
 std::string CTempTree::At(const std::string& rel) const {
@@ -56,8 +54,18 @@ void CTempTree::Link(const std::string& target, const std::string& rel) const {
     EXPECT_EQ(symlink(target.c_str(), At(rel).c_str()), 0) << rel << ": " << std::strerror(errno);
 }
 
+void CTempTree::HardLink(const std::string& existing, const std::string& rel) const {
+    EXPECT_EQ(link(At(existing).c_str(), At(rel).c_str()), 0)
+        << rel << ": " << std::strerror(errno);
+}
+
 void RemoveBelow(int dirFd, const char* name) {
     if (unlinkat(dirFd, name, 0) == 0 || errno == ENOENT) {
+        return;
+    }
+    // Only a directory is opened up: fchmodat follows a link, and its target is not ours.
+    struct stat st;
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) {
         return;
     }
     fchmodat(dirFd, name, 0700, 0);
@@ -80,4 +88,17 @@ void RemoveBelow(int dirFd, const char* name) {
     }
     close(fd);
     unlinkat(dirFd, name, AT_REMOVEDIR);
+}
+
+std::vector<std::string> ListedNames(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+                names.emplace_back(e->d_name);
+            }
+        }
+        closedir(d);
+    }
+    return names;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Fixtures of the engine tests: a scratch folder to build trees in, a forked child for what a
-// test may only do as another user or in its own mount namespace, the scan seams as closures,
-// and the report lines as the layouts' own format strings write them.
+// Fixtures of the tests that scan: the scan seams as closures, a scan's lines and totals, and
+// the report lines as the layouts' own format strings write them. The temporary tree and the
+// forked child come with them, as every such test builds its trees and some run in a child.
 #pragma once
 
 #include <cstdint>
@@ -12,43 +12,8 @@
 #include "engine/report/ReportData.h"
 #include "engine/report/ReportLine.h"
 #include "engine/report/ScanHost.h"
-
-/// A fresh folder under $TMPDIR (or /tmp), removed with everything in it when destroyed.
-class CScratchDir {
-public:
-    CScratchDir();
-    ~CScratchDir();
-    CScratchDir(const CScratchDir&) = delete;
-    CScratchDir& operator=(const CScratchDir&) = delete;
-
-    /// The folder's path, ending in "/": the root a scan is given.
-    const std::string& Root() const { return m_strRoot; }
-    /// Root() + rel.
-    std::string At(const std::string& rel) const { return m_strRoot + rel; }
-
-    /// Entries below the folder; each fails the running test when the call fails.
-    void Dir(const std::string& rel) const;
-    void File(const std::string& rel, std::uint64_t size = 0) const;
-    void Link(const std::string& target, const std::string& rel) const;
-    void HardLink(const std::string& existing, const std::string& rel) const;
-
-private:
-    std::string m_strRoot;
-};
-
-/// The names in a directory, "." and ".." left out, in the order the file system lists them.
-std::vector<std::string> ListedNames(const std::string& dir);
-
-/// What a child process reported: its exit status and what it wrote.
-struct ChildResult {
-    int nExit = -1;
-    std::string strOut;
-};
-/// Runs body in a forked child and hands back what body returned. body should exit the child
-/// with status 77 (through SkipChild) when it cannot set itself up.
-ChildResult RunInChild(const std::function<std::string()>& body);
-/// Ends the child with status 77 and a reason.
-[[noreturn]] void SkipChild(const std::string& why);
+#include "tests/support/ChildRun.h"
+#include "tests/support/TempTree.h"
 
 /// A scan host of closures and records; an unset pump says "go on". While one is alive,
 /// ScanTree scans with it.

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "tests/fs/ChildRun.h"
+#include "tests/support/ChildRun.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -10,38 +13,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-ChildResult RunInChild(const std::function<std::string(int* code)>& body) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        int code = 0;
-        std::string out = body(&code);
-        std::size_t done = 0;
-        while (done < out.size()) {
-            ssize_t n = write(fds[1], out.data() + done, out.size() - done);
-            if (n <= 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        _exit(code);
-    }
-    close(fds[1]);
-    ChildResult r;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) {
-        r.strOut.append(buf, static_cast<std::size_t>(n));
-    }
-    close(fds[0]);
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
-    r.nExit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
-}
-
 namespace {
+
+// The child's end of its pipe, for SkipChild.
+int g_childOut = -1;
+
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 bool WriteFile(const std::string& path, const std::string& text) {
     int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
@@ -54,6 +41,42 @@ bool WriteFile(const std::string& path, const std::string& text) {
 }
 
 }  // namespace
+
+ChildResult RunInChild(const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return {};
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        g_childOut = fds[1];
+        // A findings text cut short would read as a wrong result: say so by the exit code.
+        _exit(WriteAll(fds[1], body()) ? 0 : 3);
+    }
+    close(fds[1]);
+    ChildResult r;
+    if (pid < 0) {
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        close(fds[0]);
+        return r;
+    }
+    char buf[65536];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) {
+        r.strOut.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    r.nExit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+void SkipChild(const std::string& why) {
+    WriteAll(g_childOut, why);
+    _exit(kSkipChild);
+}
 
 bool EnterPrivateMounts() {
     if (geteuid() != 0) {
