@@ -34,48 +34,24 @@ cpus_list=${CPUS:-all 2}
 runs=${RUNS:-5}
 cold_runs=${COLD_RUNS:-3}
 tools=${TOOLS:-report probe du gdu ncdu}
-bin="$work/bin"
 pinned=0,1  # the processors of a pinned case, for taskset and for the steal share
 home_image=${HOME_IMAGE:-$work/home.img}
 
 die() { echo "run-bench: $*" >&2; exit 1; }
-command -v g++ >/dev/null || die "g++ is needed"
 for t in $tools; do
     case $t in
         du|gdu|ncdu) command -v "$t" >/dev/null || die "$t is missing (scripts/setup.sh installs it)" ;;
     esac
 done
-mkdir -p "$bin"
+mkdir -p "$work"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
-# Tools, compiled when missing or older than their sources, the search's headers or this script.
-compile() {  # output, sources...
-    local out=$1; shift
-    local dep stale=0
-    [ -x "$out" ] || stale=1
-    for dep in "$@" "$root"/platform/fs/*.h "$root"/platform/fs/walk/*.h \
-        "$root"/platform/base/Processors.h "$0"; do
-        [ "$dep" -nt "$out" ] && stale=1
-    done
-    if [ "$stale" = 1 ]; then
-        echo "run-bench: compiling $(basename "$out")"
-        g++ -O2 -std=c++20 -pthread -I"$root" -o "$out" "$@"
-    fi
-    return 0
-}
-compile "$bin/make-tree" "$here/make-tree.cpp"
-compile "$bin/measure" "$here/measure.cpp"
-compile "$bin/limit-probe" "$here/limit-probe.cpp"
-compile "$bin/search-walk" "$here/search-walk.cpp" "$root"/platform/fs/*.cpp "$root"/platform/fs/walk/*.cpp \
-    "$root"/platform/base/Processors.cpp
-compile "$bin/off-processor" "$here/off-processor.cpp"
-
-# The program under test, built by the project's own build.
-if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
-    cmake -S "$root" -B "$build" -G Ninja >/dev/null
-fi
-cmake --build "$build" --target tarnwick-report >/dev/null || die "cannot build tarnwick-report"
+# The program under test and the tools, built by the project's own build.
+. "$here/build-tools.sh"
+bench_build run-bench "$root" "$build" tarnwick-report make-tree measure limit-probe search-walk \
+    off-processor
 report="$build/tarnwick-report"
+bin="$build/bench"
 
 # The reference: the same program built from another commit, in a folder of its own.
 ref_report=

@@ -19,32 +19,16 @@ runs=${RUNS:-5}
 dirs=${DIRS:-100000}
 files=${FILES:-1000000}
 tree="$work/tree-$dirs-$files"
-bin="$work/bin"
 
 die() { echo "run-compare-bench: $*" >&2; exit 1; }
 
-command -v g++ >/dev/null || die "g++ is needed"
-mkdir -p "$bin"
+mkdir -p "$work"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
-compile() {  # output, sources...
-    local out=$1; shift
-    local dep stale=0
-    [ -x "$out" ] || stale=1
-    for dep in "$@"; do [ "$dep" -nt "$out" ] && stale=1; done
-    if [ "$stale" = 1 ]; then
-        echo "run-compare-bench: compiling $(basename "$out")"
-        g++ -O2 -std=c++20 -pthread -o "$out" "$@"
-    fi
-    return 0
-}
-compile "$bin/make-tree" "$here/make-tree.cpp"
-compile "$bin/measure" "$here/measure.cpp"
-
-if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
-    cmake -S "$root" -B "$build" -G Ninja >/dev/null
-fi
-cmake --build "$build" --target tarnwick-report >/dev/null || die "cannot build tarnwick-report"
+# The programs and the tools, built by the project's own build.
+. "$here/build-tools.sh"
+bench_build run-compare-bench "$root" "$build" tarnwick-report make-tree measure
+bin="$build/bench"
 report="$build/tarnwick-report"
 
 if [ ! -f "$tree.done" ]; then

@@ -22,16 +22,13 @@ files=${FILES:-1000000}
 size=${SIZE:-1600x1000}
 runs=${RUNS:-5}
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
-bin="$work/bin"
-mkdir -p "$bin"
+mkdir -p "$work"
 
 die() { echo "run-map-bench: $*" >&2; exit 1; }
-[ -x "$build/tarnwick" ] && [ -x "$build/tarnwick-report" ] || die "build $build first"
-
-g++ -O2 -std=c++20 -pthread -o "$bin/make-tree" "$here/make-tree.cpp"
-g++ -O2 -std=c++20 -pthread -I"$root" -o "$bin/map-bench" "$here/map-bench.cpp" \
-    "$build/engine/libtarnwick_engine.a" "$build/platform/fs/libtarnwick_fs.a" \
-    "$build/platform/base/libtarnwick_base.a" -lz -lzstd
+# The programs and the tools, built by the project's own build.
+. "$here/build-tools.sh"
+bench_build run-map-bench "$root" "$build" tarnwick tarnwick-report make-tree map-bench
+bin="$build/bench"
 
 tree="$work/tree-wide-$dirs-$files"
 if [ ! -f "$tree.done" ]; then

@@ -19,36 +19,17 @@ runs=${RUNS:-5}
 dirs=${DIRS:-100000}
 files=${FILES:-1000000}
 tree=${TREE:-$work/tree-wide-$dirs-$files}
-bin="$work/window-bin"
 
 die() { echo "run-window-bench: $*" >&2; exit 1; }
 
-command -v g++ >/dev/null || die "g++ is needed"
-mkdir -p "$bin"
+mkdir -p "$work"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
-# Tools of their own (run-bench.sh may be compiling its copies at the same time).
-compile() {  # output, sources...
-    local out=$1; shift
-    local dep stale=0
-    [ -x "$out" ] || stale=1
-    for dep in "$@"; do
-        [ "$dep" -nt "$out" ] && stale=1
-    done
-    if [ "$stale" = 1 ]; then
-        echo "run-window-bench: compiling $(basename "$out")"
-        g++ -O2 -std=c++20 -pthread -I"$root" -o "$out" "$@"
-    fi
-    return 0
-}
-compile "$bin/make-tree" "$here/make-tree.cpp"
-compile "$bin/measure" "$here/measure.cpp"
-
-if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
-    cmake -S "$root" -B "$build" -G Ninja >/dev/null
-fi
-cmake --build "$build" --target tarnwick-window-bench tarnwick-report >/dev/null ||
-    die "cannot build tarnwick-window-bench and tarnwick-report"
+# The programs and the tools, built by the project's own build.
+. "$here/build-tools.sh"
+bench_build run-window-bench "$root" "$build" tarnwick-window-bench tarnwick-report make-tree \
+    measure
+bin="$build/bench"
 program="$build/bench/tarnwick-window-bench"
 report="$build/tarnwick-report"
 
