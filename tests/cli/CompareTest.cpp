@@ -26,6 +26,7 @@
 #include "cli/ReportCommand.h"
 #include "platform/base/ListStore.h"
 #include "tests/cli/OutputText.h"
+#include "tests/support/TempTree.h"
 
 namespace {
 
@@ -213,32 +214,9 @@ std::vector<std::string> ExpectedOutput(const Sums& then, const Sums& now,
     return out;
 }
 
-// A fresh folder for one test, removed at the end.
-class CompareTree {
+// A temporary folder for one test, and the trees that the comparisons take in it.
+class CompareTree : public CTempTree {
 public:
-    CompareTree() {
-        char tmpl[] = "/tmp/tarnwick-compare-XXXXXX";
-        m_base = mkdtemp(tmpl);
-    }
-    ~CompareTree() {
-        std::error_code ec;
-        stdfs::remove_all(m_base, ec);
-    }
-    std::string At(const std::string& rel) const { return m_base + "/" + rel; }
-    void Dir(const std::string& rel) const { stdfs::create_directories(At(rel)); }
-    void File(const std::string& rel, std::size_t size) const {
-        std::ofstream(At(rel), std::ios::binary) << std::string(size, 'x');
-    }
-    void Sparse(const std::string& rel, off_t size) const {
-        const int fd = open(At(rel).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(ftruncate(fd, size), 0);
-        close(fd);
-    }
-    void HardLink(const std::string& from, const std::string& to) const {
-        ASSERT_EQ(link(At(from).c_str(), At(to).c_str()), 0);
-    }
-
     // The tree as it was (bAfter false) or as it is now, under root: every kind of change
     // between the two. bCrossLinks: the added hard link lies in another directory than its
     // first name, so where it is met first decides which directory counts it.
@@ -251,28 +229,28 @@ public:
             Dir(root + "/" + d);
         }
         Dir(odd);
-        File(root + "/grows", bAfter ? 5000 : 1000);
-        File(root + "/shrinks/s", bAfter ? 5 : 20000);
-        File(root + "/keep/k", 4096);
-        File(root + "/keep/deep/d", 1);
-        File(odd + "/q\t", bAfter ? 66 : 33);
-        File(root + "/links/L", 2000);
+        DataFile(root + "/grows", bAfter ? 5000 : 1000);
+        DataFile(root + "/shrinks/s", bAfter ? 5 : 20000);
+        DataFile(root + "/keep/k", 4096);
+        DataFile(root + "/keep/deep/d", 1);
+        DataFile(odd + "/q\t", bAfter ? 66 : 33);
+        DataFile(root + "/links/L", 2000);
         if (!bAfter) {
-            File(root + "/gone.txt", 300);
+            DataFile(root + "/gone.txt", 300);
             Dir(root + "/removed/sub");
-            File(root + "/removed/r1", 123);
-            File(root + "/removed/sub/r2", 456);
+            DataFile(root + "/removed/r1", 123);
+            DataFile(root + "/removed/sub/r2", 456);
             Dir(root + "/oldname");
-            File(root + "/oldname/o", 777);
+            DataFile(root + "/oldname/o", 777);
             return;
         }
-        File(root + "/keep/deep/empty", 0);
+        DataFile(root + "/keep/deep/empty", 0);
         Dir(root + "/added/sub");
-        File(root + "/added/a1", 10);
-        File(root + "/added/sub/a2", 20);
+        DataFile(root + "/added/a1", 10);
+        DataFile(root + "/added/sub/a2", 20);
         Dir(root + "/newname");
-        File(root + "/newname/o", 777);
-        Sparse(root + "/big", off_t{5} << 30);
+        DataFile(root + "/newname/o", 777);
+        File(root + "/big", std::uint64_t{5} << 30);
         if (bCrossLinks) {
             Dir(root + "/alinks");
             HardLink(root + "/links/L", root + "/alinks/L2");
@@ -281,9 +259,6 @@ public:
             HardLink(root + "/links/L", root + "/links/L-again");
         }
     }
-
-private:
-    std::string m_base;
 };
 
 // Saves the tree at dir as tarnwick-report --export does; the status.
@@ -393,14 +368,14 @@ TEST(Compare, UnitsAsDuWritesThemWithTheirSign) {
     for (const char* d : {"data/a", "data/b", "data/c", "data/d"}) {
         tree.Dir(d);
     }
-    tree.File("data/a/f", 100);
-    tree.File("data/b/f", 10485760 + 100);
+    tree.DataFile("data/a/f", 100);
+    tree.DataFile("data/b/f", 10485760 + 100);
     const std::string file = tree.At("data.json");
     ASSERT_EQ(ExportOurs(tree.At("data"), file), 0);
-    tree.File("data/a/f", 100 + 1536);
-    tree.File("data/b/f", 100);
-    tree.File("data/c/empty", 0);
-    tree.Sparse("data/d/big", (off_t{5} << 30) + 1);
+    tree.DataFile("data/a/f", 100 + 1536);
+    tree.DataFile("data/b/f", 100);
+    tree.DataFile("data/c/empty", 0);
+    tree.File("data/d/big", (std::uint64_t{5} << 30) + 1);
     const RunResult r = RunCompareCli({"-h", "--compare", file, tree.At("data")});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string root = tree.At("data/");
@@ -478,17 +453,17 @@ TEST(Compare, ReadFailureOnEitherSideMarksWhatItLeavesUncertain) {
         "data/b\x1b"
         "d");
     tree.Dir("data/fine");
-    tree.File("data/a", 5);
-    tree.File(
+    tree.DataFile("data/a", 5);
+    tree.DataFile(
         "data/b\x1b"
         "d/x",
         7);
-    tree.File("data/fine/y", 3);
+    tree.DataFile("data/fine/y", 3);
     // A folder inside the unread one: not seen on that side, so neither new nor gone for sure.
     tree.Dir(
         "data/b\x1b"
         "d/inner");
-    tree.File(
+    tree.DataFile(
         "data/b\x1b"
         "d/inner/z",
         11);
@@ -539,8 +514,8 @@ TEST(Compare, WalkThatCannotReadAFolderMarksItUnread) {
     CompareTree tree;
     tree.Dir("data/locked");
     tree.Dir("data/open");
-    tree.File("data/locked/f", 5);
-    tree.File("data/open/g", 3);
+    tree.DataFile("data/locked/f", 5);
+    tree.DataFile("data/open/g", 3);
     const std::string root = tree.At("data");
     const std::string file = tree.At("data.json");
     ASSERT_EQ(ExportOurs(root, file), 0);
@@ -603,7 +578,7 @@ TEST(Compare, BadArgumentsAndUnreadableFilesExitTwo) {
     tree.Build("data", false);
     const std::string file = tree.At("data.json");
     ASSERT_EQ(ExportOurs(tree.At("data"), file), 0);
-    tree.File("not-a-scan", 10);
+    tree.DataFile("not-a-scan", 10);
     const std::string data = tree.At("data");
     const std::vector<std::vector<std::string>> cases = {
         {"--sort=change", data},                       // a comparison's order, no comparison

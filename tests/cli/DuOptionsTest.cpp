@@ -23,6 +23,7 @@
 
 #include "cli/ReportCommand.h"
 #include "tests/cli/OutputText.h"
+#include "tests/support/TempTree.h"
 
 namespace {
 
@@ -84,38 +85,23 @@ RunResult RunProgramIn(const std::string& dir, const std::vector<std::string>& a
 
 // The tree: a sparse 2 TiB image, a file sparse in part, a file with two names in one
 // directory, files that --exclude may leave out, and two empty directories, one four deep.
-class DuTree {
+class DuTree : public CTempTree {
 public:
     DuTree() {
-        char tmpl[] = "/tmp/tarnwick-du-XXXXXX";
-        m_root = mkdtemp(tmpl);
         for (const char* dir : {"a/b/c/none", "skip/deep", "empty"}) {
-            stdfs::create_directories(At(dir));
+            Dir(dir);
         }
-        Write("a/f1", 1536);
-        Write("a/notes.tmp", 700);
-        Write("a/b/r", 100000);
-        link(At("a/b/r").c_str(), At("a/b/r.link").c_str());
-        Write("skip/x", 3);
-        Write("skip/deep/y", 5000);
+        DataFile("a/f1", 1536);
+        DataFile("a/notes.tmp", 700);
+        DataFile("a/b/r", 100000);
+        HardLink("a/b/r", "a/b/r.link");
+        DataFile("skip/x", 3);
+        DataFile("skip/deep/y", 5000);
         Sparse("big.img", 0, off_t{2} << 40);
         Sparse("a/b/c/half", 8192, 1 << 20);
     }
-    ~DuTree() {
-        std::error_code ec;
-        stdfs::remove_all(m_root, ec);
-    }
-    DuTree(const DuTree&) = delete;
-    DuTree& operator=(const DuTree&) = delete;
-
-    /// The root as the report names it, ending in "/".
-    std::string Root() const { return m_root + "/"; }
-    std::string At(const std::string& rel) const { return m_root + "/" + rel; }
 
 private:
-    void Write(const std::string& rel, std::size_t size) const {
-        std::ofstream(At(rel)) << std::string(size, 'x');
-    }
     // nData bytes written, then holes up to size.
     void Sparse(const std::string& rel, std::size_t nData, off_t size) const {
         const int fd = open(At(rel).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -124,7 +110,6 @@ private:
         EXPECT_EQ(ftruncate(fd, size), 0) << "the fixture needs sparse files";
         close(fd);
     }
-    std::string m_root;
 };
 
 // What du would count, from lstat alone: per directory (by path as the report names it) the

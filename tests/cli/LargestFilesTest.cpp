@@ -19,6 +19,7 @@
 #include "engine/report/TextRoutines.h"
 #include "platform/base/ListStore.h"
 #include "tests/cli/OutputText.h"
+#include "tests/support/TempTree.h"
 
 namespace {
 
@@ -88,10 +89,7 @@ std::vector<std::string> LargestOf(std::vector<std::string> args) {
 class LargestFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tarnwick-largest-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-        m_root = m_dir + "/t/";
+        m_root = m_tmp.At("t/");
         // Ties across directories and within one, names of any byte, hard links inside and
         // across directories, an empty file, one file larger than 4 GiB (sparse).
         File("big", 70000);
@@ -118,8 +116,6 @@ protected:
             return a.size != b.size ? a.size > b.size : lst::CompareListText(a.path, b.path) < 0;
         });
     }
-    void TearDown() override { stdfs::remove_all(m_dir); }
-
     void File(const std::string& rel, std::size_t size) {
         stdfs::create_directories(stdfs::path(m_root + rel).parent_path());
         std::ofstream(m_root + rel, std::ios::binary) << std::string(size, 'x');
@@ -141,12 +137,13 @@ protected:
         return lines;
     }
 
-    std::string m_dir, m_root;
+    CTempTree m_tmp;
+    std::string m_root;
     std::vector<Found> m_found;
 };
 
 TEST_F(LargestFilesTest, WalkAndImportKeepTheLargestInPathOrderOfTies) {
-    const std::string scan = m_dir + "/scan.json";
+    const std::string scan = m_tmp.At("scan.json");
     ASSERT_EQ(LargestOf({"--export=" + scan, "--largest=1", m_root}).size(), 1u);
     // N cuts the tie of 500s, takes every file, and asks for more than there are.
     for (std::size_t n :

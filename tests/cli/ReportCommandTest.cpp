@@ -16,34 +16,11 @@
 
 #include "cli/ReportCommand.h"
 #include "tests/cli/OutputText.h"
+#include "tests/support/TempTree.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
-
-// A small tree in a fresh temporary folder, removed at the end.
-class TempTree {
-public:
-    TempTree() {
-        char tmpl[] = "/tmp/tarnwick-cli-XXXXXX";
-        m_root = mkdtemp(tmpl);
-    }
-    ~TempTree() {
-        std::error_code ec;
-        for (auto& p : stdfs::recursive_directory_iterator(m_root, ec)) {
-            chmod(p.path().c_str(), 0755);
-        }
-        stdfs::remove_all(m_root, ec);
-    }
-    std::string Path(const std::string& rel = "") const { return m_root + "/" + rel; }
-    void Dir(const std::string& rel) const { stdfs::create_directories(Path(rel)); }
-    void File(const std::string& rel, std::size_t size) const {
-        std::ofstream(Path(rel)) << std::string(size, 'x');
-    }
-
-private:
-    std::string m_root;
-};
 
 struct RunResult {
     int status;
@@ -131,27 +108,27 @@ TEST(ReportArgs, EverySettableModeOfTheTableHasItsSortValue) {
 }
 
 TEST(ReportCommand, MissingOrPlainFileDirectoryIsAnErrorWithNothingOnStdout) {
-    TempTree tree;
-    tree.File("plain", 3);
-    RunResult missing = RunCli({tree.Path("nowhere")});
+    CTempTree tree;
+    tree.DataFile("plain", 3);
+    RunResult missing = RunCli({tree.At("nowhere")});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out, "");
-    EXPECT_EQ(missing.err, "tarnwick-report: cannot read " + tree.Path("nowhere") +
+    EXPECT_EQ(missing.err, "tarnwick-report: cannot read " + tree.At("nowhere") +
                                ": No such file or directory\n");
-    RunResult plain = RunCli({tree.Path("plain")});
+    RunResult plain = RunCli({tree.At("plain")});
     EXPECT_EQ(plain.status, 2);
     EXPECT_EQ(plain.out, "");
     EXPECT_EQ(plain.err,
-              "tarnwick-report: cannot read " + tree.Path("plain") + ": Not a directory\n");
+              "tarnwick-report: cannot read " + tree.At("plain") + ": Not a directory\n");
 }
 
 TEST(ReportCommand, PrintsTheLinesThenTheSummary) {
-    TempTree tree;
-    tree.File("a.exe", 60);
-    tree.File("b.txt", 40);
+    CTempTree tree;
+    tree.DataFile("a.exe", 60);
+    tree.DataFile("b.txt", 40);
     tree.Dir("sub");
-    tree.File("sub/c.EXE", 50);
-    std::string root = tree.Path();  // ends in "/"
+    tree.DataFile("sub/c.EXE", 50);
+    std::string root = tree.Root();  // ends in "/"
     std::string sub = root + "sub/";
 
     RunResult r =
@@ -176,11 +153,11 @@ TEST(ReportCommand, PrintsTheLinesThenTheSummary) {
 TEST(ReportCommand, UnreadableSubdirectoryIsNamedAndGivesStatusOne) {
     if (geteuid() == 0) {
         // Root reads everything; run the same check as an unprivileged user in a child.
-        TempTree tree;
+        CTempTree tree;
         tree.Dir("locked");
-        tree.File("locked/f", 5);
-        chmod(tree.Path().c_str(), 0755);
-        chmod(tree.Path("locked").c_str(), 0);
+        tree.DataFile("locked/f", 5);
+        chmod(tree.Root().c_str(), 0755);
+        chmod(tree.At("locked").c_str(), 0);
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         pid_t pid = fork();
@@ -190,7 +167,7 @@ TEST(ReportCommand, UnreadableSubdirectoryIsNamedAndGivesStatusOne) {
             if (setgid(65534) != 0 || setuid(65534) != 0) {
                 _exit(77);
             }
-            RunResult r = RunCli({tree.Path()});
+            RunResult r = RunCli({tree.Root()});
             std::string msg = std::to_string(r.status) + "\n" + r.err;
             if (write(fds[1], msg.data(), msg.size()) < 0) {
                 _exit(78);
@@ -210,27 +187,27 @@ TEST(ReportCommand, UnreadableSubdirectoryIsNamedAndGivesStatusOne) {
         if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 77) {
             GTEST_SKIP() << "cannot drop root";
         }
-        EXPECT_EQ(got, "1\ntarnwick-report: cannot read " + tree.Path("locked/") +
-                           ": Permission denied\n");
+        EXPECT_EQ(
+            got, "1\ntarnwick-report: cannot read " + tree.At("locked/") + ": Permission denied\n");
         return;
     }
-    TempTree tree;
+    CTempTree tree;
     tree.Dir("locked");
-    chmod(tree.Path("locked").c_str(), 0);
-    RunResult r = RunCli({tree.Path()});
+    chmod(tree.At("locked").c_str(), 0);
+    RunResult r = RunCli({tree.Root()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "tarnwick-report: cannot read " + tree.Path("locked/") + ": Permission denied\n");
-    EXPECT_NE(r.out.find(tree.Path("locked/")), std::string::npos) << "its zero line is kept";
+              "tarnwick-report: cannot read " + tree.At("locked/") + ": Permission denied\n");
+    EXPECT_NE(r.out.find(tree.At("locked/")), std::string::npos) << "its zero line is kept";
 }
 
 TEST(ReportCommand, RelativeDirectoryNamesLinesAsGiven) {
-    TempTree tree;
+    CTempTree tree;
     tree.Dir("rel/inner");
-    tree.File("rel/inner/f", 7);
+    tree.DataFile("rel/inner/f", 7);
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(chdir(tree.Path().c_str()), 0);
+    ASSERT_EQ(chdir(tree.Root().c_str()), 0);
     RunResult r = RunCli({"--sort=flat", "rel"});
     ASSERT_EQ(chdir(cwd), 0);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -287,13 +264,13 @@ RunResult RunCliUnprivileged(const std::vector<std::string>& args) {
 // A directory that can be listed but not searched (r--): what cannot be measured is named with
 // its reason and the status is 1; nothing counts as 0 bytes in silence.
 TEST(ReportCommand, EntriesThatCannotBeMeasuredAreNamedAndGiveStatusOne) {
-    TempTree tree;
+    CTempTree tree;
     tree.Dir("listable/sub");
-    tree.File("listable/f", 5);
-    tree.File("plain", 3);
-    chmod(tree.Path().c_str(), 0755);
-    chmod(tree.Path("listable").c_str(), 0444);
-    RunResult r = RunCliUnprivileged({"--summary", tree.Path()});
+    tree.DataFile("listable/f", 5);
+    tree.DataFile("plain", 3);
+    chmod(tree.Root().c_str(), 0755);
+    chmod(tree.At("listable").c_str(), 0444);
+    RunResult r = RunCliUnprivileged({"--summary", tree.Root()});
     if (r.status == 77) {
         GTEST_SKIP() << r.err;
     }
@@ -303,8 +280,8 @@ TEST(ReportCommand, EntriesThatCannotBeMeasuredAreNamedAndGiveStatusOne) {
     EXPECT_EQ(
         errs,
         (std::vector<std::string>{
-            "tarnwick-report: cannot read " + tree.Path("listable/f") + ": Permission denied",
-            "tarnwick-report: cannot read " + tree.Path("listable/sub/") + ": Permission denied",
+            "tarnwick-report: cannot read " + tree.At("listable/f") + ": Permission denied",
+            "tarnwick-report: cannot read " + tree.At("listable/sub/") + ": Permission denied",
         }));
     EXPECT_NE(r.out.find("Total Files: 1\n"), std::string::npos) << r.out;
 }
@@ -323,14 +300,14 @@ TEST(ReportCommand, AScanSavedInsideItsTreeNeverListsItself) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszOutput);
-        TempTree tree;
-        tree.File("kept.txt", 5);
-        tree.File("scan.json", 3000);  // an older scan
-        ASSERT_EQ(symlink("scan.json", tree.Path("link.json").c_str()), 0);
-        ASSERT_EQ(symlink("new.json", tree.Path("dangling.json").c_str()), 0);
-        const RunResult r = RunCli({"--export=" + tree.Path(c.pszOutput), tree.Path()});
+        CTempTree tree;
+        tree.DataFile("kept.txt", 5);
+        tree.DataFile("scan.json", 3000);  // an older scan
+        ASSERT_EQ(symlink("scan.json", tree.At("link.json").c_str()), 0);
+        ASSERT_EQ(symlink("new.json", tree.At("dangling.json").c_str()), 0);
+        const RunResult r = RunCli({"--export=" + tree.At(c.pszOutput), tree.Root()});
         ASSERT_EQ(r.status, 0) << r.err;
-        std::ifstream in(tree.Path(c.pszFile));
+        std::ifstream in(tree.At(c.pszFile));
         const std::string saved((std::istreambuf_iterator<char>(in)), {});
         EXPECT_EQ(saved.rfind("[1,2,", 0), 0u) << saved;
         EXPECT_NE(saved.find("\"kept.txt\""), std::string::npos) << saved;
@@ -338,10 +315,10 @@ TEST(ReportCommand, AScanSavedInsideItsTreeNeverListsItself) {
         EXPECT_EQ(saved.find(".tarnwick-"), std::string::npos) << saved;
         for (const char* link : {"link.json", "dangling.json"}) {
             struct stat sb;
-            EXPECT_TRUE(lstat(tree.Path(link).c_str(), &sb) == 0 && S_ISLNK(sb.st_mode)) << link;
+            EXPECT_TRUE(lstat(tree.At(link).c_str(), &sb) == 0 && S_ISLNK(sb.st_mode)) << link;
         }
         std::vector<std::string> names;
-        for (const auto& e : stdfs::directory_iterator(tree.Path())) {
+        for (const auto& e : stdfs::directory_iterator(tree.Root())) {
             names.push_back(e.path().filename().string());
         }
         std::sort(names.begin(), names.end());
@@ -356,18 +333,18 @@ TEST(ReportCommand, AScanSavedInsideItsTreeNeverListsItself) {
 // The command line keeps nothing program-wide: two reports with their own masks and orders run
 // in one process at once and each prints what it prints alone.
 TEST(ReportCommand, TwoReportsAtOnceInOneProcessEachComeOutAsAlone) {
-    TempTree one, two;
+    CTempTree one, two;
     for (int d = 0; d < 60; ++d) {
         const std::string dir = "d" + std::to_string(d);
         one.Dir(dir);
-        one.File(dir + "/a.exe", static_cast<std::size_t>(d));
+        one.DataFile(dir + "/a.exe", static_cast<std::size_t>(d));
         two.Dir(dir + "/x");
-        two.File(dir + "/x/b.txt", 3);
-        two.File(dir + "/c.log", static_cast<std::size_t>(d % 7));
+        two.DataFile(dir + "/x/b.txt", 3);
+        two.DataFile(dir + "/c.log", static_cast<std::size_t>(d % 7));
     }
-    const std::vector<std::string> argsA = {"--sort=size", "--mask=exe", "--summary", one.Path()};
+    const std::vector<std::string> argsA = {"--sort=size", "--mask=exe", "--summary", one.Root()};
     const std::vector<std::string> argsB = {"--sort=flat", "--mask=log", "--mask=txt", "--summary",
-                                            two.Path()};
+                                            two.Root()};
     const RunResult aloneA = RunCli(argsA);
     const RunResult aloneB = RunCli(argsB);
     ASSERT_EQ(aloneA.status, 0) << aloneA.err;

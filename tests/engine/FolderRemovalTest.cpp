@@ -103,15 +103,6 @@ private:
     bool m_bHad = false;
 };
 
-// A file of size bytes that take room on disk (the fixture's files are sparse).
-void Filled(const CTempTree& s, const std::string& rel, std::size_t size) {
-    std::FILE* f = std::fopen(s.At(rel).c_str(), "wb");
-    ASSERT_NE(f, nullptr) << rel;
-    const std::string bytes(size, 'x');
-    EXPECT_EQ(std::fwrite(bytes.data(), 1, size, f), size);
-    std::fclose(f);
-}
-
 // Nested folders of uneven sizes, masked files, an empty folder, links inside pointing out.
 void BuildTree(const CTempTree& s, const CTempTree& outside) {
     outside.File("target.txt", 777);
@@ -119,15 +110,15 @@ void BuildTree(const CTempTree& s, const CTempTree& outside) {
     s.Dir("a");
     s.File("a/x.TXT", 100);
     s.Dir("a/deep");
-    Filled(s, "a/deep/big", 50000);
+    s.DataFile("a/deep/big", 50000);
     s.File("a/deep/note.txt", 7);
     s.Dir("a/deep/er");
-    Filled(s, "a/deep/er/most", 123456);
+    s.DataFile("a/deep/er/most", 123456);
     s.Link(outside.At("target.txt"), "a/deep/er/out");
     s.Link(outside.Root(), "a/deep/outdir");
     s.Dir("a/empty");
     s.Dir("b");
-    Filled(s, "b/same", 50);
+    s.DataFile("b/same", 50);
     s.Dir("c");
     s.Dir("c/c1");
     s.File("c/c1/f.txt", 9);
@@ -150,7 +141,7 @@ TEST(FolderRemoval, TheReportAfterwardsIsAFreshReportOfTheTree) {
         {"a folder that grew and shrank walked again", Act::Refresh, "a",
          [](const CTempTree& s) {
              s.Dir("a/new");
-             Filled(s, "a/new/n.txt", 4444);
+             s.DataFile("a/new/n.txt", 4444);
              s.File("a/deep/more", 10);
              ASSERT_EQ(unlink(s.At("a/deep/er/most").c_str()), 0);
          }},

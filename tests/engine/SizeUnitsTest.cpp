@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/report/SizeUnits.h"
+#include "tests/support/TempTree.h"
 
 namespace {
 
@@ -123,9 +123,8 @@ TEST(SizeUnits, AgreesWithDuOnFilesOfEachSize) {
     if (!HaveTool("du")) {
         GTEST_SKIP() << "du (coreutils) is not installed";
     }
-    char tmpl[] = "/tmp/tarnwick-units-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
+    CTempTree tmp;
+    const std::string dir = tmp.Path();
     // Sparse files of the sizes du measures apparently; up to what the file system allows.
     std::vector<std::uint64_t> sizes;
     std::string command = "du -h --apparent-size";
@@ -142,7 +141,6 @@ TEST(SizeUnits, AgreesWithDuOnFilesOfEachSize) {
     }
     ASSERT_GT(sizes.size(), 40u) << "the file system takes sparse files of a few TiB at least";
     std::istringstream answers(Output(command));
-    std::filesystem::remove_all(dir);
     for (std::uint64_t v : sizes) {
         std::string theirs, path;
         ASSERT_TRUE(answers >> theirs >> path) << command;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,14 @@ std::string CTempTree::At(const std::string& rel) const {
 }
 
 void CTempTree::Dir(const std::string& rel) const {
+    for (std::size_t end = rel.find('/'); end != std::string::npos; end = rel.find('/', end + 1)) {
+        const std::string parent = At(rel.substr(0, end));
+        struct stat st;
+        if (lstat(parent.c_str(), &st) != 0 && mkdir(parent.c_str(), 0755) != 0) {
+            ADD_FAILURE() << rel << ": " << parent << ": " << std::strerror(errno);
+            return;
+        }
+    }
     EXPECT_EQ(mkdir(At(rel).c_str(), 0755), 0) << rel << ": " << std::strerror(errno);
 }
 
@@ -47,6 +56,21 @@ void CTempTree::File(const std::string& rel, std::uint64_t size) const {
     int fd = open(At(rel).c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0) << rel << ": " << std::strerror(errno);
     EXPECT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0) << rel << ": " << std::strerror(errno);
+    close(fd);
+}
+
+void CTempTree::DataFile(const std::string& rel, std::uint64_t size) const {
+    int fd = open(At(rel).c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << rel << ": " << std::strerror(errno);
+    const std::string block(std::min<std::uint64_t>(size, 1 << 16), 'x');
+    for (std::uint64_t left = size; left > 0;) {
+        const ssize_t n = write(fd, block.data(), std::min<std::uint64_t>(left, block.size()));
+        if (n <= 0) {
+            ADD_FAILURE() << rel << ": " << std::strerror(errno);
+            break;
+        }
+        left -= static_cast<std::uint64_t>(n);
+    }
     close(fd);
 }
 

@@ -26,10 +26,13 @@ public:
     /// Path() + "/" + rel.
     std::string At(const std::string& rel) const;
 
-    /// A directory, a file of the given apparent size (sparse), a symbolic link (to target), a
-    /// second name (rel) of the file at existing. Each fails the running test when it fails.
+    /// A directory (with any missing parents), a file of the given apparent size (sparse), a
+    /// file of that many bytes of data (which take room on disk), a symbolic link (to target),
+    /// a second name (rel) of the file at existing. A file made again is truncated first. Each
+    /// fails the running test when it fails.
     void Dir(const std::string& rel) const;
     void File(const std::string& rel, std::uint64_t size = 0) const;
+    void DataFile(const std::string& rel, std::uint64_t size) const;
     void Link(const std::string& target, const std::string& rel) const;
     void HardLink(const std::string& existing, const std::string& rel) const;
 
