@@ -97,7 +97,11 @@ home_work() {
                 mkfs.ext4 -q -F -N 24000000 -E lazy_itable_init=1,lazy_journal_init=1 "$home_image" ||
                 die "cannot make $home_image"
         fi
-        mkdir -p "$mnt" && mount -o loop "$home_image" "$mnt" && { echo "$mnt"; return; }
+        # Direct I/O on the loop device: its backing file's pages are not cached a second time
+        # beside the image's own, which would push the 10 M tree's inodes out of memory.
+        mkdir -p "$mnt" && mount -o loop "$home_image" "$mnt" && {
+            losetup --direct-io=on "$(findmnt -n -o SOURCE "$mnt")" 2>/dev/null || true
+            echo "$mnt"; return; }
     fi
     echo "run-bench: the home folders go beside the other trees (no image)" >&2
     echo "$work"
