@@ -382,8 +382,10 @@ TEST(SafeRemove, AnotherFileSystemsFolderGoesToItsTopDirectorysTrash) {
             SkipChild("no private mount: " + std::to_string(errno));
         }
         CEnvSet data("XDG_DATA_HOME", tree.At("data"));
+        // The user the child is inside its namespace names the trash folders: root for a
+        // user who is nobody outside it.
         const std::string uid = std::to_string(getuid());
-        std::string out;
+        std::string out = uid + "|";
         // Without a shared .Trash, then with one that is sticky.
         for (int round = 0; round < 2; ++round) {
             if (round == 1 && (mkdir(tree.At("mnt/.Trash").c_str(), 01777) != 0 ||
@@ -413,9 +415,9 @@ TEST(SafeRemove, AnotherFileSystemsFolderGoesToItsTopDirectorysTrash) {
         GTEST_SKIP() << r.strOut;
     }
     ASSERT_EQ(r.nExit, 0) << r.strOut;
-    const std::string uid = std::to_string(getuid());
+    const std::string uid = r.strOut.substr(0, r.strOut.find('|'));
     // Relative to the top directory, as a top directory's Trash keeps it.
-    EXPECT_EQ(r.strOut, "/mnt/.Trash-" + uid + "|[Trash Info]\nPath=top/f\n|there|" +
+    EXPECT_EQ(r.strOut, uid + "|/mnt/.Trash-" + uid + "|[Trash Info]\nPath=top/f\n|there|" +
                             "/mnt/.Trash/" + uid + "|[Trash Info]\nPath=top/f\n|there|")
         << r.strOut;
 }
