@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the bench scripts: the programs and the bench tools they run, built by the
-# project's own build in the build folder they are given, with the project's flags.
+# project's own build in the build folder they are given, with the project's flags; and the
+# generated trees they run on, made once.
 
 # bench_build NAME ROOT BUILD TARGET...: configures BUILD when it is not yet (Ninja, the
 # README's build type), switches the tools on where its cache has them off, and builds the
@@ -24,4 +25,15 @@ bench_build() {
         echo "$name: cannot build $* in $build (all of it in $log)" >&2
         exit 1
     }
+}
+
+# bench_tree BIN TREE MAKE-TREE-ARGS...: the generated tree TREE, made by BIN/make-tree once and
+# reused; made again when a run was cut short before it was done (no TREE.done beside it).
+bench_tree() {
+    local bin=$1 tree=$2
+    shift 2
+    if [ ! -f "$tree.done" ]; then
+        rm -rf "$tree"
+        "$bin/make-tree" "$tree" "$@" && touch "$tree.done"
+    fi
 }

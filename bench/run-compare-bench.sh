@@ -31,11 +31,7 @@ bench_build run-compare-bench "$root" "$build" tarnwick-report make-tree measure
 bin="$build/bench"
 report="$build/tarnwick-report"
 
-if [ ! -f "$tree.done" ]; then
-    rm -rf "$tree"
-    "$bin/make-tree" "$tree" "$dirs" "$files"
-    touch "$tree.done"
-fi
+bench_tree "$bin" "$tree" "$dirs" "$files"
 
 # This run's own files; kept when the run fails.
 run=$(mktemp -d "$work/run.XXXXXX")

@@ -31,11 +31,7 @@ bench_build run-map-bench "$root" "$build" tarnwick tarnwick-report make-tree ma
 bin="$build/bench"
 
 tree="$work/tree-wide-$dirs-$files"
-if [ ! -f "$tree.done" ]; then
-    rm -rf "$tree"
-    "$bin/make-tree" "$tree" "$dirs" "$files" 0 wide >&2
-    touch "$tree.done"
-fi
+bench_tree "$bin" "$tree" "$dirs" "$files" 0 wide >&2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 

@@ -30,11 +30,7 @@ bench_build run-savedscan-bench "$root" "$build" tarnwick-report make-tree measu
 bin="$build/bench"
 report="$build/tarnwick-report"
 
-if [ ! -f "$tree.done" ]; then
-    rm -rf "$tree"
-    "$bin/make-tree" "$tree" "$dirs" "$files"
-    touch "$tree.done"
-fi
+bench_tree "$bin" "$tree" "$dirs" "$files"
 
 # This run's own files: two benches that share BENCH_WORK keep apart. Kept when the run fails.
 run=$(mktemp -d "$work/run.XXXXXX")

@@ -37,10 +37,8 @@ report="$build/tarnwick-report"
 # by TREE is someone else's: never built or removed here.
 if [ -n "${TREE:-}" ]; then
     [ -d "$tree" ] || die "TREE=$tree is no folder"
-elif [ ! -f "$tree.done" ]; then
-    rm -rf "$tree"
-    "$bin/make-tree" "$tree" "$dirs" "$files" 0 wide
-    touch "$tree.done"
+else
+    bench_tree "$bin" "$tree" "$dirs" "$files" 0 wide
 fi
 
 # The program needs a window system: Qt's offscreen one, or a virtual X display.
