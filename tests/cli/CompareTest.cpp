@@ -25,6 +25,7 @@
 #include "cli/CompareCommand.h"
 #include "cli/ReportCommand.h"
 #include "platform/base/ListStore.h"
+#include "tests/cli/InProcessRun.h"
 #include "tests/cli/OutputText.h"
 #include "tests/support/TempTree.h"
 
@@ -32,27 +33,8 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 RunResult RunCompareCli(std::vector<std::string> args) {
-    args.insert(args.begin(), "tarnwick-report");
-    std::vector<const char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.c_str());
-    }
-    ReportRequest request;
-    std::string error;
-    if (!ParseReportArgs(static_cast<int>(argv.size()), argv.data(), &request, &error)) {
-        return {2, "", error};
-    }
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int status = RunCompare(request, out, err);
-    return {status, ReadAll(out), ReadAll(err)};
+    return RunInProcess(std::move(args), RunCompare);
 }
 
 // The tree's sub-tree figures per directory, by the path below the root ("" the root, "a/",

@@ -22,36 +22,13 @@
 #include <vector>
 
 #include "cli/ReportCommand.h"
+#include "tests/cli/InProcessRun.h"
 #include "tests/cli/OutputText.h"
 #include "tests/support/TempTree.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
-
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// The report in this process, as main runs it.
-RunResult RunCli(std::vector<std::string> args) {
-    args.insert(args.begin(), "tarnwick-report");
-    std::vector<const char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(a.c_str());
-    }
-    ReportRequest request;
-    std::string error;
-    if (!ParseReportArgs(static_cast<int>(argv.size()), argv.data(), &request, &error)) {
-        return {2, "", error};
-    }
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int status = RunReport(request, out, err);
-    return {status, ReadAll(out), ReadAll(err)};
-}
 
 // The built program, started in folder dir.
 RunResult RunProgramIn(const std::string& dir, const std::vector<std::string>& args) {
@@ -243,7 +220,7 @@ TEST(DuOptions, FiguresAreApparentOrOnDiskAsDuCountsThem) {
     DuTree tree;
     // A saved scan holds both sizes: its report counts either, as the walk does.
     const std::string saved = tree.Root().substr(0, tree.Root().size() - 1) + ".json";
-    ASSERT_EQ(RunCli({"--export=" + saved, tree.Root()}).status, 0);
+    ASSERT_EQ(RunInProcess({"--export=" + saved, tree.Root()}).status, 0);
     struct Case {
         std::vector<std::string> options;
         bool bOnDisk;
@@ -262,7 +239,7 @@ TEST(DuOptions, FiguresAreApparentOrOnDiskAsDuCountsThem) {
         args.insert(args.end(), {"--summary", "--mask=IMG", "--mask=R"});
         args.push_back(c.bImport ? "--import=" + saved : tree.Root());
         SCOPED_TRACE(args.front() + " " + args.back());
-        const RunResult r = RunCli(args);
+        const RunResult r = RunInProcess(args);
         ASSERT_EQ(r.status, 0) << r.err;
         const Expected e = Count(tree.Root(), c.bOnDisk, {});
         const std::vector<Line> lines = ParseAll(r.out);
@@ -309,9 +286,9 @@ TEST(DuOptions, HumanReadableFiguresAreNumfmtsOfTheExactOnesInTheSameColumn) {
     for (const std::vector<std::string>& options : optionSets) {
         std::vector<std::string> args = options;
         args.insert(args.end(), {"--summary", "--mask=IMG", tree.Root()});
-        const RunResult exact = RunCli(args);
+        const RunResult exact = RunInProcess(args);
         args.insert(args.begin(), "-h");
-        const RunResult units = RunCli(args);
+        const RunResult units = RunInProcess(args);
         SCOPED_TRACE(args.size() > 4 ? args[1] : "");
         ASSERT_EQ(exact.status, 0) << exact.err;
         ASSERT_EQ(units.status, 0) << units.err;
@@ -345,8 +322,8 @@ TEST(DuOptions, ReverseTurnsTheOrderAroundAndKeepsTiesAsTheyWere) {
     DuTree tree;
     for (const char* sort : {"--sort=size", "--sort=alpha"}) {
         SCOPED_TRACE(sort);
-        const RunResult forward = RunCli({sort, tree.Root()});
-        const RunResult reverse = RunCli({sort, "--reverse", tree.Root()});
+        const RunResult forward = RunInProcess({sort, tree.Root()});
+        const RunResult reverse = RunInProcess({sort, "--reverse", tree.Root()});
         ASSERT_EQ(forward.status, 0) << forward.err;
         ASSERT_EQ(reverse.status, 0) << reverse.err;
         std::vector<std::string> f = Lines(forward.out);
@@ -379,7 +356,7 @@ TEST(DuOptions, ReverseTurnsTheOrderAroundAndKeepsTiesAsTheyWere) {
 TEST(DuOptions, MaxDepthShowsTheShallowDirectoriesWithTheWholeTreesFigures) {
     DuTree tree;
     for (const char* sort : {"--sort=alpha", "--sort=size"}) {
-        const RunResult all = RunCli({sort, tree.Root()});
+        const RunResult all = RunInProcess({sort, tree.Root()});
         ASSERT_EQ(all.status, 0) << all.err;
         for (int depth : {0, 1, 2, 3, 4}) {
             SCOPED_TRACE(std::string(sort) + " depth " + std::to_string(depth));
@@ -389,11 +366,11 @@ TEST(DuOptions, MaxDepthShowsTheShallowDirectoriesWithTheWholeTreesFigures) {
                     want += text + "\n";
                 }
             }
-            EXPECT_EQ(RunCli({sort, "-d", std::to_string(depth), tree.Root()}).out, want);
-            EXPECT_EQ(RunCli({sort, "--max-depth=" + std::to_string(depth), tree.Root()}).out,
+            EXPECT_EQ(RunInProcess({sort, "-d", std::to_string(depth), tree.Root()}).out, want);
+            EXPECT_EQ(RunInProcess({sort, "--max-depth=" + std::to_string(depth), tree.Root()}).out,
                       want);
         }
-        const std::vector<Line> rootOnly = ParseAll(RunCli({sort, "-d0", tree.Root()}).out);
+        const std::vector<Line> rootOnly = ParseAll(RunInProcess({sort, "-d0", tree.Root()}).out);
         ASSERT_EQ(rootOnly.size(), 2u);
         EXPECT_EQ(rootOnly[0].path, tree.Root());
         EXPECT_EQ(rootOnly[1].path, tree.Root());
@@ -406,8 +383,8 @@ TEST(DuOptions, ExcludedNamesAreNeitherWalkedNorCountedNorSavedButAsExcluded) {
     stdfs::create_directories(tree.At("skip/locked"));
     chmod(tree.At("skip/locked").c_str(), 0);
     const std::vector<std::string> patterns = {"*.tmp", "sk?p"};
-    const RunResult r =
-        RunCli({"--exclude", patterns[0], "--exclude=" + patterns[1], "--summary", tree.Root()});
+    const RunResult r = RunInProcess(
+        {"--exclude", patterns[0], "--exclude=" + patterns[1], "--summary", tree.Root()});
     chmod(tree.At("skip/locked").c_str(), 0755);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -424,8 +401,8 @@ TEST(DuOptions, ExcludedNamesAreNeitherWalkedNorCountedNorSavedButAsExcluded) {
     // Saved, each excluded entry is there by its name alone, as ncdu writes it, and nothing
     // below it; the saved scan's report is the walk's.
     const std::string saved = tree.At("scan.json");
-    ASSERT_EQ(RunCli({"--exclude=*.tmp", "--exclude=sk?p", "--exclude=scan.json",
-                      "--export=" + saved, tree.Root()})
+    ASSERT_EQ(RunInProcess({"--exclude=*.tmp", "--exclude=sk?p", "--exclude=scan.json",
+                            "--export=" + saved, tree.Root()})
                   .status,
               0);
     std::ifstream in(saved);
@@ -434,7 +411,7 @@ TEST(DuOptions, ExcludedNamesAreNeitherWalkedNorCountedNorSavedButAsExcluded) {
     EXPECT_NE(json.find("{\"name\":\"notes.tmp\",\"excluded\":\"pattern\"}"), std::string::npos)
         << json;
     EXPECT_EQ(json.find("deep"), std::string::npos) << json;
-    const RunResult imported = RunCli({"--summary", "--import=" + saved});
+    const RunResult imported = RunInProcess({"--summary", "--import=" + saved});
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(Lines(imported.out).back(), Lines(r.out).back());
     EXPECT_EQ(ParseAll(imported.out).size(), lines.size());
@@ -464,7 +441,7 @@ TEST(DuOptions, APatternWithASlashMatchesTheEntrysPathOrATailOfIt) {
                                        "skip/", "skip/deep/", "empty/"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
-        const RunResult r = RunCli({"--summary", "--exclude=" + c.pattern, tree.Root()});
+        const RunResult r = RunInProcess({"--summary", "--exclude=" + c.pattern, tree.Root()});
         ASSERT_EQ(r.status, 0) << r.err;
         std::set<std::string> want;
         std::set_difference(all.begin(), all.end(), c.gone.begin(), c.gone.end(),

@@ -18,6 +18,7 @@
 #include "cli/ReportCommand.h"
 #include "engine/report/TextRoutines.h"
 #include "platform/base/ListStore.h"
+#include "tests/cli/InProcessRun.h"
 #include "tests/cli/OutputText.h"
 #include "tests/support/TempTree.h"
 
@@ -67,19 +68,9 @@ std::string Escaped(const std::string& s) {
 }
 
 std::vector<std::string> LargestOf(std::vector<std::string> args) {
-    args.insert(args.begin(), "tarnwick-report");
-    std::vector<const char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.c_str());
-    }
-    ReportRequest request;
-    std::string error;
-    EXPECT_TRUE(ParseReportArgs(static_cast<int>(argv.size()), argv.data(), &request, &error))
-        << error;
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    EXPECT_EQ(RunReport(request, out, err), 0) << ReadAll(err);
-    const std::vector<std::string> lines = Lines(ReadAll(out));
+    const RunResult r = RunInProcess(std::move(args));
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
     const auto at = std::find(lines.begin(), lines.end(), "Largest files:");
     EXPECT_NE(at, lines.end());
     return at == lines.end() ? std::vector<std::string>{}

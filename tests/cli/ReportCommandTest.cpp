@@ -15,35 +15,13 @@
 #include <vector>
 
 #include "cli/ReportCommand.h"
+#include "tests/cli/InProcessRun.h"
 #include "tests/cli/OutputText.h"
 #include "tests/support/TempTree.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
-
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-RunResult RunCli(std::vector<std::string> args) {
-    args.insert(args.begin(), "tarnwick-report");
-    std::vector<const char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.c_str());
-    }
-    ReportRequest request;
-    std::string error;
-    if (!ParseReportArgs(static_cast<int>(argv.size()), argv.data(), &request, &error)) {
-        return {2, "", error};
-    }
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    int status = RunReport(request, out, err);
-    return {status, ReadAll(out), ReadAll(err)};
-}
 
 std::string Pad(const std::string& s, std::size_t n) {
     return s + std::string(n - s.size(), ' ');
@@ -69,7 +47,7 @@ TEST(ReportArgs, RejectsWhatItDoesNotKnow) {
         {{"--sort=flat", "-r", "/tmp"}, "the walk's order turned around"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(RunCli(c.args).status, 2) << c.why;
+        EXPECT_EQ(RunInProcess(c.args).status, 2) << c.why;
     }
     EXPECT_NE(std::string(ReportUsage()).find("usage: tarnwick-report"), std::string::npos);
 }
@@ -104,18 +82,18 @@ TEST(ReportArgs, EverySettableModeOfTheTableHasItsSortValue) {
         ASSERT_TRUE(ParseReportArgs(3, argv, &request, &error)) << error;
         EXPECT_EQ(request.nSortMode, mode) << option;
     });
-    EXPECT_EQ(RunCli({"--sort=tree", "/tmp"}).status, 2);
+    EXPECT_EQ(RunInProcess({"--sort=tree", "/tmp"}).status, 2);
 }
 
 TEST(ReportCommand, MissingOrPlainFileDirectoryIsAnErrorWithNothingOnStdout) {
     CTempTree tree;
     tree.DataFile("plain", 3);
-    RunResult missing = RunCli({tree.At("nowhere")});
+    RunResult missing = RunInProcess({tree.At("nowhere")});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(missing.err, "tarnwick-report: cannot read " + tree.At("nowhere") +
                                ": No such file or directory\n");
-    RunResult plain = RunCli({tree.At("plain")});
+    RunResult plain = RunInProcess({tree.At("plain")});
     EXPECT_EQ(plain.status, 2);
     EXPECT_EQ(plain.out, "");
     EXPECT_EQ(plain.err,
@@ -132,7 +110,7 @@ TEST(ReportCommand, PrintsTheLinesThenTheSummary) {
     std::string sub = root + "sub/";
 
     RunResult r =
-        RunCli({"--mask=exe", "--mask=zzz", "--summary", root.substr(0, root.size() - 1)});
+        RunInProcess({"--mask=exe", "--mask=zzz", "--summary", root.substr(0, root.size() - 1)});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     auto line = [](const std::string& name, const char* figure, int count, bool subtree) {
@@ -167,7 +145,7 @@ TEST(ReportCommand, UnreadableSubdirectoryIsNamedAndGivesStatusOne) {
             if (setgid(65534) != 0 || setuid(65534) != 0) {
                 _exit(77);
             }
-            RunResult r = RunCli({tree.Root()});
+            RunResult r = RunInProcess({tree.Root()});
             std::string msg = std::to_string(r.status) + "\n" + r.err;
             if (write(fds[1], msg.data(), msg.size()) < 0) {
                 _exit(78);
@@ -194,7 +172,7 @@ TEST(ReportCommand, UnreadableSubdirectoryIsNamedAndGivesStatusOne) {
     CTempTree tree;
     tree.Dir("locked");
     chmod(tree.At("locked").c_str(), 0);
-    RunResult r = RunCli({tree.Root()});
+    RunResult r = RunInProcess({tree.Root()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "tarnwick-report: cannot read " + tree.At("locked/") + ": Permission denied\n");
@@ -208,7 +186,7 @@ TEST(ReportCommand, RelativeDirectoryNamesLinesAsGiven) {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(tree.Root().c_str()), 0);
-    RunResult r = RunCli({"--sort=flat", "rel"});
+    RunResult r = RunInProcess({"--sort=flat", "rel"});
     ASSERT_EQ(chdir(cwd), 0);
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = Lines(r.out);
@@ -223,7 +201,7 @@ TEST(ReportCommand, RelativeDirectoryNamesLinesAsGiven) {
 // running as root. Status 77 when the child cannot drop root.
 RunResult RunCliUnprivileged(const std::vector<std::string>& args) {
     if (geteuid() != 0) {
-        return RunCli(args);
+        return RunInProcess(args);
     }
     int fds[2];
     if (pipe(fds) != 0) {
@@ -235,7 +213,7 @@ RunResult RunCliUnprivileged(const std::vector<std::string>& args) {
         if (setgid(65534) != 0 || setuid(65534) != 0) {
             _exit(77);
         }
-        RunResult r = RunCli(args);
+        RunResult r = RunInProcess(args);
         std::string msg =
             std::to_string(r.status) + "\n" + std::to_string(r.out.size()) + "\n" + r.out + r.err;
         _exit(write(fds[1], msg.data(), msg.size()) == static_cast<ssize_t>(msg.size()) ? 0 : 78);
@@ -305,7 +283,7 @@ TEST(ReportCommand, AScanSavedInsideItsTreeNeverListsItself) {
         tree.DataFile("scan.json", 3000);  // an older scan
         ASSERT_EQ(symlink("scan.json", tree.At("link.json").c_str()), 0);
         ASSERT_EQ(symlink("new.json", tree.At("dangling.json").c_str()), 0);
-        const RunResult r = RunCli({"--export=" + tree.At(c.pszOutput), tree.Root()});
+        const RunResult r = RunInProcess({"--export=" + tree.At(c.pszOutput), tree.Root()});
         ASSERT_EQ(r.status, 0) << r.err;
         std::ifstream in(tree.At(c.pszFile));
         const std::string saved((std::istreambuf_iterator<char>(in)), {});
@@ -345,16 +323,16 @@ TEST(ReportCommand, TwoReportsAtOnceInOneProcessEachComeOutAsAlone) {
     const std::vector<std::string> argsA = {"--sort=size", "--mask=exe", "--summary", one.Root()};
     const std::vector<std::string> argsB = {"--sort=flat", "--mask=log", "--mask=txt", "--summary",
                                             two.Root()};
-    const RunResult aloneA = RunCli(argsA);
-    const RunResult aloneB = RunCli(argsB);
+    const RunResult aloneA = RunInProcess(argsA);
+    const RunResult aloneB = RunInProcess(argsB);
     ASSERT_EQ(aloneA.status, 0) << aloneA.err;
     ASSERT_EQ(aloneB.status, 0) << aloneB.err;
     ASSERT_NE(aloneA.out.find("Mask 1: EXE: 1,770 bytes"), std::string::npos) << aloneA.out;
     ASSERT_NE(aloneB.out.find("Mask 2: TXT: 180 bytes"), std::string::npos) << aloneB.out;
     for (int round = 0; round < 3; ++round) {
         RunResult a, b;
-        std::thread ta([&] { a = RunCli(argsA); });
-        std::thread tb([&] { b = RunCli(argsB); });
+        std::thread ta([&] { a = RunInProcess(argsA); });
+        std::thread tb([&] { b = RunInProcess(argsB); });
         ta.join();
         tb.join();
         EXPECT_EQ(a.status, 0) << round;
