@@ -19,6 +19,7 @@
 
 #include "engine/walk/FolderRemoval.h"
 #include "engine/walk/Scanner.h"
+#include "tests/support/EnvSet.h"
 #include "tests/support/ScanFixture.h"
 
 namespace {
@@ -78,30 +79,6 @@ CReportList::DirId DirOf(const Report& r, const std::string& path) {
     }
     return CDirPaths::kNone;
 }
-
-// Sets an environment variable for one scope.
-class CEnvSet {
-public:
-    CEnvSet(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-            m_bHad = true;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~CEnvSet() {
-        if (m_bHad) {
-            setenv(m_name, m_old.c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_bHad = false;
-};
 
 // Nested folders of uneven sizes, masked files, an empty folder, links inside pointing out.
 void BuildTree(const CTempTree& s, const CTempTree& outside) {

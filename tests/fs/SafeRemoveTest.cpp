@@ -22,6 +22,7 @@
 
 #include "platform/fs/SafeRemove.h"
 #include "tests/support/ChildRun.h"
+#include "tests/support/EnvSet.h"
 #include "tests/support/TempTree.h"
 
 namespace {
@@ -67,30 +68,6 @@ std::string ReadAll(const std::string& path) {
     s << in.rdbuf();
     return s.str();
 }
-
-// Sets an environment variable for one scope.
-class CEnvSet {
-public:
-    CEnvSet(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-            m_bHad = true;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~CEnvSet() {
-        if (m_bHad) {
-            setenv(m_name, m_old.c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_bHad = false;
-};
 
 // A tree with something outside the folder that links inside it point to.
 void BuildVictim(const CTempTree& tree) {

@@ -16,6 +16,7 @@
 #include <QtWidgets/QPushButton>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "engine/savedscan/SavedScanExport.h"
 #include "engine/savedscan/SavedScanWriter.h"
@@ -30,6 +31,7 @@
 #include "shell/ReportListBox.h"
 #include "shell/ReportWnd.h"
 #include "tests/shell/ProgramFixture.h"
+#include "tests/support/EnvSet.h"
 #include "tests/ui/ModalDriver.h"
 
 namespace {
@@ -79,11 +81,7 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         // The home Trash of the test's own, on the tree's device.
-        if (const char* old = std::getenv("XDG_DATA_HOME")) {
-            m_strOldData = old;
-            m_bHadData = true;
-        }
-        setenv("XDG_DATA_HOME", m_data.Root().c_str(), 1);
+        m_dataHome.emplace("XDG_DATA_HOME", m_data.Root());
         m_tree.File("a.txt", 100);
         m_tree.Dir("A");
         m_tree.File("A/x.dat", 50);
@@ -95,11 +93,7 @@ protected:
     }
     void TearDown() override {
         ProgramTest::TearDown();
-        if (m_bHadData) {
-            setenv("XDG_DATA_HOME", m_strOldData.c_str(), 1);
-        } else {
-            unsetenv("XDG_DATA_HOME");
-        }
+        m_dataHome.reset();
     }
     static int LineNaming(CReportWnd* pReport, const std::string& path) {
         const std::vector<std::string> lines = LinesOf(pReport);
@@ -135,8 +129,7 @@ protected:
     }
     CTempTree m_tree;
     CTempTree m_data;
-    std::string m_strOldData;
-    bool m_bHadData = false;
+    std::optional<CEnvSet> m_dataHome;
 };
 
 TEST_F(ReportActionsTest, TheKeysRemoveAndRefreshAndTheReportFollows) {
