@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 #include <zstd.h>
 
 #include <grp.h>
@@ -26,6 +25,7 @@
 #include "engine/savedscan/SavedScanInput.h"
 #include "engine/savedscan/SavedScanReader.h"
 #include "tests/cli/ProgramCopy.h"
+#include "tests/support/Gzip.h"
 #include "tests/support/ScanFixture.h"
 
 #ifndef TARNWICK_REPORT_PATH
@@ -395,21 +395,6 @@ TEST(SavedScanPeers, ADeepTreeAndADelInANameGoBothWays) {
     EXPECT_EQ(EntriesOf(out + "again.json"), EntriesOf(out + "ours.json"));
 }
 
-// text as one gzip member.
-std::string Gzip(const std::string& text) {
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&z, text.size()), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = static_cast<uInt>(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
 TEST(SavedScanPeers, ZstdIsReadAndWhatCannotBeReadEndsWithTwoAndNoLine) {
     // ncdu 2 saves with zstd (-c -o) and in a binary format of its own (-O); a name of 4 GiB
     // fits in 4 MB of gzip and must neither crash the program nor take its memory.
@@ -418,12 +403,12 @@ TEST(SavedScanPeers, ZstdIsReadAndWhatCannotBeReadEndsWithTwoAndNoLine) {
                                     R"([{"name":"s"},{"name":"b","asize":7}]]])";
     std::string zstd(ZSTD_compressBound(scan.size()), '\0');
     zstd.resize(ZSTD_compress(zstd.data(), zstd.size(), scan.data(), scan.size(), 4));
-    std::string huge = Gzip(head + R"([{"name":"/r"},{"name":")");
-    const std::string mib = Gzip(std::string(1 << 20, 'n'));
+    std::string huge = GzipMember(head + R"([{"name":"/r"},{"name":")");
+    const std::string mib = GzipMember(std::string(1 << 20, 'n'));
     for (int i = 0; i < 4097; ++i) {
         huge += mib;
     }
-    huge += Gzip(R"("}]])");
+    huge += GzipMember(R"("}]])");
     struct Case {
         const char* file;
         std::string bytes;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <zlib.h>
 #include <zstd.h>
 
 #include <fstream>
@@ -15,6 +14,7 @@
 
 #include "engine/savedscan/SavedScanInput.h"
 #include "engine/savedscan/SavedScanReader.h"
+#include "tests/support/Gzip.h"
 #include "tests/support/ScanFixture.h"
 
 namespace {
@@ -83,21 +83,6 @@ ReadResult ReadText(const std::string& text) {
     CTempTree dir;
     std::ofstream(dir.At("scan.json"), std::ios::binary) << text;
     return ReadFile(dir.At("scan.json"));
-}
-
-// text as one gzip member, as gzip writes it.
-std::string GzipMember(const std::string& text) {
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&z, text.size()), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = static_cast<uInt>(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
 }
 
 // text as one zstd frame with its checksum, as the zstd command (and ncdu -c) writes it.
