@@ -27,26 +27,10 @@
 #include "shell/ProgramRefs.h"
 #include "shell/ReportWnd.h"
 #include "tests/shell/ProgramFixture.h"
+#include "tests/support/ScanFixture.h"
 #include "tests/ui/ModalDriver.h"
 
 namespace {
-
-// The saved scan of native (a folder ending in "/") in file, as tarnwick-report --export
-// writes it.
-void SaveScan(const std::string& native, const std::string& file) {
-    SavedEntry root;
-    ASSERT_TRUE(CSavedScanExport::RootEntry(native, &root));
-    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    CSavedScanWriter writer(fd);
-    writer.Begin("tarnwick", "1.0", 0);
-    CSavedScanExport listener(writer, root);
-    ReportData report;
-    CScanHost quiet;
-    ScanDirectory(native, report, quiet, &listener);
-    ASSERT_TRUE(writer.End());
-    close(fd);
-}
 
 // One side read by the engine alone: a folder walked, or a saved scan.
 void ReadSide(const std::string& path, CReportList* pList) {

@@ -24,6 +24,7 @@
 #include "shell/ReportListBox.h"
 #include "shell/ReportWnd.h"
 #include "tests/shell/ProgramFixture.h"
+#include "tests/support/ScanFixture.h"
 #include "tests/ui/ModalDriver.h"
 
 namespace {
@@ -94,20 +95,7 @@ TEST_F(PathReportTest, ADoubleClickOrEnterOnALineReportsItsDirectory) {
 TEST_F(PathReportTest, AFolderAndItsSavedScanGiveTheFoldersReport) {
     const std::string native = m_tree.Root();  // ends in "/"
     const std::string saved = native.substr(0, native.size() - 1) + ".json";
-    {
-        SavedEntry root;
-        ASSERT_TRUE(CSavedScanExport::RootEntry(native, &root));
-        const int fd = open(saved.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0);
-        CSavedScanWriter writer(fd);
-        writer.Begin("tarnwick", "1.0", 0);
-        CSavedScanExport listener(writer, root);
-        ReportData report;
-        CScanHost quiet;
-        ScanDirectory(native, report, quiet, &listener);
-        ASSERT_TRUE(writer.End());
-        close(fd);
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveScan(native, saved));
     ReportOptions.nSortMode = SORT_FLAT;
     RunPathReport(native.substr(0, native.size() - 1));
     ASSERT_EQ(ReportWindows().size(), 1u);

@@ -32,6 +32,7 @@
 #include "shell/ReportWnd.h"
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/EnvSet.h"
+#include "tests/support/ScanFixture.h"
 #include "tests/ui/ModalDriver.h"
 
 namespace {
@@ -216,20 +217,7 @@ TEST_F(ReportActionsTest, TheKeysRemoveAndRefreshAndTheReportFollows) {
 TEST_F(ReportActionsTest, ASavedScansReportGreysWhatNeedsTheDisk) {
     const std::string native = m_tree.Root();
     const std::string saved = m_data.Root() + "scan.json";
-    {
-        SavedEntry root;
-        ASSERT_TRUE(CSavedScanExport::RootEntry(native, &root));
-        const int fd = open(saved.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0);
-        CSavedScanWriter writer(fd);
-        writer.Begin("tarnwick", "1.0", 0);
-        CSavedScanExport listener(writer, root);
-        ReportData report;
-        CScanHost quiet;
-        ScanDirectory(native, report, quiet, &listener);
-        ASSERT_TRUE(writer.End());
-        close(fd);
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveScan(native, saved));
     RunPathReport(saved);
     ASSERT_EQ(ReportWindows().size(), 1u);
     CReportWnd* pReport = ReportWindows()[0];

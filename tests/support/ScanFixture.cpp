@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/ScanFixture.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cinttypes>
 #include <cstdio>
 
 #include "engine/report/ReportList.h"
 #include "engine/report/TextRoutines.h"
+#include "engine/savedscan/SavedScanExport.h"
+#include "engine/savedscan/SavedScanWriter.h"
 #include "engine/walk/Scanner.h"
 
 namespace {
@@ -75,4 +81,19 @@ std::vector<std::string> ExpectedLines(SortMode nSortMode, const std::string& na
         add("%-80s(%12s)  [%6" PRId64 "]%-80s", ownBytes, ownFiles);
     }
     return out;
+}
+
+void SaveScan(const std::string& native, const std::string& file) {
+    SavedEntry root;
+    ASSERT_TRUE(CSavedScanExport::RootEntry(native, &root));
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    CSavedScanWriter writer(fd);
+    writer.Begin("tarnwick", "1.0", 0);
+    CSavedScanExport listener(writer, root);
+    ReportData report;
+    CScanHost quiet;
+    ScanDirectory(native, report, quiet, &listener);
+    ASSERT_TRUE(writer.End());
+    close(fd);
 }

@@ -50,3 +50,7 @@ ScanResult ScanTree(const std::string& root, SortMode nSortMode,
 std::vector<std::string> ExpectedLines(SortMode nSortMode, const std::string& name,
                                        ByteTotal ownBytes, std::int64_t ownFiles,
                                        ByteTotal subBytes, std::int64_t subFiles);
+
+/// The saved scan of native (a folder ending in "/") in file, as tarnwick-report --export
+/// writes it; a failure fails the test.
+void SaveScan(const std::string& native, const std::string& file);
